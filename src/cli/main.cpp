@@ -1,0 +1,2 @@
+#include <cstdio>
+int main() { std::puts("kalvex3-cli"); return 0; }

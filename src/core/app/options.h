@@ -1,0 +1,95 @@
+#pragma once
+// The program options and their file "Kalvex3.opt" (676-byte records tagged 'G').
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/common/status.h"
+
+namespace kalvex {
+
+class MessageTable;
+
+inline constexpr std::size_t kOptionsRecordSize = 676;
+inline constexpr const char* kOptionsFileName = "Kalvex3.opt";
+
+struct Options {
+    std::string UnitName;
+    float SawWidth = 0;
+    float Gap = 0;
+    float MinRest = 0;
+    std::int32_t CalcLevel = 0;
+    std::int32_t InitialCuts = 0;
+    std::uint8_t EdgeTape = 0;
+    std::uint8_t Decimals = 0;
+    std::uint8_t LastMaterial = 0;
+    std::int32_t Language = 2;
+    std::int32_t PrintStyle = 0;
+    std::uint8_t PlaceBottomUp = 0;
+    std::uint8_t SignRests = 0;
+    std::uint8_t OrderColumn = 0;
+    std::uint8_t GenG09 = 0;
+    std::uint8_t GenM02 = 0;
+    float FrameTwo = 0;
+    float FrameThree = 0;
+    std::int32_t DetailLenScale = 0, DetailAreaScale = 0, SheetLenScale = 0, SheetAreaScale = 0;
+    std::int32_t DetailLenDigits = 0, DetailAreaDigits = 0, SheetLenDigits = 0, SheetAreaDigits = 0;
+    std::string DetailLenUnit, DetailAreaUnit, SheetLenUnit, SheetAreaUnit;
+    std::string OrgName;
+    std::string PrintFont;
+    std::string ProgramFolder;
+    std::string NormDoc;
+    std::string DbPath;
+    std::uint8_t DbPathSet = 0;
+    std::int32_t PageWidth = 0, PageHeight = 0;
+    std::int32_t MarginLeft = 0, MarginTop = 0, MarginRight = 0, MarginBottom = 0;
+    std::int32_t SectionListWidth = 0;
+    std::int32_t SheetBoxWidth = 0;
+    std::int32_t StockBoxWidth = 0;
+
+    // Check state of the detail-table sort command "Заказчику" at close:
+    // written, never read back.
+    std::uint8_t SortByCustomerChecked = 0;
+
+    // Reserved fields are carried through unchanged.
+    std::string ReservedText;
+    std::int32_t Reserved44 = 0, Reserved48 = 0;
+    std::array<std::uint8_t, 3> ReservedFlags{};
+    std::uint8_t Reserved669 = 0, Reserved671 = 0, Reserved675 = 0;
+
+    bool operator==(const Options&) const = default;
+};
+
+// The options as they stand at process start: zero-filled, language English.
+Options processStartOptions();
+// SetDefaultOptions: every option at its documented default. `programFolder`
+// is the executable's folder (the default ProgramFolder).
+Options defaultOptions(const std::string& programFolder);
+
+enum class OptionsOutcome { Loaded, Missing, Empty, Damaged, NoGRecord };
+
+struct LoadOptionsResult {
+    Options options;
+    OptionsOutcome outcome = OptionsOutcome::Loaded;
+    StatusMessage status;  // empty when no message is shown
+};
+
+// Reads "Kalvex3.opt" from `programFolder` with every loading rule. Messages
+// are taken from `table` in its current language.
+LoadOptionsResult LoadOptions(const std::string& programFolder, const MessageTable& table);
+
+// Applies one 676-byte record onto `options` (the applying pass of loading).
+void applyOptionsRecord(const std::uint8_t* record, Options& options, const std::string& programFolder);
+
+// Saving is two explicit steps, because the settings page's OK action runs
+// between them: the fields before offset 76 are taken from the options as
+// they stood before it, the rest from the options after it.
+using OptionsRecord = std::array<std::uint8_t, kOptionsRecordSize>;
+OptionsRecord beginOptionsRecord(const Options& before);
+void finishOptionsRecord(OptionsRecord& record, const Options& after);
+// Writes the one record atomically; false with `error` filled on failure.
+bool writeOptionsFile(const std::string& programFolder, const OptionsRecord& record,
+                      std::string* error = nullptr);
+
+}  // namespace kalvex

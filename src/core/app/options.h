@@ -77,7 +77,14 @@ struct LoadOptionsResult {
 
 // Reads "Kalvex3.opt" from `programFolder` with every loading rule. Messages
 // are taken from `table` in its current language.
+// Missing: defaults and message 78/79. Empty: defaults, no message. Damaged
+// (unreadable, or a length that is not a whole number of records): defaults
+// and message 80/79. No 'G' record: processStartOptions(), no message.
 LoadOptionsResult LoadOptions(const std::string& programFolder, const MessageTable& table);
+// The same rules for an options file at any path; messages name the file by
+// its file name. `programFolder` still supplies the defaults.
+LoadOptionsResult LoadOptionsFile(const std::string& filePath, const std::string& programFolder,
+                                  const MessageTable& table);
 
 // Applies one 676-byte record onto `options` (the applying pass of loading).
 void applyOptionsRecord(const std::uint8_t* record, Options& options, const std::string& programFolder);
@@ -91,5 +98,9 @@ void finishOptionsRecord(OptionsRecord& record, const Options& after);
 // Writes the one record atomically; false with `error` filled on failure.
 bool writeOptionsFile(const std::string& programFolder, const OptionsRecord& record,
                       std::string* error = nullptr);
+
+// Both steps with the same options: the record the options would be saved as
+// when nothing changes between the steps.
+OptionsRecord makeOptionsRecord(const Options& options);
 
 }  // namespace kalvex

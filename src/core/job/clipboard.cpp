@@ -1,0 +1,345 @@
+#include "core/job/clipboard.h"
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "core/app/messages.h"
+#include "core/job/commands.h"
+
+namespace kalvex {
+
+namespace {
+
+// The table's display text of a field, trimmed of blanks and control characters.
+std::string trimmed(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return s.substr(b, e - b);
+}
+
+std::string num(double v) { return FormatTableNumber(v); }
+std::string num(const std::optional<double>& v) { return v ? FormatTableNumber(*v) : std::string(); }
+std::string num(std::int32_t v) { return std::to_string(v); }
+std::string flag(bool v) { return v ? "True" : "False"; }
+
+void addLine(std::string& out, const std::vector<std::string>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i) out += '\t';
+        out += trimmed(fields[i]);
+    }
+    out += "\r\n";
+}
+
+std::vector<std::size_t> markedRows(const std::set<std::size_t>& marked, std::size_t size) {
+    std::vector<std::size_t> out;
+    for (std::size_t m : marked)
+        if (m < size) out.push_back(m);
+    return out;
+}
+
+// Runs of two or more blanks become one, then the text is cut into lines at
+// CR, LF or CR LF; a line end after the last line adds no line.
+std::vector<std::string> clipboardLines(const std::string& text) {
+    std::string folded;
+    folded.reserve(text.size());
+    for (char c : text) {
+        if (c == ' ' && !folded.empty() && folded.back() == ' ') continue;
+        folded += c;
+    }
+    std::vector<std::string> lines;
+    std::string line;
+    bool open = false;
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        char c = folded[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(std::move(line));
+            line.clear();
+            open = false;
+            if (c == '\r' && i + 1 < folded.size() && folded[i + 1] == '\n') ++i;
+        } else {
+            line += c;
+            open = true;
+        }
+    }
+    if (open) lines.push_back(std::move(line));
+    return lines;
+}
+
+std::vector<std::string> splitFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t tab = line.find('\t', start);
+        if (tab == std::string::npos) {
+            fields.push_back(line.substr(start));
+            return fields;
+        }
+        fields.push_back(line.substr(start, tab - start));
+        start = tab + 1;
+    }
+}
+
+// Field setters: false when the text does not convert. An empty text leaves
+// a non-empty field at its new-row value.
+bool setLength(std::optional<double>& field, const std::string& text) {
+    FloatCell c = ConvertFloatText(text);
+    if (!c.ok) return false;
+    field = c.value;
+    return true;
+}
+
+bool setFloat(double& field, const std::string& text) {
+    FloatCell c = ConvertFloatText(text);
+    if (!c.ok) return false;
+    if (c.value) field = *c.value;
+    return true;
+}
+
+bool setInteger(std::int32_t& field, const std::string& text) {
+    IntegerCell c = ConvertIntegerText(text);
+    if (!c.ok) return false;
+    if (c.value) field = *c.value;
+    return true;
+}
+
+bool setBoolean(bool& field, const std::string& text) {
+    std::string t = trimmed(text);
+    if (t.empty()) return true;
+    std::string lower;
+    for (char c : t) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower == "true") {
+        field = true;
+        return true;
+    }
+    if (lower == "false") {
+        field = false;
+        return true;
+    }
+    return false;
+}
+
+bool setMaterial(std::int32_t& ind, std::int32_t& numField, std::string& name, const Catalogue& catalogue,
+                 const std::string& text) {
+    int i = FindMaterialByName(catalogue, text);
+    if (i < 0) return false;
+    ind = i;
+    numField = catalogue[static_cast<std::size_t>(i)].Num;
+    name = catalogue[static_cast<std::size_t>(i)].Mat;
+    return true;
+}
+
+StatusMessage badClipboard() { return {Text(kMsgBadClipboard), IconError, 20}; }
+
+bool parseSheetLine(SheetRow& row, const std::vector<std::string>& f, const Catalogue& catalogue,
+                    const Options& options) {
+    std::size_t n = std::min<std::size_t>(f.size(), 9);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string& t = f[i];
+        bool ok = true;
+        switch (i) {
+            case 0:
+                ok = setMaterial(row.Ind, row.Num, row.Name, catalogue, t);
+                if (ok) row.KW = SheetKerfWidth(options, catalogue, row.Name);
+                break;
+            case 1: ok = setLength(row.X, t); break;
+            case 2: ok = setLength(row.Y, t); break;
+            case 3: ok = setFloat(row.TL, t); break;
+            case 4: ok = setFloat(row.TT, t); break;
+            case 5: ok = setFloat(row.TR, t); break;
+            case 6:
+                ok = setFloat(row.TB, t);
+                if (ok) row.PT = TrimBits(row.TL, row.TT, row.TR, row.TB);
+                break;
+            case 7: ok = setInteger(row.Q, t); break;
+            case 8: row.Note = CutToChars(t, kNoteSize); break;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// Fields of a full detail line; `isOutline` tells whether field 14 made it
+// an "A" detail.
+bool parseDetailLine(DetailRow& row, const std::vector<std::string>& f, const Catalogue& catalogue,
+                     bool& isOutline) {
+    isOutline = false;
+    std::size_t n = std::min<std::size_t>(f.size(), 18);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string& t = f[i];
+        bool ok = true;
+        switch (i) {
+            case 0: ok = setMaterial(row.Ind, row.Num, row.Name, catalogue, t); break;
+            case 1: ok = setLength(row.X, t); break;
+            case 2: ok = setLength(row.Y, t); break;
+            case 3: ok = setInteger(row.Q, t); break;
+            case 4: ok = setInteger(row.Rotation, t); break;
+            case 5: row.NameE = CutToChars(t, kNameSize); break;
+            case 6: ok = setBoolean(row.EL, t); break;
+            case 7: ok = setBoolean(row.ET, t); break;
+            case 8: ok = setBoolean(row.ER, t); break;
+            case 9: ok = setBoolean(row.EB, t); break;
+            case 10: ok = setBoolean(row.SetZ, t); break;
+            case 11: row.Zakaz = CutToChars(t, kNameSize); break;
+            case 12: row.Note = CutToChars(t, kNoteSize); break;
+            case 13:
+                row.PD = CutToChars(t, kPDSize);
+                isOutline = row.PD == "A";
+                if (isOutline) row.NF = row.Note;
+                break;
+            case 14: row.NameEL = CutToChars(t, kNameSize); break;
+            case 15: row.NameET = CutToChars(t, kNameSize); break;
+            case 16: row.NameER = CutToChars(t, kNameSize); break;
+            case 17: row.NameEB = CutToChars(t, kNameSize); break;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool parseDetailLineLite(DetailRow& row, const std::vector<std::string>& f, const Catalogue& catalogue) {
+    std::size_t n = std::min<std::size_t>(f.size(), 5);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string& t = f[i];
+        bool ok = true;
+        switch (i) {
+            case 0: ok = setMaterial(row.Ind, row.Num, row.Name, catalogue, t); break;
+            case 1: ok = setLength(row.X, t); break;
+            case 2: ok = setLength(row.Y, t); break;
+            case 3: ok = setInteger(row.Q, t); break;
+            case 4: row.Note = CutToChars(t, kNoteSize); break;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+template <class Row>
+void keepCurrentOnLast(JobTable<Row>& table) {
+    if (!table.empty()) table.current = static_cast<int>(table.rows.size()) - 1;
+}
+
+}  // namespace
+
+FoldSource DefaultFoldSource() {
+    auto engine = std::make_shared<std::mt19937>(std::random_device{}());
+    return [engine]() {
+        std::uniform_int_distribution<std::int32_t> d(1, kMaxRandomFold);
+        return d(*engine);
+    };
+}
+
+std::string CopySheetRows(const SheetTable& rxM) {
+    std::string out;
+    for (std::size_t p : markedRows(rxM.marked, rxM.rows.size())) {
+        const SheetRow& r = rxM.rows[p];
+        addLine(out, {r.Name, num(r.X), num(r.Y), num(r.TL), num(r.TT), num(r.TR), num(r.TB), num(r.Q), r.Note});
+    }
+    return out;
+}
+
+std::string CopyDetailRows(const DetailTable& rxD, const ShapeStore& shapes, CopiedOutlines& copied) {
+    copied.clear();
+    std::string out;
+    std::int32_t ordinal = 0;
+    for (std::size_t p : markedRows(rxD.marked, rxD.rows.size())) {
+        const DetailRow& r = rxD.rows[p];
+        bool outline = r.PD == "A";
+        std::vector<std::string> fields = {r.Name,  num(r.X),     num(r.Y),    num(r.Q),   num(r.Rotation),
+                                           r.NameE, flag(r.EL),   flag(r.ET),  flag(r.ER), flag(r.EB),
+                                           flag(r.SetZ), r.Zakaz, r.Note,      outline ? "A" : "D"};
+        if (!outline) {
+            fields.insert(fields.end(), {r.NameEL, r.NameET, r.NameER, r.NameEB});
+        } else {
+            for (const ShapeRecord& s : shapes) {
+                if (s.id != r.Fold) continue;
+                ShapeRecord c = s;
+                c.id = ordinal;
+                copied.push_back(c);
+            }
+            ++ordinal;
+        }
+        addLine(out, fields);
+    }
+    return out;
+}
+
+std::string CopyDetailRowsLite(const DetailTable& rxD) {
+    std::string out;
+    for (std::size_t p : markedRows(rxD.marked, rxD.rows.size())) {
+        const DetailRow& r = rxD.rows[p];
+        addLine(out, {r.Name, num(r.X), num(r.Y), num(r.Q), r.Note});
+    }
+    return out;
+}
+
+PasteResult PasteSheetRows(SheetTable& rxM, const std::string& text, const Catalogue& catalogue, int picker,
+                           const Options& options) {
+    PasteResult result;
+    for (const std::string& line : clipboardLines(text)) {
+        SheetRow row = NewSheetRow(static_cast<std::int32_t>(rxM.rows.size() + 1), catalogue, picker, options);
+        if (!parseSheetLine(row, splitFields(line), catalogue, options)) {
+            result.status = badClipboard();
+            break;
+        }
+        rxM.append(std::move(row));
+        ++result.rowsAdded;
+    }
+    keepCurrentOnLast(rxM);
+    return result;
+}
+
+PasteResult PasteDetailRows(DetailTable& rxD, const std::string& text, const Catalogue& catalogue, int picker,
+                            const Options& options, JobEditState& state, ShapeStore& shapes,
+                            const CopiedOutlines& copied, const FoldSource& newFold) {
+    PasteResult result;
+    std::int32_t outlinesAdded = 0;
+    FoldSource fallback;
+    for (const std::string& line : clipboardLines(text)) {
+        DetailRow row =
+            NewDetailRow(static_cast<std::int32_t>(rxD.rows.size() + 1), catalogue, picker, options, state);
+        bool isOutline = false;
+        if (!parseDetailLine(row, splitFields(line), catalogue, isOutline)) {
+            result.status = badClipboard();
+            break;
+        }
+        if (isOutline) {
+            if (!newFold && !fallback) fallback = DefaultFoldSource();
+            std::int32_t fold = newFold ? newFold() : fallback();
+            for (const ShapeRecord& s : copied) {
+                if (s.id != outlinesAdded) continue;
+                ShapeRecord c = s;
+                c.id = fold;
+                shapes.push_back(c);
+            }
+            row.Fold = fold;
+            ++outlinesAdded;
+        }
+        PostDetail(row, options, state);
+        rxD.append(std::move(row));
+        ++result.rowsAdded;
+    }
+    keepCurrentOnLast(rxD);
+    return result;
+}
+
+PasteResult PasteDetailRowsLite(DetailTable& rxD, const std::string& text, const Catalogue& catalogue, int picker,
+                                const Options& options, JobEditState& state) {
+    PasteResult result;
+    for (const std::string& line : clipboardLines(text)) {
+        DetailRow row =
+            NewDetailRow(static_cast<std::int32_t>(rxD.rows.size() + 1), catalogue, picker, options, state);
+        if (!parseDetailLineLite(row, splitFields(line), catalogue)) {
+            result.status = badClipboard();
+            break;
+        }
+        PostDetail(row, options, state);
+        rxD.append(std::move(row));
+        ++result.rowsAdded;
+    }
+    keepCurrentOnLast(rxD);
+    return result;
+}
+
+}  // namespace kalvex

@@ -1,0 +1,273 @@
+#include "core/job/rows.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+
+#include "core/common/rounding.h"
+
+namespace kalvex {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string trimBlanks(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && isBlank(s[b])) ++b;
+    while (e > b && isBlank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// [sign] digits [. digits] [E [sign] digits], at least one mantissa digit.
+bool looksLikeFloat(const std::string& s) {
+    std::size_t i = 0, n = s.size();
+    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t digits = 0;
+    while (i < n && isDigit(s[i])) ++i, ++digits;
+    if (i < n && s[i] == '.') {
+        ++i;
+        while (i < n && isDigit(s[i])) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+        std::size_t expDigits = 0;
+        while (i < n && isDigit(s[i])) ++i, ++expDigits;
+        if (expDigits == 0) return false;
+    }
+    return i == n;
+}
+
+bool inPicker(const Catalogue& catalogue, int picker) {
+    return picker >= 0 && static_cast<std::size_t>(picker) < catalogue.size();
+}
+
+template <class Row>
+Row& insertAt(JobTable<Row>& table, std::size_t pos, Row row) {
+    table.rows.insert(table.rows.begin() + static_cast<std::ptrdiff_t>(pos), std::move(row));
+    std::set<std::size_t> moved;
+    for (std::size_t m : table.marked) moved.insert(m >= pos ? m + 1 : m);
+    table.marked = std::move(moved);
+    table.current = static_cast<int>(pos);
+    return table.rows[pos];
+}
+
+}  // namespace
+
+std::int32_t InitialDefaultRotation(const DetailTable& rxD) {
+    if (rxD.rows.empty()) return 0;
+    std::int32_t r = rxD.rows.back().Rotation;
+    return r < 0 ? 0 : r;
+}
+
+int FindMaterialByName(const Catalogue& catalogue, const std::string& name) {
+    for (std::size_t i = 0; i < catalogue.size(); ++i)
+        if (catalogue[i].Mat == name) return static_cast<int>(i);
+    return -1;
+}
+
+int FindMaterialByNum(const Catalogue& catalogue, std::int32_t num) {
+    for (std::size_t i = 0; i < catalogue.size(); ++i)
+        if (catalogue[i].Num == num) return static_cast<int>(i);
+    return -1;
+}
+
+double SheetKerfWidth(const Options& options, const Catalogue& catalogue, const std::string& materialName) {
+    if (roundTo(options.SawWidth, 3) != 0) return options.SawWidth;
+    int i = FindMaterialByName(catalogue, materialName);
+    return i < 0 ? 0.0 : catalogue[static_cast<std::size_t>(i)].KW;
+}
+
+SheetRow NewSheetRow(std::int32_t nc, const Catalogue& catalogue, int picker, const Options& options) {
+    SheetRow row;
+    row.NC = nc;
+    row.Q = 1;
+    row.Ind = picker;
+    row.Num = inPicker(catalogue, picker) ? catalogue[static_cast<std::size_t>(picker)].Num : 0;
+    row.TL = row.TT = row.TR = row.TB = 0;
+    // Pr is "L" from the row's initialiser.
+    row.PRT = 0;
+    row.Name = inPicker(catalogue, picker) ? catalogue[static_cast<std::size_t>(picker)].Mat : std::string();
+    row.KW = SheetKerfWidth(options, catalogue, row.Name);
+    return row;
+}
+
+DetailRow NewDetailRow(std::int32_t nc, const Catalogue& catalogue, int picker, const Options& options,
+                       const JobEditState& state) {
+    DetailRow row;
+    row.NC = nc;
+    row.Q = 1;
+    row.Rotation = state.defaultRotation;
+    row.Ind = picker;
+    row.Num = inPicker(catalogue, picker) ? catalogue[static_cast<std::size_t>(picker)].Num : 0;
+    if (options.OrderColumn) row.Zakaz = state.lastOrderNumber;
+    row.Name = inPicker(catalogue, picker) ? catalogue[static_cast<std::size_t>(picker)].Mat : std::string();
+    row.SetZ = false;
+    // PD is "D" from the row's initialiser.
+    return row;
+}
+
+SheetRow& AppendNewSheetRow(SheetTable& rxM, const Catalogue& catalogue, int picker, const Options& options) {
+    auto nc = static_cast<std::int32_t>(rxM.rows.size() + 1);
+    return rxM.append(NewSheetRow(nc, catalogue, picker, options));
+}
+
+SheetRow& InsertNewSheetRow(SheetTable& rxM, const Catalogue& catalogue, int picker, const Options& options) {
+    if (!rxM.validCurrent()) return AppendNewSheetRow(rxM, catalogue, picker, options);
+    auto pos = static_cast<std::size_t>(rxM.current);
+    return insertAt(rxM, pos, NewSheetRow(static_cast<std::int32_t>(pos + 1), catalogue, picker, options));
+}
+
+DetailRow& AppendNewDetailRow(DetailTable& rxD, const Catalogue& catalogue, int picker, const Options& options,
+                              const JobEditState& state) {
+    auto nc = static_cast<std::int32_t>(rxD.rows.size() + 1);
+    return rxD.append(NewDetailRow(nc, catalogue, picker, options, state));
+}
+
+DetailRow& InsertNewDetailRow(DetailTable& rxD, const Catalogue& catalogue, int picker, const Options& options,
+                              const JobEditState& state) {
+    if (!rxD.validCurrent()) return AppendNewDetailRow(rxD, catalogue, picker, options, state);
+    auto pos = static_cast<std::size_t>(rxD.current);
+    return insertAt(rxD, pos, NewDetailRow(static_cast<std::int32_t>(pos + 1), catalogue, picker, options, state));
+}
+
+void PostDetail(DetailRow& row, const Options& options, JobEditState& state) {
+    if (row.Rotation > 2) row.Rotation = 2;
+    state.defaultRotation = row.Rotation;
+    if (options.OrderColumn) state.lastOrderNumber = CutToChars(row.Zakaz, 50);
+}
+
+PickerSelection RefreshMaterialNames(JobTables& tables, const Catalogue& catalogue) {
+    auto refresh = [&](auto& row) {
+        if (catalogue.empty()) return;
+        int i = FindMaterialByNum(catalogue, row.Num);
+        if (i >= 0) {
+            row.Name = catalogue[static_cast<std::size_t>(i)].Mat;
+        } else {
+            row.Name = catalogue.front().Mat;
+            row.Num = catalogue.front().Num;
+            row.Ind = 0;
+        }
+    };
+    for (SheetRow& r : tables.rxM.rows) refresh(r);
+    for (DetailRow& r : tables.rxD.rows) refresh(r);
+    PickerSelection sel;
+    sel.sheetPicker = tables.rxM.rows.empty() ? 0 : tables.rxM.rows.front().Ind;
+    sel.detailPicker = tables.rxD.rows.empty() ? 0 : tables.rxD.rows.front().Ind;
+    return sel;
+}
+
+std::string CutToChars(const std::string& text, std::size_t maxChars) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // continuation byte
+        if (chars == maxChars) return text.substr(0, i);
+        ++chars;
+    }
+    return text;
+}
+
+bool SheetKeyAccepted(int field, char32_t ch) {
+    if (field >= SF_X && field <= SF_PRT && ch == U'-') return false;
+    return true;
+}
+
+bool DetailKeyAccepted(int field, char32_t ch, const std::string& pd) {
+    if (field >= DF_Q && field <= DF_Y && ch == U'-') return false;
+    if (field == DF_Rotation && !(ch == U'0' || ch == U'1' || ch == U'2')) return false;
+    if (field == DF_NameE) return false;
+    // An imported outline's size is fixed.
+    if (pd == "A" && (field == DF_X || field == DF_Y)) return false;
+    return true;
+}
+
+std::string InvalidFloatMessage(const std::string& text) {
+    return "'" + text + "' is not a valid floating point value";
+}
+
+std::string InvalidIntegerMessage(const std::string& text) {
+    return "'" + text + "' is not a valid integer value";
+}
+
+FloatCell ConvertFloatText(const std::string& text) {
+    FloatCell cell;
+    std::string s = trimBlanks(text);
+    if (s.empty()) {
+        cell.ok = true;
+        return cell;
+    }
+    if (!looksLikeFloat(s)) {
+        cell.message = InvalidFloatMessage(text);
+        return cell;
+    }
+    const char* first = s.data();
+    if (*first == '+') ++first;
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(first, s.data() + s.size(), v);
+    if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v)) {
+        cell.message = InvalidFloatMessage(text);
+        return cell;
+    }
+    cell.ok = true;
+    cell.value = v;
+    return cell;
+}
+
+FloatCell ConvertLengthCell(const std::string& text) {
+    std::string s = text;
+    for (char& c : s)
+        if (c == ',') c = '.';
+    FloatCell cell = ConvertFloatText(s);
+    if (!cell.ok) cell.message = InvalidFloatMessage(s);
+    return cell;
+}
+
+IntegerCell ConvertIntegerText(const std::string& text) {
+    IntegerCell cell;
+    std::string s = trimBlanks(text);
+    if (s.empty()) {
+        cell.ok = true;
+        return cell;
+    }
+    const char* first = s.data();
+    const char* last = s.data() + s.size();
+    if (*first == '+') ++first;
+    if (first == last || (*first == '-' && first + 1 == last) || (*first == '+')) {
+        cell.message = InvalidIntegerMessage(text);
+        return cell;
+    }
+    std::int64_t v = 0;
+    auto [ptr, ec] = std::from_chars(first, last, v);
+    if (ec != std::errc() || ptr != last || v < INT32_MIN || v > INT32_MAX) {
+        cell.message = InvalidIntegerMessage(text);
+        return cell;
+    }
+    cell.ok = true;
+    cell.value = static_cast<std::int32_t>(v);
+    return cell;
+}
+
+std::string FormatTableNumber(double value) {
+    if (value == 0) return "0";
+    char buf[64];
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    if (ec != std::errc()) return "0";
+    std::string s(buf, ptr);
+    // Exponent written as "1E-5", as the tables show it.
+    std::size_t e = s.find('e');
+    if (e != std::string::npos) {
+        std::string mant = s.substr(0, e);
+        std::string exp = s.substr(e + 1);
+        bool neg = !exp.empty() && exp[0] == '-';
+        if (!exp.empty() && (exp[0] == '-' || exp[0] == '+')) exp.erase(0, 1);
+        while (exp.size() > 1 && exp[0] == '0') exp.erase(0, 1);
+        s = mant + "E" + (neg ? "-" : "") + exp;
+    }
+    return s;
+}
+
+}  // namespace kalvex

@@ -1,0 +1,72 @@
+#pragma once
+// The batch tool's two registries.
+//
+// A command is a function registered under a name; main() looks the first
+// argument up and runs it. `show` picks a handler by the file's extension.
+// To add either, write one .cpp file with a static registrar:
+//
+//   static const RegisterCommand reg{{"stats", "stats FILE.spc", "sums of a job", &runStats}};
+//   static const RegisterShowHandler reg{{".spc", "specification file", &showSpc}};
+//
+// Every .cpp in src/cli is linked into the executable, so the registrars run.
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kalvex::cli {
+
+class JsonWriter;
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitError = 2;  // usage, or a file that cannot be used
+
+struct Context {
+    std::vector<std::string> args;  // the arguments after the command name
+    std::string programFolder;      // the executable's folder, with a trailing '/'
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// Prints "kalvex3-cli: <message>" on the error stream; returns kExitError.
+int fail(Context& ctx, const std::string& message);
+
+struct Command {
+    std::string name;
+    std::string usage;    // one line, without the program name
+    std::string summary;  // one line
+    int (*run)(Context&);
+};
+
+void registerCommand(Command command);
+const Command* findCommand(std::string_view name);
+// Sorted by name.
+std::vector<Command> allCommands();
+
+struct RegisterCommand {
+    explicit RegisterCommand(Command command) { registerCommand(std::move(command)); }
+};
+
+struct ShowHandler {
+    std::string extension;  // lower case, with the dot: ".opt"
+    std::string what;       // what such a file holds, for --help
+    // Writes the file's contents as one JSON value and returns the exit code.
+    // A handler that reports a problem in its JSON and on the error stream
+    // still writes its JSON.
+    int (*show)(const std::string& path, JsonWriter& json, Context& ctx);
+};
+
+void registerShowHandler(ShowHandler handler);
+// `extension` is compared without regard to ASCII case.
+const ShowHandler* findShowHandler(std::string_view extension);
+std::vector<ShowHandler> allShowHandlers();
+
+struct RegisterShowHandler {
+    explicit RegisterShowHandler(ShowHandler handler) { registerShowHandler(std::move(handler)); }
+};
+
+// The usage text of the whole tool.
+std::string usageText();
+
+}  // namespace kalvex::cli

@@ -1,0 +1,62 @@
+// show FILE [--json OUT]: a file's contents as JSON, by the handler of its
+// extension.
+
+#include <filesystem>
+#include <sstream>
+
+#include "cli/cli.h"
+#include "cli/json.h"
+#include "core/common/file_io.h"
+
+namespace kalvex::cli {
+namespace {
+
+const std::string kUsage = "show FILE [--json OUT]";
+
+int runShow(Context& ctx) {
+    std::string file, output = "-";
+    bool haveFile = false;
+    for (std::size_t i = 0; i < ctx.args.size(); ++i) {
+        const std::string& a = ctx.args[i];
+        if (a == "--json") {
+            if (i + 1 >= ctx.args.size()) return fail(ctx, "--json needs an output: a file name or - for standard output");
+            output = ctx.args[++i];
+        } else if (a.size() > 1 && a[0] == '-') {
+            return fail(ctx, "show: unknown option " + a + "\nusage: kalvex3-cli " + kUsage);
+        } else if (haveFile) {
+            return fail(ctx, "show: one file at a time\nusage: kalvex3-cli " + kUsage);
+        } else {
+            file = a;
+            haveFile = true;
+        }
+    }
+    if (!haveFile) return fail(ctx, "show: no file given\nusage: kalvex3-cli " + kUsage);
+
+    const std::string ext = std::filesystem::path(file).extension().string();
+    const ShowHandler* handler = findShowHandler(ext);
+    if (!handler) {
+        std::string known;
+        for (const ShowHandler& h : allShowHandlers()) known += (known.empty() ? "" : ", ") + h.extension;
+        return fail(ctx, "show: no handler for files ending in '" + ext + "' (known: " + known + ")");
+    }
+
+    std::ostringstream text;
+    JsonWriter json(text);
+    const int code = handler->show(file, json, ctx);
+    if (!json.done()) return code == kExitOk ? fail(ctx, "show: the handler wrote no complete JSON") : code;
+
+    if (output == "-") {
+        ctx.out << text.str();
+    } else {
+        std::string error;
+        if (!writeFileAtomically(output, text.str(), &error))
+            return fail(ctx, "cannot write " + output + (error.empty() ? "" : ": " + error));
+    }
+    return code;
+}
+
+const RegisterCommand reg{{"show", kUsage, "print a file's contents as JSON (OUT - is standard output, the default)",
+                           &runShow}};
+
+}  // namespace
+}  // namespace kalvex::cli

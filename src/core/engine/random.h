@@ -1,0 +1,35 @@
+#pragma once
+// The calculation's random source. It is seeded once per calculation (the
+// window from the clock, the batch tool from its --seed), so a layout can be
+// reproduced from its seed.
+
+#include <cstdint>
+
+namespace kalvex {
+
+class RandomSource {
+public:
+    virtual ~RandomSource() = default;
+    // A uniform integer in 0..n-1; 0 when n <= 0.
+    virtual std::int32_t Random(std::int32_t n) = 0;
+};
+
+// A 32-bit linear congruential generator; Random(n) takes the high part of
+// seed * n, so every n gets an unbiased-enough, fully reproducible draw.
+class LcgRandom final : public RandomSource {
+public:
+    explicit LcgRandom(std::uint32_t seed = 0) : seed_(seed) {}
+    void setSeed(std::uint32_t seed) { seed_ = seed; }
+    std::uint32_t seed() const { return seed_; }
+
+    std::int32_t Random(std::int32_t n) override {
+        seed_ = seed_ * 134775813u + 1u;
+        if (n <= 0) return 0;
+        return static_cast<std::int32_t>((static_cast<std::uint64_t>(seed_) * static_cast<std::uint32_t>(n)) >> 32);
+    }
+
+private:
+    std::uint32_t seed_;
+};
+
+}  // namespace kalvex

@@ -1,0 +1,615 @@
+#include "core/engine/search.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "core/common/rounding.h"
+#include "core/engine/detail_sort.h"
+
+namespace kalvex {
+
+int PassesForLevel(int calcLevel) {
+    switch (calcLevel) {
+        case 0: return 7;
+        case 1: return 50;
+        default: return 150;
+    }
+}
+
+namespace {
+
+// The fields the search reads, kept close together; `src` is the record's
+// index in the store's array when the material was loaded.
+struct Hot {
+    float X, Y, Area;
+    std::int32_t Id;
+    std::int32_t SheetIndex;
+    std::int32_t src;
+    std::uint16_t NC;
+    std::uint8_t Rotation;
+    std::uint8_t Placed;
+};
+
+struct Entry {
+    std::int32_t Id;
+    float x, y;
+    std::uint8_t rotated;
+};
+
+struct Piece {
+    float x, y, w, h;
+};
+
+struct Fit {
+    bool found = false;
+    float w = 0, h = 0;
+    bool rotated = false;
+    int pos = -1;
+};
+
+class Engine {
+public:
+    Engine(LayoutStore& store, int slot, const SearchSettings& settings, SearchControl& control)
+        : store_(store), slot_(slot), settings_(settings), control_(control) {}
+
+    SearchOutcome run();
+
+private:
+    // -- material set-up ---------------------------------------------------
+    void loadMaterial(int m);
+    void storeOrder(int m);
+
+    // -- search driver -----------------------------------------------------
+    bool stopRequested() const { return control_.stop && control_.stop->load(std::memory_order_relaxed); }
+    void reorder(int pass);
+    void turnSheet(List& sheet);
+    void unturnSheet(List& sheet);
+    void startAttempt(const List& sheet);
+    void writeBest(int m);
+    void assignRepeats(int m, int a);
+    void reportProgress() {
+        ++outcome_.progress;
+        if (control_.progress) control_.progress(outcome_.progress);
+    }
+
+    // -- one layout attempt ------------------------------------------------
+    bool available(int i) const { return !hot_[i].Placed && inWork_[i] != stamp_; }
+    bool bad(float leftover) const { return !(leftover >= minRest_) && roundTo(leftover, 3) != 0; }
+    Fit findBestFit(int first, int last, float W, float H);
+    float chooseExtent(int excluded, int dir, float w, float h, float W, float H);
+    void recordPlacement(int pos, bool rotated, float x, float y);
+    void keepIfBetter(int sheet, bool turned);
+    void layoutBandsAlongX(const List& sheet, int s, int variant);
+    void layoutBandsAlongY(const List& sheet, int s, int variant);
+    int fillRows(float W, float H, float x0, float y0);
+    int fillColumns(float W, float H, float x0, float y0);
+    void fillRuns(int n, int dir);
+    // True when the attempt cannot change any more: the work list is full,
+    // or a stop was asked at a point where the driver will end anyway.
+    bool ended() const { return ended_; }
+
+    LayoutStore& store_;
+    int slot_;
+    SearchSettings settings_;
+    SearchControl& control_;
+    SearchOutcome outcome_;
+
+    std::vector<Hot> hot_, scratch_;
+    std::vector<std::uint8_t> taken_;
+    std::vector<std::uint32_t> inWork_;
+    std::uint32_t stamp_ = 0;
+    int n_ = 0;
+    float kerf_ = 0;
+    float minRest_ = 0;
+    int joint_ = 0;
+    bool turnedPass_ = false;
+    bool stopMayEnd_ = false;
+    bool ended_ = false;
+
+    std::vector<Entry> work_;
+    int workCount_ = 0;
+    float remaining_ = 0;
+    std::vector<Entry> best_;
+    int bestCount_ = 0;
+    float bestRemaining_ = 0;
+    int bestSheet_ = 0;
+    bool bestTurned_ = false;
+    std::vector<Piece> pieces_;
+
+    std::vector<std::int32_t> entryOfId_;
+    std::vector<std::int32_t> kindOnSheet_, kindFree_;
+    std::vector<std::vector<int>> kindPositions_;
+};
+
+void Engine::loadMaterial(int m) {
+    const std::vector<Detail>& details = store_.Details(slot_)[static_cast<std::size_t>(m)];
+    n_ = static_cast<int>(details.size());
+    hot_.resize(details.size());
+    for (int i = 0; i < n_; ++i) {
+        const Detail& d = details[static_cast<std::size_t>(i)];
+        hot_[i] = Hot{d.X, d.Y, d.Area, d.Id, d.SheetIndex, i, d.NC, d.Rotation, d.Placed};
+    }
+    scratch_.resize(details.size());
+    taken_.assign(details.size(), 0);
+    inWork_.assign(details.size(), 0);
+    stamp_ = 0;
+    kerf_ = static_cast<std::size_t>(m) < store_.MaterialKerf.size() ? store_.MaterialKerf[static_cast<std::size_t>(m)] : 0.0f;
+}
+
+// The store's array takes the order the passes left.
+void Engine::storeOrder(int m) {
+    std::vector<Detail>& details = store_.Details(slot_)[static_cast<std::size_t>(m)];
+    std::vector<Detail> ordered;
+    ordered.reserve(details.size());
+    for (int i = 0; i < n_; ++i) ordered.push_back(std::move(details[static_cast<std::size_t>(hot_[i].src)]));
+    details = std::move(ordered);
+}
+
+void Engine::reorder(int pass) {
+    if (n_ == 0) return;
+    if (pass <= 7) {
+        static constexpr int kKeys[7] = {SortX, SortX, SortY, SortY, SortArea, SortArea, SortNC};
+        const int key = kKeys[pass - 1];
+        auto keyOf = [key](const Hot& h) -> double {
+            switch (key) {
+                case SortX: return h.X;
+                case SortY: return h.Y;
+                case SortArea: return h.Area;
+                default: return h.NC;
+            }
+        };
+        HoareSort(hot_.data(), 0, n_ - 1, keyOf);
+        if (pass % 2 == 0 && pass < 7) std::reverse(hot_.begin(), hot_.end());
+        return;
+    }
+    std::fill(taken_.begin(), taken_.end(), 0);
+    RandomSource& random = *control_.random;
+    for (int pos = 0; pos < n_; ++pos) {
+        int r;
+        do {
+            r = random.Random(n_);
+        } while (r < 0 || r >= n_ || taken_[r]);
+        taken_[r] = 1;
+        scratch_[pos] = hot_[r];
+    }
+    hot_.swap(scratch_);
+}
+
+void Engine::turnSheet(List& sheet) {
+    if (sheet.Turned) return;
+    std::swap(sheet.UX, sheet.UY);
+    sheet.Turned = 1;
+    for (Hot& h : hot_)
+        if (!h.Placed && h.Rotation == 0) std::swap(h.X, h.Y);
+}
+
+void Engine::unturnSheet(List& sheet) {
+    if (!sheet.Turned) return;
+    std::swap(sheet.UX, sheet.UY);
+    sheet.Turned = 0;
+    for (Hot& h : hot_)
+        if (!h.Placed && h.Rotation == 0) std::swap(h.X, h.Y);
+}
+
+void Engine::startAttempt(const List& sheet) {
+    remaining_ = sheet.Area;
+    workCount_ = 0;
+    ++stamp_;
+    if (stamp_ == 0) {  // wrapped: old marks could look current
+        std::fill(inWork_.begin(), inWork_.end(), 0);
+        stamp_ = 1;
+    }
+    ended_ = false;
+    ++outcome_.attempts;
+}
+
+Fit Engine::findBestFit(int first, int last, float W, float H) {
+    Fit result;
+    const float area = W * H;
+    float best = area;
+    for (int i = first; i <= last; ++i) {
+        if (!available(i)) continue;
+        const Hot& d = hot_[i];
+        bool candidate = false;
+        bool rotated = false;
+        switch (d.Rotation) {
+            case 0:
+                candidate = d.Y <= H && d.X <= W;
+                break;
+            case 1:
+                if (H < d.Y || W < d.X) {
+                    if (d.Y <= W && d.X <= H) candidate = rotated = true;
+                } else {
+                    candidate = true;
+                }
+                break;
+            case 2:
+                if (joint_ == 0) {
+                    const float score = area - d.Area;
+                    if (d.Y <= H && d.X <= W) {
+                        if (score < best) {
+                            joint_ = 1;
+                            return Fit{true, d.X, d.Y, false, i};
+                        }
+                    } else if (d.Y <= W && d.X <= H && score < best) {
+                        joint_ = 2;
+                        return Fit{true, d.Y, d.X, true, i};
+                    }
+                } else if ((joint_ == 1) != turnedPass_) {
+                    candidate = d.Y <= H && d.X <= W;
+                } else {
+                    candidate = rotated = d.Y <= W && d.X <= H;
+                }
+                break;
+            default:
+                break;
+        }
+        if (!candidate) continue;
+        const float score = area - d.Area;
+        if (score < best) {
+            best = score;
+            result = rotated ? Fit{true, d.Y, d.X, true, i} : Fit{true, d.X, d.Y, false, i};
+        }
+    }
+    return result;
+}
+
+float Engine::chooseExtent(int excluded, int dir, float w, float h, float W, float H) {
+    if (dir == 1) {
+        const float rest = H - h - kerf_;
+        for (int j = 0; j < n_; ++j)
+            if (j != excluded && findBestFit(j, j, W, rest).found) return h;
+        return H;
+    }
+    const float rest = W - w - kerf_;
+    for (int j = 0; j < n_; ++j)
+        if (j != excluded && findBestFit(j, j, rest, H).found) return w;
+    return W;
+}
+
+void Engine::recordPlacement(int pos, bool rotated, float x, float y) {
+    if (workCount_ >= kWorkListSize) {
+        ended_ = true;
+        return;
+    }
+    const Hot& d = hot_[pos];
+    work_[workCount_++] = Entry{d.Id, x, y, static_cast<std::uint8_t>(rotated)};
+    inWork_[pos] = stamp_;
+    remaining_ -= d.Area;
+    // A full list cannot change any more: what follows would only spin on
+    // details that can no longer be recorded.
+    if (workCount_ >= kWorkListSize) ended_ = true;
+    if (stopMayEnd_ && stopRequested()) ended_ = true;
+}
+
+void Engine::keepIfBetter(int sheet, bool turned) {
+    if (remaining_ > bestRemaining_) return;
+    std::copy(work_.begin(), work_.begin() + workCount_, best_.begin());
+    bestCount_ = workCount_;
+    bestRemaining_ = remaining_;
+    bestSheet_ = sheet;
+    bestTurned_ = turned;
+}
+
+void Engine::layoutBandsAlongX(const List& sheet, int s, int variant) {
+    const float A = sheet.UX;
+    float Bfree = sheet.UY;
+    float bandY = 0;
+    const int last = n_ - 1;
+    for (int i = 0; i < n_ && !ended(); ++i) {
+        if (!available(i)) continue;
+        const Fit f = findBestFit(i, i, A, Bfree);
+        if (!f.found) continue;
+        const float S = chooseExtent(i, 1, f.w, f.h, A, Bfree);
+        if (bad(S - f.h) || bad(A - f.w)) break;
+        recordPlacement(i, f.rotated, 0, bandY);
+        float cursor = f.w + kerf_;
+        while (A - cursor > 0 && !ended()) {
+            const Fit g = findBestFit(0, last, A - cursor, S);
+            if (!g.found) break;
+            const float T = chooseExtent(g.pos, 0, g.w, g.h, A - cursor, S);
+            if (bad(T - g.w) || bad(S - g.h)) break;
+            recordPlacement(g.pos, g.rotated, cursor, bandY);
+            const float stackH = S - g.h - kerf_;
+            const float stackY = bandY + g.h + kerf_;
+            if (variant == 0)
+                fillRuns(fillColumns(T, stackH, cursor, stackY), 0);
+            else
+                fillRuns(fillRows(T, stackH, cursor, stackY), 1);
+            cursor = cursor + T + kerf_;
+        }
+        Bfree = Bfree - (S + kerf_);
+        bandY = bandY + S + kerf_;
+    }
+    keepIfBetter(s, sheet.Turned != 0);
+}
+
+void Engine::layoutBandsAlongY(const List& sheet, int s, int variant) {
+    float Afree = sheet.UX;
+    const float B = sheet.UY;
+    float bandX = 0;
+    const int last = n_ - 1;
+    for (int i = 0; i < n_ && !ended(); ++i) {
+        if (!available(i)) continue;
+        const Fit f = findBestFit(i, i, Afree, B);
+        if (!f.found) continue;
+        const float S = chooseExtent(i, 0, f.w, f.h, Afree, B);
+        if (bad(S - f.w) || bad(B - f.h)) break;
+        recordPlacement(i, f.rotated, bandX, 0);
+        float cursor = f.h + kerf_;
+        while (B - cursor > 0 && !ended()) {
+            const Fit g = findBestFit(0, last, S, B - cursor);
+            if (!g.found) break;
+            const float T = chooseExtent(g.pos, 1, g.w, g.h, S, B - cursor);
+            if (bad(T - g.h) || bad(S - g.w)) break;
+            recordPlacement(g.pos, g.rotated, bandX, cursor);
+            const float stackW = S - g.w - kerf_;
+            const float stackX = bandX + g.w + kerf_;
+            if (variant == 0)
+                fillRuns(fillRows(stackW, T, stackX, cursor), 1);
+            else
+                fillRuns(fillColumns(stackW, T, stackX, cursor), 0);
+            cursor = cursor + T + kerf_;
+        }
+        Afree = Afree - (S + kerf_);
+        bandX = bandX + S + kerf_;
+    }
+    keepIfBetter(s, sheet.Turned != 0);
+}
+
+int Engine::fillRows(float W, float H, float x0, float y0) {
+    pieces_.clear();
+    int n = 0;
+    for (int i = 0; i < n_ && !ended(); ++i) {
+        if (!available(i)) continue;
+        const Fit f = findBestFit(i, i, W, H);
+        if (!f.found) continue;
+        const float R = chooseExtent(i, 1, f.w, f.h, W, H);
+        if (bad(R - f.h) || bad(W - f.w)) return n;
+        recordPlacement(i, f.rotated, x0, y0);
+        pieces_.push_back(Piece{x0 + f.w + kerf_, y0, W - f.w - kerf_, R});
+        ++n;
+        H = H - (R + kerf_);
+        y0 = y0 + R + kerf_;
+    }
+    return n;
+}
+
+int Engine::fillColumns(float W, float H, float x0, float y0) {
+    pieces_.clear();
+    int n = 0;
+    for (int i = 0; i < n_ && !ended(); ++i) {
+        if (!available(i)) continue;
+        const Fit f = findBestFit(i, i, W, H);
+        if (!f.found) continue;
+        const float C = chooseExtent(i, 0, f.w, f.h, W, H);
+        if (bad(C - f.w) || bad(H - f.h)) return n;
+        recordPlacement(i, f.rotated, x0, y0);
+        pieces_.push_back(Piece{x0, y0 + f.h + kerf_, C, H - f.h - kerf_});
+        ++n;
+        W = W - (C + kerf_);
+        x0 = x0 + C + kerf_;
+    }
+    return n;
+}
+
+void Engine::fillRuns(int n, int dir) {
+    const int last = n_ - 1;
+    for (int k = 0; k < n && !ended(); ++k) {
+        float x = pieces_[k].x, y = pieces_[k].y;
+        float W = pieces_[k].w - minRest_;
+        float H = pieces_[k].h - minRest_;
+        if (!(W > 0 && H > 0 && x > 0 && y > 0)) continue;
+        while (!ended()) {
+            const Fit f = findBestFit(0, last, W, H);
+            if (!f.found) break;
+            if (bad(W - f.w) || bad(H - f.h)) return;
+            recordPlacement(f.pos, f.rotated, x, y);
+            if (dir == 1) {
+                W = W - (f.w + kerf_);
+                x = x + f.w + kerf_;
+            } else {
+                H = H - (f.h + kerf_);
+                y = y + f.h + kerf_;
+            }
+        }
+    }
+}
+
+void Engine::writeBest(int m) {
+    std::vector<List>& sheets = store_.Sheets(slot_)[static_cast<std::size_t>(m)];
+    std::vector<Detail>& details = store_.Details(slot_)[static_cast<std::size_t>(m)];
+    const int b = bestSheet_;
+    List& sheet = sheets[static_cast<std::size_t>(b)];
+    sheet.WasteArea = bestRemaining_;
+    sheet.DetailCount = static_cast<std::uint16_t>(bestCount_);
+    sheet.Used = 1;
+    sheet.Copies = 1;
+    for (int e = 0; e < bestCount_; ++e) entryOfId_[static_cast<std::size_t>(best_[e].Id)] = e;
+    for (Hot& h : hot_) {
+        if (h.Placed) continue;
+        const std::int32_t e = entryOfId_[static_cast<std::size_t>(h.Id)];
+        if (e < 0) continue;
+        const Entry& entry = best_[e];
+        Detail& d = details[static_cast<std::size_t>(h.src)];
+        d.SheetIndex = h.SheetIndex = b;
+        d.Placed = h.Placed = 1;
+        if (bestTurned_) {
+            if (d.Rotation != 0) d.Rotated = entry.rotated ? 0 : 1;
+            d.PosX = entry.y + sheet.TL;
+            d.PosY = entry.x + sheet.TT;
+        } else {
+            if (d.Rotation != 0) d.Rotated = entry.rotated;
+            d.PosX = entry.x + sheet.TL;
+            d.PosY = entry.y + sheet.TT;
+        }
+    }
+    for (int e = 0; e < bestCount_; ++e) entryOfId_[static_cast<std::size_t>(best_[e].Id)] = -1;
+}
+
+void Engine::assignRepeats(int m, int a) {
+    std::vector<List>& sheets = store_.Sheets(slot_)[static_cast<std::size_t>(m)];
+    std::vector<Detail>& details = store_.Details(slot_)[static_cast<std::size_t>(m)];
+    const std::size_t kinds = kindOnSheet_.size();
+    std::fill(kindOnSheet_.begin(), kindOnSheet_.end(), 0);
+    std::fill(kindFree_.begin(), kindFree_.end(), 0);
+    for (auto& positions : kindPositions_) positions.clear();
+    for (int i = 0; i < n_; ++i) {
+        const Hot& h = hot_[i];
+        if (h.NC >= kinds) continue;
+        if (h.Placed) {
+            if (h.SheetIndex == a) ++kindOnSheet_[h.NC];
+        } else {
+            ++kindFree_[h.NC];
+            kindPositions_[h.NC].push_back(i);
+        }
+    }
+    std::vector<std::uint16_t> used;  // kinds present on sheet a
+    for (std::size_t k = 0; k < kinds; ++k)
+        if (kindOnSheet_[k] > 0) used.push_back(static_cast<std::uint16_t>(k));
+    std::vector<std::size_t> cursor(used.size(), 0);
+    const std::uint16_t nc = sheets[static_cast<std::size_t>(a)].NC;
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        if (static_cast<int>(i) == a) continue;
+        List& other = sheets[i];
+        if (other.NC != nc || other.Used) continue;
+        bool enough = true;
+        for (std::uint16_t k : used)
+            if (kindFree_[k] < kindOnSheet_[k]) {
+                enough = false;
+                break;
+            }
+        if (!enough) continue;
+        for (std::size_t u = 0; u < used.size(); ++u) {
+            const std::uint16_t k = used[u];
+            for (std::int32_t c = 0; c < kindOnSheet_[k]; ++c) {
+                Hot& h = hot_[kindPositions_[k][cursor[u]++]];
+                Detail& d = details[static_cast<std::size_t>(h.src)];
+                d.SheetIndex = h.SheetIndex = static_cast<std::int32_t>(i);
+                d.Placed = h.Placed = 1;
+            }
+            kindFree_[k] -= kindOnSheet_[k];
+        }
+        other.Used = 1;
+        other.RepeatOf = a;
+        ++sheets[static_cast<std::size_t>(a)].Copies;
+        reportProgress();
+    }
+}
+
+SearchOutcome Engine::run() {
+    LayoutStore::Slot& slot = store_.slot(slot_);
+    const int passes = PassesForLevel(settings_.CalcLevel);
+    minRest_ = settings_.MinRest;
+    work_.assign(kWorkListSize, Entry{-1, -1, -1, 0});
+    best_.assign(kWorkListSize, Entry{-1, -1, -1, 0});
+
+    std::int32_t maxId = -1;
+    int maxNC = settings_.DetailKinds;
+    for (const auto& details : slot.Details)
+        for (const Detail& d : details) {
+            maxId = std::max(maxId, d.Id);
+            maxNC = std::max(maxNC, static_cast<int>(d.NC));
+        }
+    entryOfId_.assign(static_cast<std::size_t>(maxId + 1), -1);
+    kindOnSheet_.assign(static_cast<std::size_t>(maxNC + 1), 0);
+    kindFree_.assign(static_cast<std::size_t>(maxNC + 1), 0);
+    kindPositions_.assign(static_cast<std::size_t>(maxNC + 1), {});
+
+    const int materials = static_cast<int>(std::min(slot.Sheets.size(), slot.Details.size()));
+    for (int m = 0; m < materials; ++m) {
+        const bool computed = static_cast<std::size_t>(m) < slot.Computed.size() && slot.Computed[static_cast<std::size_t>(m)];
+        std::vector<List>& sheets = slot.Sheets[static_cast<std::size_t>(m)];
+        if (!computed || sheets.empty() || slot.Details[static_cast<std::size_t>(m)].empty()) continue;
+        loadMaterial(m);
+        joint_ = 0;
+        for (int s = 0; s < static_cast<int>(sheets.size()); ++s) {
+            if (stopRequested()) {
+                storeOrder(m);
+                outcome_.terminated = true;
+                return outcome_;
+            }
+            List& sheet = sheets[static_cast<std::size_t>(s)];
+            if (sheet.Used) continue;
+            bestRemaining_ = 1e16f;
+            bestCount_ = 0;
+            bestSheet_ = s;
+            bestTurned_ = false;
+            for (int k = 0; k < 2; ++k) {
+                turnedPass_ = k == 1;
+                if (k == 1) turnSheet(sheet);
+                for (int p = 1; p <= passes; ++p) {
+                    if (k == 0 && stopRequested()) {
+                        storeOrder(m);
+                        outcome_.terminated = true;
+                        return outcome_;
+                    }
+                    reorder(p);
+                    if (k == 0 && stopRequested()) {
+                        storeOrder(m);
+                        outcome_.terminated = true;
+                        return outcome_;
+                    }
+                    // A stop may cut an attempt short only where a
+                    // termination check follows before anything is kept.
+                    stopMayEnd_ = k == 0 && p < passes;
+                    for (int variant = 0; variant < 2; ++variant) {
+                        if (stopMayEnd_ && stopRequested()) break;
+                        startAttempt(sheet);
+                        switch (settings_.InitialCuts) {
+                            case 1:
+                                sheet.FirstCut = 'X';
+                                if (sheet.Turned) layoutBandsAlongY(sheet, s, variant);
+                                else layoutBandsAlongX(sheet, s, variant);
+                                break;
+                            case 2:
+                                sheet.FirstCut = 'Y';
+                                if (sheet.Turned) layoutBandsAlongX(sheet, s, variant);
+                                else layoutBandsAlongY(sheet, s, variant);
+                                break;
+                            default:
+                                layoutBandsAlongX(sheet, s, variant);
+                                startAttempt(sheet);
+                                layoutBandsAlongY(sheet, s, variant);
+                                break;
+                        }
+                    }
+                    stopMayEnd_ = false;
+                }
+                if (k == 1) unturnSheet(sheet);
+            }
+            if (bestCount_ > 0) writeBest(m);
+            reportProgress();
+            assignRepeats(m, bestSheet_);
+        }
+        storeOrder(m);
+    }
+    return outcome_;
+}
+
+}  // namespace
+
+SearchOutcome RunSearch(LayoutStore& store, int slot, const SearchSettings& settings, SearchControl& control) {
+    LcgRandom fallback(0);
+    SearchControl local = control;
+    if (!local.random) local.random = &fallback;
+    Engine engine(store, slot, settings, local);
+    return engine.run();
+}
+
+void MirrorBottomUp(LayoutStore& store, int slot) {
+    LayoutStore::Slot& s = store.slot(slot);
+    for (std::size_t m = 0; m < s.Details.size() && m < s.Sheets.size(); ++m) {
+        if (m >= s.Computed.size() || !s.Computed[m]) continue;
+        const std::vector<List>& sheets = s.Sheets[m];
+        for (Detail& d : s.Details[m]) {
+            if (!d.Placed || d.SheetIndex < 0 || static_cast<std::size_t>(d.SheetIndex) >= sheets.size()) continue;
+            const List& sheet = sheets[static_cast<std::size_t>(d.SheetIndex)];
+            const float e = d.Rotated ? d.X : d.Y;
+            d.PosY = sheet.Y - sheet.TB - (d.PosY - sheet.TT) - e;
+        }
+    }
+}
+
+}  // namespace kalvex

@@ -1,0 +1,56 @@
+#pragma once
+// The layout store: 101 history slots of layout records, and the per-material
+// counts and saw widths of the job being calculated.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/common/shape_record.h"
+#include "core/engine/records.h"
+
+namespace kalvex {
+
+class LayoutStore {
+public:
+    static constexpr int kSlots = 101;
+    static constexpr int kLastSlot = kSlots - 1;
+
+    struct Slot {
+        std::vector<std::vector<List>> Sheets;     // [material][sheet]
+        std::vector<std::vector<Detail>> Details;  // [material][detail]
+        std::vector<RestM> Rests;
+        ShapeStore Shapes;
+        std::vector<std::uint8_t> Computed;  // [material]
+    };
+
+    std::array<Slot, kSlots> slots;
+
+    std::vector<std::int32_t> SheetCount;   // [material]
+    std::vector<std::int32_t> DetailCount;  // [material]
+    std::vector<float> MaterialKerf;        // [material]
+    std::vector<std::int32_t> MaterialNum;  // [material] catalogue number
+    float LayoutSawWidth = 0;  // the option SawWidth recorded with the layout
+    int NextSlot = 0;
+    int ShownSlot = 0;
+
+    Slot& slot(int s) { return slots.at(static_cast<std::size_t>(s)); }
+    const Slot& slot(int s) const { return slots.at(static_cast<std::size_t>(s)); }
+
+    std::vector<std::vector<List>>& Sheets(int s) { return slot(s).Sheets; }
+    std::vector<std::vector<Detail>>& Details(int s) { return slot(s).Details; }
+    std::vector<RestM>& Rests(int s) { return slot(s).Rests; }
+    ShapeStore& Shapes(int s) { return slot(s).Shapes; }
+    std::vector<std::uint8_t>& Computed(int s) { return slot(s).Computed; }
+
+    int materialCount() const { return static_cast<int>(SheetCount.size()); }
+
+    // After a calculation ended: the filled slot is shown, and the next
+    // calculation fills the following slot; slot 100 is reused once reached.
+    void finishCalculation() {
+        ShownSlot = NextSlot;
+        if (NextSlot < kLastSlot) ++NextSlot;
+    }
+};
+
+}  // namespace kalvex

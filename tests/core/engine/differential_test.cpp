@@ -1,0 +1,117 @@
+// The engine against the literal reference: on generated jobs both must give
+// the same layout, record for record.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/engine/search.h"
+#include "reference/job_generator.h"
+#include "reference/reference_engine.h"
+
+namespace kalvex {
+namespace {
+
+struct Case {
+    testjobs::JobShape shape;
+    int level;
+    int initialCuts;
+    float minRest;
+    bool bottomUp = false;
+};
+
+int placedCount(LayoutStore& store) {
+    int n = 0;
+    for (const auto& details : store.slot(0).Details)
+        for (const Detail& d : details) n += d.Placed;
+    return n;
+}
+
+std::string describe(const Case& c) {
+    return "seed " + std::to_string(c.shape.seed) + " n " + std::to_string(c.shape.detailInstances) + " mats " +
+           std::to_string(c.shape.materials) + " rule " + std::to_string(c.shape.rotationRule) + " kerf " +
+           std::to_string(c.shape.kerf) + " trim " + std::to_string(c.shape.trim) + " gap " +
+           std::to_string(c.shape.gap) + " level " + std::to_string(c.level) + " cuts " +
+           std::to_string(c.initialCuts) + " minrest " + std::to_string(c.minRest);
+}
+
+void expectSameLayout(LayoutStore& a, LayoutStore& b, const std::string& what) {
+    const auto& sa = a.slot(0);
+    const auto& sb = b.slot(0);
+    ASSERT_EQ(sa.Sheets.size(), sb.Sheets.size()) << what;
+    for (std::size_t m = 0; m < sa.Sheets.size(); ++m) {
+        ASSERT_EQ(sa.Sheets[m].size(), sb.Sheets[m].size()) << what;
+        for (std::size_t s = 0; s < sa.Sheets[m].size(); ++s)
+            ASSERT_TRUE(sa.Sheets[m][s] == sb.Sheets[m][s]) << what << " material " << m << " sheet " << s;
+        ASSERT_EQ(sa.Details[m].size(), sb.Details[m].size()) << what;
+        for (std::size_t i = 0; i < sa.Details[m].size(); ++i) {
+            const Detail& x = sa.Details[m][i];
+            const Detail& y = sb.Details[m][i];
+            ASSERT_TRUE(x == y) << what << " material " << m << " position " << i << ": engine Id " << x.Id
+                                << " at " << x.PosX << "," << x.PosY << " sheet " << x.SheetIndex << " rot "
+                                << int(x.Rotated) << "; reference Id " << y.Id << " at " << y.PosX << ","
+                                << y.PosY << " sheet " << y.SheetIndex << " rot " << int(y.Rotated);
+        }
+    }
+}
+
+int runCase(const Case& c) {
+    LayoutStore engineStore, referenceStore;
+    const int kinds = testjobs::MakeJob(engineStore, c.shape);
+    testjobs::MakeJob(referenceStore, c.shape);
+
+    LcgRandom engineRandom(c.shape.seed * 7919u), referenceRandom(c.shape.seed * 7919u);
+    SearchSettings settings{c.level, c.initialCuts, c.minRest, kinds};
+    SearchControl control;
+    control.random = &engineRandom;
+    const SearchOutcome outcome = RunSearch(engineStore, 0, settings, control);
+
+    reference::ReferenceEngine ref(referenceStore, 0, {c.level, c.initialCuts, c.minRest, kinds}, referenceRandom);
+    ref.run();
+
+    if (c.bottomUp) {
+        MirrorBottomUp(engineStore, 0);
+        ref.mirrorBottomUp();
+    }
+    const std::string what = describe(c);
+    EXPECT_EQ(outcome.attempts, ref.attempts) << what;
+    EXPECT_EQ(outcome.progress, ref.progress) << what;
+    expectSameLayout(engineStore, referenceStore, what);
+    return placedCount(engineStore);
+}
+
+TEST(EngineMatchesReference, GeneratedJobs) {
+    std::uint32_t seed = 1;
+    int cases = 0, placed = 0;
+    const float kerfs[] = {0, 4, 3.2f};
+    const float trims[] = {0, 10, 12.5f};
+    const float gaps[] = {0, 2};
+    const float minRests[] = {0, 10, 55.5f};
+    for (int level = 0; level <= 1; ++level)
+        for (int rule = -1; rule <= 2; ++rule)
+            for (int cuts = 0; cuts <= 2; ++cuts)
+                for (int variant = 0; variant < (level == 0 ? 24 : 5); ++variant) {
+                    Case c;
+                    c.shape.seed = seed++;
+                    c.shape.rotationRule = rule;
+                    c.shape.materials = 1 + static_cast<int>(seed % 2);
+                    c.shape.detailInstances = level == 0 ? 12 + static_cast<int>(seed % 40) : 10 + static_cast<int>(seed % 14);
+                    c.shape.kerf = kerfs[seed % 3];
+                    c.shape.trim = trims[(seed / 3) % 3];
+                    c.shape.gap = gaps[(seed / 2) % 2];
+                    c.shape.integerSizes = seed % 5 != 0;
+                    c.level = level;
+                    c.initialCuts = cuts;
+                    c.minRest = minRests[(seed / 5) % 3];
+                    c.bottomUp = seed % 4 == 0;
+                    placed += runCase(c);
+                    ++cases;
+                    if (HasFatalFailure()) return;
+                }
+    // The comparison means nothing if the jobs placed nothing.
+    EXPECT_GT(placed, cases * 5);
+    RecordProperty("cases", cases);
+}
+
+}  // namespace
+}  // namespace kalvex

@@ -1,0 +1,60 @@
+#pragma once
+// Whole-file reads into fresh tables, for the batch tool: each returns the
+// rows, the outlines and the message the program would show.
+
+#include <string>
+
+#include "core/app/messages.h"
+#include "core/common/shape_record.h"
+#include "core/common/status.h"
+#include "core/files/read_support.h"
+#include "core/job/catalogue.h"
+#include "core/job/tables.h"
+
+namespace kalvex {
+
+enum class JobFileKind { Unknown, Specification, TextSpecification, PreviousGeneration };
+
+// By the file name's extension (".spc", ".tc3", ".kvx2"; letter case ignored).
+JobFileKind jobFileKind(const std::string& fileName);
+
+struct LoadedJob {
+    JobTables tables;
+    ShapeStore shapes;
+    StatusMessage status;   // the message the program shows (may be empty on success)
+    bool ok = false;        // false when the file was missing or damaged
+    // Job state only: the second file's message.
+    StatusMessage shapesStatus;
+};
+
+struct JobReadSetup {
+    Catalogue catalogue;
+    TableReadSettings settings;
+    NewRowDefaults defaults;       // used by the imports for fields the file does not carry
+    ShapeIdSource newShapeId;      // empty: the program's own random source
+};
+
+LoadedJob readSpecificationFile(const std::string& fileName, const JobReadSetup& setup,
+                                const MessageTable& table = messages());
+LoadedJob readTextSpecificationFile(const std::string& fileName, const JobReadSetup& setup,
+                                    const MessageTable& table = messages());
+LoadedJob readPreviousGenerationFile(const std::string& fileName, const JobReadSetup& setup,
+                                     const MessageTable& table = messages());
+// "Kalvex3.dat" and "Kalvex3.dac" of a folder; ok when the tables file was read.
+LoadedJob readJobStateFiles(const std::string& folder, const JobReadSetup& setup,
+                            const MessageTable& table = messages());
+// Chooses the reader by jobFileKind; an unknown kind gives the damaged-file message.
+LoadedJob readJobFile(const std::string& fileName, const JobReadSetup& setup, const MessageTable& table = messages());
+
+struct ConvertResult {
+    bool ok = false;
+    StatusMessage status;   // the reading failure, or the save message
+    std::string error;      // write failure
+};
+
+// Reads any job file and saves it as a specification under `outputName`
+// (".spc" appended by the save rule). An existing file is overwritten.
+ConvertResult convertToSpecification(const std::string& inputName, const std::string& outputName,
+                                     const JobReadSetup& setup, const MessageTable& table = messages());
+
+}  // namespace kalvex

@@ -1,0 +1,307 @@
+#include "core/files/imports.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "core/common/binary.h"
+#include "core/common/cp1251.h"
+#include "core/common/rounding.h"
+
+namespace kalvex {
+
+std::optional<double> parseDecimal(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    // Only plain decimal notation: no hexadecimal, infinity or NaN spellings.
+    std::size_t i = 0;
+    if (i < text.size() && text[i] == '-') ++i;
+    bool digits = false;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, digits = true;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, digits = true;
+    }
+    if (!digits) return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        bool expDigits = false;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, expDigits = true;
+        if (!expDigits) return std::nullopt;
+    }
+    if (i != text.size()) return std::nullopt;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<std::int32_t> parseWholeNumber(std::string_view text) {
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') return std::nullopt;
+    }
+    std::int32_t v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<double> roundThroughText(float value, int decimals) {
+    if (!std::isfinite(value)) return std::nullopt;
+    decimals = std::clamp(decimals, 0, 18);  // fixed notation carries at most 18 places
+    if (decimals <= 12) {
+        // value * 10^d is exact in a double here, so the halves are the true halves.
+        const double scale = std::pow(10.0, decimals);
+        return std::round(double(value) * scale) / scale;
+    }
+    char buf[512];
+    const int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, double(value));
+    if (n <= 0 || std::size_t(n) >= sizeof buf) return std::nullopt;
+    return parseDecimal(std::string_view(buf, std::size_t(n)));
+}
+
+namespace {
+
+constexpr std::size_t kNoteSize = 50;
+
+enum class Section { None, Sheets, Details };
+
+// Blank runs reduced to one blank, then split at the blanks.
+std::vector<std::string> lineFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::string cur;
+    for (char c : line) {
+        if (c == ' ') {
+            if (!cur.empty()) fields.push_back(std::move(cur));
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) fields.push_back(std::move(cur));
+    return fields;
+}
+
+std::string reduceBlanks(const std::string& line) {
+    std::string out;
+    for (char c : line)
+        if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
+    return out;
+}
+
+void appendNoteWord(std::string& note, const std::string& cp1251Word) {
+    note = firstCharacters(note + cp1251ToUtf8(cp1251Word) + " ", kNoteSize);
+}
+
+// Stores the fields of a sheet line in order; false at the first that fails.
+bool storeSheetFields(SheetRow& row, const std::vector<std::string>& f, const Catalogue& catalogue,
+                      const TableReadSettings& settings) {
+    const int d = settings.decimals;
+    double trims[4] = {0, 0, 0, 0};
+    for (std::size_t i = 0; i < f.size() && i < 12; ++i) {
+        switch (i) {
+            case 0:
+            case 1: {
+                const auto v = parseDecimal(f[i]);
+                if (!v) return false;
+                (i == 0 ? row.X : row.Y) = roundTo(*v, d);
+                break;
+            }
+            case 2: {
+                const auto n = parseWholeNumber(f[i]);
+                if (!n || *n < 1 || std::size_t(*n) > catalogue.size()) return false;
+                const CatalogueMaterial& m = catalogue[std::size_t(*n - 1)];
+                row.Ind = *n - 1;
+                row.Num = m.Num;
+                row.Name = m.Mat;
+                row.KW = sheetKerf(catalogue, row.Name, settings.sawWidth);
+                break;
+            }
+            case 3: {
+                const auto q = parseWholeNumber(f[i]);
+                if (!q) return false;
+                row.Q = *q;
+                break;
+            }
+            case 4:
+                break;
+            case 5:
+            case 6:
+            case 7:
+            case 8: {
+                const auto v = parseDecimal(f[i]);
+                if (!v) return false;
+                trims[i - 5] = roundTo(*v, d);
+                (i == 5 ? row.TL : i == 6 ? row.TT : i == 7 ? row.TR : row.TB) = trims[i - 5];
+                if (i == 8)
+                    row.PT = (trims[0] > 0 ? 1 : 0) | (trims[1] > 0 ? 2 : 0) | (trims[2] > 0 ? 4 : 0) |
+                             (trims[3] > 0 ? 8 : 0);
+                break;
+            }
+            default:
+                appendNoteWord(row.Note, f[i]);
+                break;
+        }
+    }
+    return true;
+}
+
+bool storeDetailFields(DetailRow& row, const std::vector<std::string>& f, const Catalogue& catalogue,
+                       const TableReadSettings& settings) {
+    for (std::size_t i = 0; i < f.size() && i < 8; ++i) {
+        switch (i) {
+            case 0:
+            case 1: {
+                const auto v = parseDecimal(f[i]);
+                if (!v) return false;
+                (i == 0 ? row.X : row.Y) = roundTo(*v, settings.decimals);
+                break;
+            }
+            case 2: {
+                const auto n = parseWholeNumber(f[i]);
+                if (!n || *n < 1 || std::size_t(*n) > catalogue.size()) return false;
+                const CatalogueMaterial& m = catalogue[std::size_t(*n - 1)];
+                row.Ind = *n - 1;
+                row.Num = m.Num;
+                row.Name = m.Mat;
+                break;
+            }
+            case 3:
+            case 4: {
+                const auto v = parseWholeNumber(f[i]);
+                if (!v) return false;
+                if (i == 3) row.Q = *v;
+                else row.Rotation = postedRotation(*v);
+                break;
+            }
+            default:
+                appendNoteWord(row.Note, f[i]);
+                break;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+ImportResult ImportTextSpecification(const std::string& fileName, JobTables& tables, const Catalogue& catalogue,
+                                     const TableReadSettings& settings, const NewRowDefaults& defaults,
+                                     const MessageTable& table) {
+    ImportResult result;
+    auto fail = [&] {
+        result.failed = true;
+        result.status = damagedFileMessage(fileName, table);
+        return result;
+    };
+    const auto size = regularFileSize(fileName);
+    if (!size || *size > kMaxTextSpecBytes) return fail();
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) return fail();
+
+    Section section = Section::None;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        line = reduceBlanks(line);
+        if (line.empty()) continue;
+        if (line == "[Material]") {
+            section = Section::Sheets;
+            continue;
+        }
+        if (line == "[Detail]") {
+            section = Section::Details;
+            continue;
+        }
+        const std::vector<std::string> fields = lineFields(line);
+        if (section == Section::None || fields.empty()) continue;
+        if (section == Section::Sheets) {
+            SheetRow& row = tables.rxM.append(newSheetRow(tables.rxM, catalogue, defaults, settings.sawWidth));
+            ++result.sheetsAdded;
+            if (!storeSheetFields(row, fields, catalogue, settings)) return fail();
+        } else {
+            DetailRow& row = tables.rxD.append(newDetailRow(tables.rxD, catalogue, defaults));
+            ++result.detailsAdded;
+            if (!storeDetailFields(row, fields, catalogue, settings)) return fail();
+        }
+    }
+    if (in.bad()) return fail();
+    return result;
+}
+
+namespace {
+
+enum : std::size_t { kKey = 0, kLength = 52, kHeight = 56, kQuantity = 60, kRotation = 67, kNote = 104 };
+constexpr std::size_t kKvx2TextCapacity = 51;
+
+}  // namespace
+
+ImportResult ImportPreviousGeneration(const std::string& fileName, JobTables& tables, const Catalogue& catalogue,
+                                      const TableReadSettings& settings, const NewRowDefaults& defaults,
+                                      const MessageTable& table) {
+    ImportResult result;
+    auto fail = [&] {
+        result.failed = true;
+        result.status = damagedFileMessage(fileName, table);
+        return result;
+    };
+    const auto size = regularFileSize(fileName);
+    if (!size || *size / kKvx2RecordSize > kMaxKvx2Records) return fail();
+    RecordReader reader(fileName, kKvx2RecordSize);
+    if (!reader.isOpen()) return fail();
+
+    Section section = Section::None;
+    int decimals = 0;
+    std::array<std::uint8_t, kKvx2RecordSize> buf{};
+    const std::uint64_t whole = *size / kKvx2RecordSize;
+    for (std::uint64_t i = 0; i < whole; ++i) {
+        if (!reader.next(buf.data())) return fail();
+        const ConstBytes rec(buf);
+        const std::string key = trimBlanks(getShortString(rec, kKey, kKvx2TextCapacity));
+        if (key == "KalvexMaterial") {
+            section = Section::Sheets;
+            decimals = getU16(rec, kQuantity);
+            continue;
+        }
+        if (key == "KalvexDetail") {
+            section = Section::Details;
+            continue;
+        }
+        if (section == Section::None) continue;
+        const auto x = roundThroughText(getF32(rec, kLength), decimals);
+        const auto y = roundThroughText(getF32(rec, kHeight), decimals);
+        const std::int32_t q = getU16(rec, kQuantity);
+        const std::string note =
+            firstCharacters(trimBlanks(getShortString(rec, kNote, kKvx2TextCapacity)), kNoteSize);
+        if (section == Section::Sheets) {
+            SheetRow& row = tables.rxM.append(newSheetRow(tables.rxM, catalogue, defaults, settings.sawWidth));
+            ++result.sheetsAdded;
+            if (!x) return fail();
+            row.X = *x;
+            if (!y) return fail();
+            row.Y = *y;
+            row.Q = q;
+            row.Note = note;
+        } else {
+            DetailRow& row = tables.rxD.append(newDetailRow(tables.rxD, catalogue, defaults));
+            ++result.detailsAdded;
+            if (!x) return fail();
+            row.X = *x;
+            if (!y) return fail();
+            row.Y = *y;
+            row.Q = q;
+            row.Note = note;
+            row.Rotation = postedRotation(getU8(rec, kRotation));
+            row.SetZ = false;
+        }
+    }
+    if (*size % kKvx2RecordSize != 0) return fail();
+    result.status = projectAddedMessage(fileName, table);
+    return result;
+}
+
+}  // namespace kalvex

@@ -1,0 +1,104 @@
+#include "core/files/job_state.h"
+
+#include <array>
+#include <filesystem>
+
+#include "core/common/file_io.h"
+#include "core/files/spec_file.h"
+#include "core/files/spec_records.h"
+
+namespace kalvex {
+
+namespace {
+
+std::string inFolder(const std::string& folder, const char* name) {
+    if (folder.empty()) return name;
+    return (std::filesystem::path(folder) / name).string();
+}
+
+StatusMessage stateFileMessage(int first, const char* name, const MessageTable& table) {
+    return {fileProblemText(table.text(first), name, table.text(79)), IconError, 20};
+}
+
+}  // namespace
+
+bool SaveJobState(const std::string& programFolder, const JobTables& tables, const ShapeStore& shapes,
+                  int decimals, std::string* error) {
+    const bool tablesOk =
+        writeFileAtomically(inFolder(programFolder, kJobStateTablesFile), encodeJobRecords(tables, decimals), error);
+    const bool shapesOk =
+        writeFileAtomically(inFolder(programFolder, kJobStateShapesFile), encodeShapeRecords(shapes), error);
+    return tablesOk && shapesOk;
+}
+
+JobStateLoadResult LoadJobState(const std::string& programFolder, JobTables& tables, ShapeStore& shapes,
+                                const Catalogue& catalogue, const TableReadSettings& settings,
+                                const MessageTable& table) {
+    JobStateLoadResult result;
+
+    const std::string dat = inFolder(programFolder, kJobStateTablesFile);
+    switch (checkRecordFile(dat, kSpecRecordSize, kMaxSpecRecords, false)) {
+        case RecordFileCheck::Missing:
+            result.tablesStatus = stateFileMessage(78, kJobStateTablesFile, table);
+            break;
+        case RecordFileCheck::Damaged:
+            result.tablesStatus = stateFileMessage(80, kJobStateTablesFile, table);
+            break;
+        case RecordFileCheck::Ok: {
+            const std::uint64_t count = *regularFileSize(dat) / kSpecRecordSize;
+            RecordReader reader(dat, kSpecRecordSize);
+            std::vector<SheetRow> sheets;
+            std::vector<DetailRow> details;
+            std::optional<int> last;
+            std::array<std::uint8_t, kSpecRecordSize> buf{};
+            bool whole = reader.isOpen();
+            for (std::uint64_t i = 0; whole && i < count; ++i) {
+                if (!reader.next(buf.data())) {
+                    whole = false;
+                    break;
+                }
+                const SpecRecord r = decodeSpecRecord(buf);
+                if (r.Tag != 'M' && r.Tag != 'D') continue;
+                const int at = findMaterialByName(catalogue, r.Name);
+                if (at < 0) continue;  // material no longer in the catalogue
+                last = at;
+                if (r.Tag == 'M') {
+                    sheets.push_back(sheetRowFromRecord(r, catalogue, settings,
+                                                        std::int32_t(tables.rxM.size() + sheets.size() + 1)));
+                } else {
+                    DetailRow d = detailRowFromRecord(r, catalogue, settings,
+                                                      std::int32_t(tables.rxD.size() + details.size() + 1));
+                    d.NameE.clear();
+                    details.push_back(std::move(d));
+                }
+            }
+            if (!whole) {
+                result.tablesStatus = stateFileMessage(80, kJobStateTablesFile, table);
+                break;
+            }
+            for (SheetRow& s : sheets) tables.rxM.append(std::move(s));
+            for (DetailRow& d : details) tables.rxD.append(std::move(d));
+            result.sheetsLoaded = sheets.size();
+            result.detailsLoaded = details.size();
+            result.lastMaterial = last;
+            break;
+        }
+    }
+
+    const std::string dac = inFolder(programFolder, kJobStateShapesFile);
+    switch (checkRecordFile(dac, kShapeFileRecordSize, kMaxShapeFileRecords, false)) {
+        case RecordFileCheck::Missing:
+            result.shapesStatus = stateFileMessage(78, kJobStateShapesFile, table);
+            break;
+        case RecordFileCheck::Damaged:
+            result.shapesStatus = stateFileMessage(80, kJobStateShapesFile, table);
+            break;
+        case RecordFileCheck::Ok:
+            if (auto read = readShapeFile(dac, false)) shapes = std::move(*read);
+            else result.shapesStatus = stateFileMessage(80, kJobStateShapesFile, table);
+            break;
+    }
+    return result;
+}
+
+}  // namespace kalvex

@@ -1,0 +1,130 @@
+#include "core/files/read_support.h"
+
+#include <filesystem>
+#include <random>
+
+#include "core/common/cp1251.h"
+#include "core/common/rounding.h"
+
+namespace kalvex {
+
+ShapeIdSource defaultShapeIdSource() {
+    auto engine = std::make_shared<std::mt19937>(std::random_device{}());
+    return [engine]() {
+        std::uniform_int_distribution<std::int32_t> pick(1, kMaxShapeId);
+        return pick(*engine);
+    };
+}
+
+int findMaterialByNum(const Catalogue& catalogue, std::int32_t num) {
+    for (std::size_t i = 0; i < catalogue.size(); ++i)
+        if (catalogue[i].Num == num) return int(i);
+    return -1;
+}
+
+int findMaterialByName(const Catalogue& catalogue, const std::string& name) {
+    for (std::size_t i = 0; i < catalogue.size(); ++i)
+        if (catalogue[i].Mat == name) return int(i);
+    return -1;
+}
+
+double sheetKerf(const Catalogue& catalogue, const std::string& name, double sawWidth) {
+    if (roundTo(sawWidth, 3) != 0) return sawWidth;
+    const int at = findMaterialByName(catalogue, name);
+    return at < 0 ? 0.0 : catalogue[std::size_t(at)].KW;
+}
+
+namespace {
+
+const CatalogueMaterial* pickerEntry(const Catalogue& catalogue, int index) {
+    if (index < 0 || std::size_t(index) >= catalogue.size()) return nullptr;
+    return &catalogue[std::size_t(index)];
+}
+
+}  // namespace
+
+SheetRow newSheetRow(const SheetTable& table, const Catalogue& catalogue, const NewRowDefaults& defaults,
+                     double sawWidth) {
+    SheetRow row;
+    row.NC = std::int32_t(table.size() + 1);
+    row.Q = 1;
+    if (const CatalogueMaterial* m = pickerEntry(catalogue, defaults.sheetPicker)) {
+        row.Ind = defaults.sheetPicker;
+        row.Num = m->Num;
+        row.Name = m->Mat;
+    } else {
+        row.Ind = -1;
+    }
+    row.PRT = 0;
+    row.KW = sheetKerf(catalogue, row.Name, sawWidth);
+    return row;
+}
+
+DetailRow newDetailRow(const DetailTable& table, const Catalogue& catalogue, const NewRowDefaults& defaults) {
+    DetailRow row;
+    row.NC = std::int32_t(table.size() + 1);
+    row.Q = 1;
+    row.Rotation = defaults.rotation;
+    if (const CatalogueMaterial* m = pickerEntry(catalogue, defaults.detailPicker)) {
+        row.Ind = defaults.detailPicker;
+        row.Num = m->Num;
+        row.Name = m->Mat;
+    } else {
+        row.Ind = -1;
+    }
+    if (defaults.orderColumn) row.Zakaz = defaults.lastOrderNumber;
+    row.SetZ = false;
+    return row;
+}
+
+std::string fileProblemText(const std::string& first, const std::string& fileName, const std::string& second) {
+    return first + " \"" + fileName + "\". " + second;
+}
+
+StatusMessage damagedFileMessage(const std::string& fileName, const MessageTable& table) {
+    return {fileProblemText(table.text(80), fileName, table.text(79)), IconError, 20};
+}
+
+StatusMessage missingFileMessage(const std::string& fileName, const MessageTable& table) {
+    return {fileProblemText(table.text(78), fileName, table.text(79)), IconError, 20};
+}
+
+StatusMessage projectAddedMessage(const std::string& fileName, const MessageTable& table) {
+    return {table.text(84) + " \"" + fileName + "\" .", IconInfo, 20};
+}
+
+std::string firstCharacters(const std::string& utf8, std::size_t n) {
+    std::size_t pos = 0, count = 0;
+    while (pos < utf8.size() && count < n) {
+        decodeUtf8(utf8, pos);
+        ++count;
+    }
+    return utf8.substr(0, pos);
+}
+
+std::string trimBlanks(const std::string& s) {
+    // Blanks and control characters, as the original trimming does.
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    std::size_t b = 0, e = s.size();
+    while (b < e && blank(s[b])) ++b;
+    while (e > b && blank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+std::optional<std::uint64_t> regularFileSize(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return std::nullopt;
+    return size;
+}
+
+RecordReader::RecordReader(const std::string& path, std::size_t recordSize)
+    : in_(path, std::ios::binary), size_(recordSize) {}
+
+bool RecordReader::next(std::uint8_t* record) {
+    if (!in_.read(reinterpret_cast<char*>(record), std::streamsize(size_))) return false;
+    return std::size_t(in_.gcount()) == size_;
+}
+
+}  // namespace kalvex

@@ -1,0 +1,78 @@
+#pragma once
+// The specification file ".spc" and its outline companion ".spca": saving
+// the job tables and the shape store, and adding a saved job to them.
+
+#include <cstddef>
+#include <string>
+
+#include "core/app/messages.h"
+#include "core/common/shape_record.h"
+#include "core/common/status.h"
+#include "core/files/read_support.h"
+#include "core/files/spec_records.h"
+#include "core/job/catalogue.h"
+#include "core/job/tables.h"
+
+namespace kalvex {
+
+// Files larger than this many records are refused as damaged rather than read.
+inline constexpr std::uint64_t kMaxSpecRecords = 100000;
+inline constexpr std::uint64_t kMaxShapeFileRecords = 1000000;
+
+struct SpecFileNames {
+    std::string main;       // ends in ".spc"
+    std::string companion;  // main + "a"
+};
+
+// The names a save writes for the name the dialog gave: ".spc" is appended
+// unless the name already ends in exactly ".spc" (case-sensitive).
+SpecFileNames specFileNamesForSave(const std::string& chosen);
+// The companion of a main file: its name followed by "a".
+std::string specCompanionName(const std::string& mainName);
+// True when saving must first ask the overwrite question.
+bool specSaveNeedsConfirmation(const SpecFileNames& names);
+// "Такой файл существует. Перезаписать" / "Such File Exists. To Rewrite" (Yes/No).
+std::string specOverwriteQuestion(const MessageTable& table = messages());
+
+struct SpecSaveResult {
+    bool saved = false;     // both files written
+    StatusMessage status;   // success message; empty when nothing was saved
+    std::string error;      // why a write failed (not shown by the program)
+};
+
+// Writes both files through a temporary file and a rename. With both tables
+// empty nothing happens. A failed write shows no message (`error` says why);
+// the main file may then be new while the companion is the old one.
+SpecSaveResult SaveSpecification(const SpecFileNames& names, const JobTables& tables, const ShapeStore& shapes,
+                                 int decimals, const MessageTable& table = messages());
+
+struct SpecAddResult {
+    bool added = false;
+    StatusMessage status;
+    std::size_t sheetsAdded = 0, detailsAdded = 0, shapeRecordsAdded = 0;
+};
+
+// AddSpecification: appends the saved job to the tables and its claimed
+// outlines to the shape store. On any of the three failures nothing changes.
+// Every "A" detail gets a fresh shape identifier from `newShapeId`.
+SpecAddResult AddSpecification(const std::string& fileName, JobTables& tables, ShapeStore& shapes,
+                               const Catalogue& catalogue, const TableReadSettings& settings,
+                               const ShapeIdSource& newShapeId, const MessageTable& table = messages());
+
+// Rows as a specification (and the job state) restore them from a record.
+// `nc` is the row number the appended row receives.
+SheetRow sheetRowFromRecord(const SpecRecord& r, const Catalogue& catalogue, const TableReadSettings& settings,
+                            std::int32_t nc);
+DetailRow detailRowFromRecord(const SpecRecord& r, const Catalogue& catalogue, const TableReadSettings& settings,
+                              std::int32_t nc);
+
+enum class RecordFileCheck { Ok, Missing, Damaged };
+// Whether a file of fixed-size records may be read: it exists, is not empty
+// (unless `emptyAllowed`), holds whole records and at most maxRecords of them.
+RecordFileCheck checkRecordFile(const std::string& path, std::size_t recordSize, std::uint64_t maxRecords,
+                                bool emptyAllowed);
+
+// Reads a whole outline file; nothing when it is missing, damaged or too large.
+std::optional<ShapeStore> readShapeFile(const std::string& path, bool emptyAllowed);
+
+}  // namespace kalvex

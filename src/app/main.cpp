@@ -1,10 +1,33 @@
+// Kalvex 3 Net, the desktop program.
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QStyleFactory>
+
+#include "platform/single_instance.h"
+#include "platform/termination_signal.h"
+#include "ui/about_window.h"
+#include "ui/main_window.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("Kalvex 3 Net");
-    w.show();
+
+    // A second copy ends at once, before any window exists.
+    kalvex::SingleInstance instance;
+    if (!instance.acquire()) return 0;
+
+    QApplication::setApplicationName("Kalvex3Net");
+    if (QStyle* fusion = QStyleFactory::create("Fusion")) QApplication::setStyle(fusion);
+
+    kalvex::TfrmMain mainWindow(QCoreApplication::applicationDirPath());
+    auto* about = new kalvex::TfrmAbout(&mainWindow);
+    mainWindow.setAboutWindow(about);
+
+    // Asked to stop from outside: close the way the user would, so the
+    // options are written (and a running calculation still refuses).
+    kalvex::TerminationSignal termination;
+    QObject::connect(&termination, &kalvex::TerminationSignal::terminationRequested, &mainWindow,
+                     &QWidget::close);
+
+    mainWindow.show();
     return app.exec();
 }

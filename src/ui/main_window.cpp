@@ -1,0 +1,466 @@
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <vector>
+
+#include "core/app/messages.h"
+#include "platform/registry.h"
+#include "ui/about_window.h"
+#include "ui/pages/data_page.h"
+#include "ui/pages/diagrams_page.h"
+#include "ui/pages/settings_page.h"
+#include "ui/pages/stock_page.h"
+#include "ui/skin.h"
+#include "ui/status_panel.h"
+#include "ui/status_pictures.h"
+
+namespace kalvex {
+
+namespace {
+
+QString msg(int row) { return QString::fromStdString(Text(row)); }
+
+std::vector<int> columnWidths(const QTableView* grid) {
+    const QHeaderView* header = grid->horizontalHeader();
+    std::vector<int> widths(header->count());
+    for (int i = 0; i < header->count(); ++i) widths[i] = header->sectionSize(i);
+    return widths;
+}
+
+void setColumnWidths(QTableView* grid, const std::vector<int>& widths) {
+    QHeaderView* header = grid->horizontalHeader();
+    for (int i = 0; i < header->count() && i < int(widths.size()); ++i) header->resizeSection(i, widths[i]);
+}
+
+constexpr int kPageTitleRows[4] = {4, 5, 6, 7};
+constexpr int kSortRows[4] = {14, 15, 16, 17};
+
+}  // namespace
+
+TfrmMain::TfrmMain(const QString& programFolder, QWidget* parent)
+    : QMainWindow(parent), programFolder_(QDir(programFolder).absolutePath()) {
+    setObjectName("TfrmMain");
+    setWindowTitle("Kalvex 3 Net");
+    resize(1200, 780);
+
+    // Until the options are read the program speaks English.
+    options_ = processStartOptions();
+    messages().setLanguage(LangEnglish);
+
+    auto* central = new QWidget(this);
+    central->setObjectName("MainClient");
+    pages_ = new QTabWidget(central);
+    pages_->setObjectName("PageControl1");
+    dataPage_ = new DataPage;
+    dataPage_->setObjectName("tsData");
+    diagramsPage_ = new DiagramsPage;
+    diagramsPage_->setObjectName("tsDiagrams");
+    stockPage_ = new StockPage;
+    stockPage_->setObjectName("tsStock");
+    settingsPage_ = new SettingsPage;
+    settingsPage_->setObjectName("tsOptions");
+    for (QWidget* page : {static_cast<QWidget*>(dataPage_), static_cast<QWidget*>(diagramsPage_),
+                          static_cast<QWidget*>(stockPage_), static_cast<QWidget*>(settingsPage_)})
+        pages_->addTab(page, QString());
+    connect(pages_, &QTabWidget::currentChanged, this, &TfrmMain::onPageShown);
+
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 4, 4, 2);
+    layout->setSpacing(3);
+    layout->addWidget(pages_, 1);
+    buildStatusArea(central);
+    layout->addWidget(bottomPanel_);
+    setCentralWidget(central);
+
+    buildMenu();
+
+    statusTimer_ = new QTimer(this);
+    statusTimer_->setObjectName("Timer1");
+    statusTimer_->setInterval(1000);
+    connect(statusTimer_, &QTimer::timeout, this, &TfrmMain::onStatusTimer);
+
+    auto* runKey = new QShortcut(QKeySequence(Qt::Key_F9), this);
+    connect(runKey, &QShortcut::activated, this, [this] {
+        if (dataPage_->runButton()->isEnabled()) dataPage_->runButton()->click();
+    });
+
+    applyMenuTexts();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::buildStatusArea(QWidget* central) {
+    bottomPanel_ = new QFrame(central);
+    bottomPanel_->setObjectName("bsSkinPanel8");
+
+    calculationPanel_ = new QFrame(bottomPanel_);
+    calculationPanel_->setObjectName("bsSkinPanelR");
+    progressGauge_ = new QProgressBar(calculationPanel_);
+    progressGauge_->setObjectName("bsPB");
+    progressGauge_->setValue(0);
+    elapsedLabel_ = new QLabel(calculationPanel_);
+    elapsedLabel_->setObjectName("LInd");
+    stopButton_ = new QPushButton(calculationPanel_);
+    stopButton_->setObjectName("bsSkinButton3");
+    auto* calcLayout = new QHBoxLayout(calculationPanel_);
+    calcLayout->setContentsMargins(0, 0, 0, 0);
+    calcLayout->addWidget(progressGauge_, 1);
+    calcLayout->addWidget(elapsedLabel_);
+    calcLayout->addWidget(stopButton_);
+    calculationPanel_->hide();
+
+    statusPanel_ = new StatusPanel(bottomPanel_);
+
+    auto* bottomLayout = new QVBoxLayout(bottomPanel_);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    bottomLayout->setSpacing(2);
+    bottomLayout->addWidget(calculationPanel_);
+    bottomLayout->addWidget(statusPanel_);
+}
+
+void TfrmMain::buildMenu() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("MainMenu1");
+
+    auto action = [this](QMenu* menu, const char* name) {
+        QAction* a = menu->addAction(QString());
+        a->setObjectName(name);
+        return a;
+    };
+    auto menu = [bar](const char* name) {
+        QMenu* m = bar->addMenu(QString());
+        m->setObjectName(name);
+        m->menuAction()->setObjectName(QString(name) + "Item");
+        return m;
+    };
+
+    mainMenu_ = menu("mMain");
+    const char* pageNames[4] = {"miPageData", "miPageDiagrams", "miPageStock", "miPageOptions"};
+    for (int i = 0; i < 4; ++i) {
+        pageActions_[i] = action(mainMenu_, pageNames[i]);
+        connect(pageActions_[i], &QAction::triggered, this, [this, i] { showPage(Page(i)); });
+    }
+    mainMenu_->addSeparator();
+    importMenu_ = mainMenu_->addMenu(QString());
+    importMenu_->setObjectName("mImport");
+    importMenu_->menuAction()->setObjectName("miImport");
+    importTextAction_ = action(importMenu_, "miImportText");
+    importKalvex2Action_ = action(importMenu_, "miImportKalvex2");
+    exportSeparator_ = mainMenu_->addSeparator();
+    exportSeparator_->setObjectName("miExportSeparator");
+    // An empty item: nothing hangs under it.
+    exportAction_ = action(mainMenu_, "miExport");
+    mainMenu_->addSeparator();
+    exitAction_ = action(mainMenu_, "miExit");
+    connect(exitAction_, &QAction::triggered, this, &QWidget::close);
+
+    materialMenu_ = menu("mMaterial");
+
+    // The menu the window shows and hides as "Редактирование".
+    toolsMenu_ = menu("mTools");
+    selectAllAction_ = action(toolsMenu_, "miSelectAll");
+    clearTablesAction_ = action(toolsMenu_, "miClearTables");
+    deleteSelectedAction_ = action(toolsMenu_, "miDeleteSelected");
+
+    sortMenu_ = menu("mSort");
+    const char* sortNames[4] = {"miSortMaterial", "miSortLength", "miSortHeight", "miSortQuantity"};
+    for (int i = 0; i < 4; ++i) sortActions_[i] = action(sortMenu_, sortNames[i]);
+
+    helpMenu_ = menu("mHelp");
+    helpAction_ = action(helpMenu_, "miHelp");
+    helpAction_->setShortcut(QKeySequence(Qt::Key_F1));
+    helpAction_->setShortcutContext(Qt::WindowShortcut);
+    connect(helpAction_, &QAction::triggered, this, &TfrmMain::openHelp);
+    siteAction_ = action(helpMenu_, "miSite");
+    connect(siteAction_, &QAction::triggered, this, &TfrmMain::openMakerSite);
+    helpMenu_->addSeparator();
+    aboutAction_ = action(helpMenu_, "miAbout");
+    connect(aboutAction_, &QAction::triggered, this, &TfrmMain::showAbout);
+
+    // Their commands are not built yet: the catalogue fills "Материал", the
+    // job tables own the editing and sorting commands, the imports their
+    // items. Each is enabled by the code that gives it a handler.
+    materialMenu_->setEnabled(false);
+    for (QAction* a : {selectAllAction_, clearTablesAction_, deleteSelectedAction_, importTextAction_,
+                       importKalvex2Action_})
+        a->setEnabled(false);
+    for (QAction* a : sortActions_) a->setEnabled(false);
+}
+
+void TfrmMain::applyMenuTexts() {
+    mainMenu_->setTitle(msg(0));
+    for (int i = 0; i < 4; ++i) {
+        pageActions_[i]->setText(msg(kPageTitleRows[i]));
+        pages_->setTabText(i, msg(kPageTitleRows[i]));
+    }
+    importMenu_->setTitle(msg(9));
+    importTextAction_->setText(msg(151));
+    importKalvex2Action_->setText(msg(160));
+    exportAction_->setText(msg(8));
+    exitAction_->setText(msg(10));
+    materialMenu_->setTitle(msg(1));
+    toolsMenu_->setTitle(msg(29));
+    selectAllAction_->setText(msg(11));
+    clearTablesAction_->setText(msg(12));
+    deleteSelectedAction_->setText(msg(13));
+    sortMenu_->setTitle(msg(2));
+    for (int i = 0; i < 4; ++i) sortActions_[i]->setText(msg(kSortRows[i]));
+    helpMenu_->setTitle(msg(3));
+    helpAction_->setText(msg(18));
+    siteAction_->setText(msg(19));
+    aboutAction_->setText(msg(20));
+    stopButton_->setText(msg(27));
+    statusPanel_->setAccessibleName(messages().language() == LangRussian ? "Информационная панель"
+                                                                          : "Information panel");
+}
+
+void TfrmMain::ApplyLanguage() {
+    messages().setLanguage(options_.Language);
+    if (messages().language() == LangPolish) {
+        const QString terms = QDir(programFolder_).filePath("TermsP.txt");
+        const PolishTermsResult r = LoadPolishTerms(messages(), terms.toStdString());
+        if (r.reportError) QMessageBox::information(this, windowTitle(), kErrorTermsFile);
+    }
+    applyMenuTexts();
+    dataPage_->applyTexts();
+    stockPage_->applyTexts();
+    settingsPage_->applyTexts();
+    if (about_) about_->applyTexts();
+}
+
+// ---- status panel ----
+
+void TfrmMain::ShowStatus(const QString& text, int icon, int seconds) {
+    statusTimer_->stop();
+    const int picture = icon == IconError ? kErrorPicture : icon == IconInfo ? kInfoPicture : 0;
+    statusPanel_->setMessage(text, picture);
+    if (seconds > 0) {
+        statusShownAt_.start();
+        statusSeconds_ = seconds;
+        statusTimer_->start();
+    }
+    // Shown at once, even while a long operation keeps the event loop busy.
+    statusPanel_->repaint();
+}
+
+void TfrmMain::ShowStatus(const StatusMessage& message) {
+    ShowStatus(QString::fromStdString(message.text), message.icon, message.seconds);
+}
+
+void TfrmMain::onStatusTimer() {
+    // Whole seconds since the message was shown. Counting them on (rather than
+    // taking the seconds within the minute) lets a time-out of a minute or
+    // more run out too.
+    const qint64 elapsedSeconds = statusShownAt_.elapsed() / 1000;
+    if (elapsedSeconds > statusSeconds_) {
+        statusPanel_->clear();
+        statusPanel_->repaint();
+        statusTimer_->stop();
+    }
+}
+
+// ---- calculation state ----
+
+void TfrmMain::setCalculationRunning(bool running) { calculationPanel_->setVisible(running); }
+
+bool TfrmMain::calculationRunning() const { return !calculationPanel_->isHidden(); }
+
+// ---- pages and menus ----
+
+void TfrmMain::showPage(Page page) { pages_->setCurrentIndex(page); }
+
+void TfrmMain::setEditingMenusVisible(bool visible) {
+    for (QAction* a : {materialMenu_->menuAction(), toolsMenu_->menuAction(), sortMenu_->menuAction(),
+                       importMenu_->menuAction(), exportSeparator_})
+        a->setVisible(visible);
+}
+
+void TfrmMain::setJobTablesHaveRows(bool anyRows) {
+    jobTablesHaveRows_ = anyRows;
+    applyTableCommandRule();
+}
+
+void TfrmMain::applyTableCommandRule() {
+    deleteSelectedAction_->setEnabled(jobTablesHaveRows_);
+    sortMenu_->setEnabled(jobTablesHaveRows_);
+}
+
+void TfrmMain::onPageShown(int index) {
+    currentTabNumber_ = index + 1;
+    if (!databaseStepDone_) return;
+    // The catalogue reload and the hiding of the saved-rests panel `GBSR` and
+    // the material editor `bAEM` join here with their pages.
+    if (index == PageData) {
+        setEditingMenusVisible(true);
+        applyTableCommandRule();
+    } else {
+        setEditingMenusVisible(false);
+        // "Экспорт" is never shown again once hidden.
+        exportAction_->setVisible(false);
+    }
+}
+
+void TfrmMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) onActivated();
+}
+
+void TfrmMain::onActivated() {
+    setEditingMenusVisible(true);
+    // The first-run language chooser `GBLng` is offered here while the key
+    // "Lang" is missing (platform/registry.h: languageKeyExists).
+}
+
+// ---- life cycle ----
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!firstShown_) {
+        firstShown_ = true;
+        firstShow();
+    }
+}
+
+void TfrmMain::firstShow() {
+    loadOptionsStep();
+    // Next: open the database and load the materials catalogue.
+    databaseStepDone_ = true;
+
+    // Next: create the shape lists and read the job state files "Kalvex3.dat"
+    // and "Kalvex3.dac" into the job tables and the shape store; put the
+    // grids on their last rows.
+
+    ShowStatus(msg(30), IconNone, 10);
+
+    ApplyLanguage();
+    applyTableCommandRule();
+    LoadGridWidths();
+
+    if (pages_->currentIndex() != PageData)
+        pages_->setCurrentIndex(PageData);
+    else
+        onPageShown(PageData);
+}
+
+void TfrmMain::loadOptionsStep() {
+    const std::string folder = QDir::toNativeSeparators(programFolder_ + "/").toStdString();
+    const LoadOptionsResult result = LoadOptions(folder, messages());
+    options_ = result.options;
+    if (!result.status.empty()) ShowStatus(result.status);
+
+    switch (result.outcome) {
+    case OptionsOutcome::Loaded:
+    case OptionsOutcome::NoGRecord:
+        loadSkinFromRegistry();
+        ShowOptions();
+        break;
+    case OptionsOutcome::Missing:
+    case OptionsOutcome::Empty:
+    case OptionsOutcome::Damaged:
+        SetDefaultOptions();
+        ShowOptions();
+        options_.Language = LangEnglish;
+        break;
+    }
+}
+
+void TfrmMain::SetDefaultOptions() {
+    options_ = defaultOptions(QDir::toNativeSeparators(programFolder_ + "/").toStdString());
+    loadSkinFromRegistry();
+    setEditingMenusVisible(true);
+    // The print font, printer orientation and page setup are taken from the
+    // options by the print window.
+}
+
+void TfrmMain::ShowOptions() {
+    dataPage_->showOptions(options_);
+    stockPage_->showOptions(options_);
+    settingsPage_->showOptions(options_);
+}
+
+void TfrmMain::loadSkinFromRegistry() {
+    const auto key = openOptionsKey();
+    const QString path = skinPathFor(readSkinName(*key), programFolder_);
+    skinFile_ = loadSkin(path) ? path : QString();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (calculationRunning()) {
+        event->ignore();
+        return;
+    }
+    statusTimer_->stop();
+    SaveOptions();
+    // Next: write the job state files, then close the database.
+    SaveGridWidths();
+    event->accept();
+}
+
+void TfrmMain::SaveOptions() {
+    options_.SectionListWidth = settingsPage_->sectionListWidth();
+    options_.SheetBoxWidth = dataPage_->sheetBoxWidth();
+    // Fields before offset 76 come from the options as they stand now, the
+    // rest from the options after the settings page's OK action.
+    OptionsRecord record = beginOptionsRecord(options_);
+    settingsPage_->ApplySettings(options_);
+    options_.StockBoxWidth = stockPage_->materialBoxWidth();
+    finishOptionsRecord(record, options_);
+
+    std::string error;
+    if (!writeOptionsFile(programFolder_.toStdString(), record, &error))
+        QMessageBox::critical(this, windowTitle(), QString::fromStdString(error));
+}
+
+void TfrmMain::LoadGridWidths() {
+    std::vector<int> sheet = columnWidths(dataPage_->sheetGrid());
+    std::vector<int> detail = columnWidths(dataPage_->detailGrid());
+    const auto key = openOptionsKey();
+    kalvex::LoadGridWidths(*key, sheet, detail);
+    setColumnWidths(dataPage_->sheetGrid(), sheet);
+    setColumnWidths(dataPage_->detailGrid(), detail);
+}
+
+void TfrmMain::SaveGridWidths() {
+    const auto key = openOptionsKey();
+    kalvex::SaveGridWidths(*key, columnWidths(dataPage_->sheetGrid()), columnWidths(dataPage_->detailGrid()));
+}
+
+// ---- help, site, About ----
+
+QString TfrmMain::helpFilePath() const {
+    const char* name = options_.Language == LangRussian ? "Kalvex3HelpRus.html" : "Kalvex3HelpEng.html";
+    return QDir(programFolder_).filePath(name);
+}
+
+void TfrmMain::openHelp() {
+    const QString path = helpFilePath();
+    if (QFileInfo::exists(path)) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void TfrmMain::openMakerSite() { QDesktopServices::openUrl(QUrl(kMakerSite)); }
+
+void TfrmMain::showAbout() {
+    if (!about_) about_ = new TfrmAbout(this);
+    about_->applyTexts();
+    about_->exec();
+}
+
+}  // namespace kalvex

@@ -1,0 +1,165 @@
+#pragma once
+// The main window `TfrmMain`: four pages, the main menu, the status panel
+// and the window's life from first show to close.
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QString>
+
+#include "core/app/options.h"
+#include "core/common/status.h"
+
+class QAction;
+class QCloseEvent;
+class QFrame;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+
+namespace kalvex {
+
+class DataPage;
+class DiagramsPage;
+class SettingsPage;
+class StatusPanel;
+class StockPage;
+class TfrmAbout;
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    enum Page { PageData = 0, PageDiagrams = 1, PageStock = 2, PageSettings = 3 };
+
+    // `programFolder` is the folder of the options, job state, help and skin
+    // files: the executable's folder in the program, a scratch one in tests.
+    explicit TfrmMain(const QString& programFolder, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    const QString& programFolder() const { return programFolder_; }
+
+    // The process-wide program options.
+    Options& options() { return options_; }
+    const Options& options() const { return options_; }
+
+    // The status panel message: icon 1 error picture, 2 information picture,
+    // any other none; `seconds` > 0 clears it after that many seconds.
+    void ShowStatus(const QString& text, int icon, int seconds);
+    void ShowStatus(const StatusMessage& message);
+    StatusPanel* statusPanel() const { return statusPanel_; }
+
+    // Shown while a calculation runs; the window then refuses to close.
+    void setCalculationRunning(bool running);
+    bool calculationRunning() const;
+    QFrame* calculationPanel() const { return calculationPanel_; }    // bsSkinPanelR
+    QProgressBar* progressGauge() const { return progressGauge_; }    // bsPB
+    QLabel* elapsedLabel() const { return elapsedLabel_; }            // LInd
+    QPushButton* stopButton() const { return stopButton_; }           // bsSkinButton3
+
+    QTabWidget* pages() const { return pages_; }
+    DataPage* dataPage() const { return dataPage_; }
+    DiagramsPage* diagramsPage() const { return diagramsPage_; }
+    StockPage* stockPage() const { return stockPage_; }
+    SettingsPage* settingsPage() const { return settingsPage_; }
+    void showPage(Page page);
+    // The page last shown, 1 to 4 (0 before the first).
+    int currentTabNumber() const { return currentTabNumber_; }
+
+    // "Удалить отмеченные строки" and "Сортировка по..." of the main menu
+    // are enabled exactly while at least one job table has rows.
+    void setJobTablesHaveRows(bool anyRows);
+
+    // Puts the texts of the current language (option Language) into the
+    // window's controls.
+    void ApplyLanguage();
+
+    // Skin: the path last loaded, empty when the program runs unskinned.
+    const QString& skinFile() const { return skinFile_; }
+    void loadSkinFromRegistry();
+
+    void setAboutWindow(TfrmAbout* about) { about_ = about; }
+
+    // The help file for the current language in the program folder.
+    QString helpFilePath() const;
+
+public slots:
+    void openHelp();
+    void openMakerSite();
+    void showAbout();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildMenu();
+    void buildStatusArea(QWidget* central);
+    void applyMenuTexts();
+
+    void firstShow();
+    void loadOptionsStep();
+    void SetDefaultOptions();
+    void ShowOptions();
+    void onPageShown(int index);
+    void onActivated();
+    void applyTableCommandRule();
+    void setEditingMenusVisible(bool visible);
+
+    void SaveOptions();
+    void LoadGridWidths();
+    void SaveGridWidths();
+
+    void onStatusTimer();
+
+    QString programFolder_;
+    Options options_;
+
+    QTabWidget* pages_ = nullptr;
+    DataPage* dataPage_ = nullptr;
+    DiagramsPage* diagramsPage_ = nullptr;
+    StockPage* stockPage_ = nullptr;
+    SettingsPage* settingsPage_ = nullptr;
+
+    StatusPanel* statusPanel_ = nullptr;
+    QFrame* bottomPanel_ = nullptr;  // bsSkinPanel8
+    QFrame* calculationPanel_ = nullptr;
+    QProgressBar* progressGauge_ = nullptr;
+    QLabel* elapsedLabel_ = nullptr;
+    QPushButton* stopButton_ = nullptr;
+
+    QTimer* statusTimer_ = nullptr;  // Timer1
+    QElapsedTimer statusShownAt_;
+    int statusSeconds_ = 0;
+
+    QMenu* mainMenu_ = nullptr;
+    QMenu* materialMenu_ = nullptr;
+    QMenu* toolsMenu_ = nullptr;
+    QMenu* sortMenu_ = nullptr;
+    QMenu* helpMenu_ = nullptr;
+    QMenu* importMenu_ = nullptr;
+    QAction* pageActions_[4] = {};
+    QAction* exportSeparator_ = nullptr;
+    QAction* exportAction_ = nullptr;
+    QAction* exitAction_ = nullptr;
+    QAction* selectAllAction_ = nullptr;
+    QAction* clearTablesAction_ = nullptr;
+    QAction* deleteSelectedAction_ = nullptr;
+    QAction* sortActions_[4] = {};
+    QAction* importTextAction_ = nullptr;
+    QAction* importKalvex2Action_ = nullptr;
+    QAction* helpAction_ = nullptr;
+    QAction* siteAction_ = nullptr;
+    QAction* aboutAction_ = nullptr;
+
+    TfrmAbout* about_ = nullptr;
+    QString skinFile_;
+    bool firstShown_ = false;
+    bool databaseStepDone_ = false;
+    bool jobTablesHaveRows_ = false;
+    int currentTabNumber_ = 0;
+};
+
+}  // namespace kalvex

@@ -74,6 +74,7 @@ PolishTermsResult LoadPolishTerms(MessageTable& table, const std::string& termsP
         const auto bullet = line.find(kBullet);
         if (bullet == std::string_view::npos) {
             result.reportError = true;  // the line gives no row: later lines move up
+            ++result.linesWithoutSeparator;
             continue;
         }
         if (row >= MessageTable::kRows) continue;

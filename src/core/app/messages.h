@@ -39,13 +39,18 @@ const std::string& Text(int n);
 
 struct PolishTermsResult {
     int rowsFilled = 0;
+    // Lines that gave no row because they hold no bullet.
+    int linesWithoutSeparator = 0;
     // True when the box "Error Terms file " is to be shown (once, however many
     // lines lacked the separator, or when the file could not be read).
     bool reportError = false;
 };
 
 // Fills the Polish column from "TermsP.txt" (UTF-8 lines, the part after the
-// first bullet, '#' standing for CR LF). Lines without a bullet are skipped.
+// first bullet, '#' standing for CR LF). Lines without a bullet are skipped,
+// so later lines move up a row. A UTF-8 byte-order mark and CR LF line ends
+// are accepted. The text stays UTF-8: code page 1251 has no Polish letters.
+// Rows beyond the file keep what they held.
 PolishTermsResult LoadPolishTerms(MessageTable& table, const std::string& termsPath);
 
 // The text of the box shown when "TermsP.txt" cannot be used.

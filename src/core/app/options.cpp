@@ -271,6 +271,8 @@ void finishOptionsRecord(OptionsRecord& rec, const Options& o) {
     for (std::size_t i = 0; i < 10; ++i) putU8(r, kFlags + i, *flagSlot(o, i));
 }
 
+bool gapColumnVisible(const Options& o) { return roundTo(double(o.Gap), 2) > 0.01; }
+
 OptionsRecord makeOptionsRecord(const Options& options) {
     OptionsRecord rec = beginOptionsRecord(options);
     finishOptionsRecord(rec, options);

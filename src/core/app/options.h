@@ -91,13 +91,27 @@ void applyOptionsRecord(const std::uint8_t* record, Options& options, const std:
 
 // Saving is two explicit steps, because the settings page's OK action runs
 // between them: the fields before offset 76 are taken from the options as
-// they stood before it, the rest from the options after it.
+// they stood before it, the rest from the options after it. At close:
+//   1. before.SectionListWidth / SheetBoxWidth = current panel widths;
+//      rec = beginOptionsRecord(before);
+//   2. MinRest from its edit box, then the settings page's OK action;
+//   3. after.StockBoxWidth = current stock box width, the page setup's size and
+//      margins, FrameTwo/FrameThree from E2R/E3R, SortByCustomerChecked from the
+//      "Заказчику" command; finishOptionsRecord(rec, after); writeOptionsFile.
+// OrgName, ProgramFolder, NormDoc and DbPath are written trimmed; every string
+// slot from offset 156 on first holds a one-character blank.
 using OptionsRecord = std::array<std::uint8_t, kOptionsRecordSize>;
 OptionsRecord beginOptionsRecord(const Options& before);
 void finishOptionsRecord(OptionsRecord& record, const Options& after);
 // Writes the one record atomically; false with `error` filled on failure.
 bool writeOptionsFile(const std::string& programFolder, const OptionsRecord& record,
                       std::string* error = nullptr);
+
+// The detail grid's gap column is shown only while the gap, rounded to two
+// decimals, exceeds 0.01.
+bool gapColumnVisible(const Options& o);
+// The stock box is shown 250 pixels wide while its stored width is 0.
+inline std::int32_t shownStockBoxWidth(const Options& o) { return o.StockBoxWidth == 0 ? 250 : o.StockBoxWidth; }
 
 // Both steps with the same options: the record the options would be saved as
 // when nothing changes between the steps.

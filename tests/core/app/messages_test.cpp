@@ -116,6 +116,7 @@ TEST_F(PolishTerms, LineWithoutBulletIsReportedAndLaterLinesMoveUp) {
           "g" BULLET "P6\n");
     const PolishTermsResult r = LoadPolishTerms(table_, path_);
     EXPECT_TRUE(r.reportError);
+    EXPECT_EQ(r.linesWithoutSeparator, 1);
     EXPECT_EQ(r.rowsFilled, 6);
     const char* expected[] = {"P0", "P1", "P2", "P3", "P5", "P6", ""};
     for (int row = 0; row < 7; ++row) EXPECT_EQ(table_.text(row, LangPolish), expected[row]) << row;

@@ -151,6 +151,20 @@ TEST(OptionsDefaults, DefaultsAndProcessStart) {
     EXPECT_EQ(s.PageWidth, 0);
 }
 
+TEST(OptionsShown, GapColumnAndStockBoxWidth) {
+    const std::pair<float, bool> gaps[] = {{0.0f, false}, {0.01f, false}, {0.014f, false},
+                                           {0.016f, true}, {0.02f, true},  {5.0f, true}};
+    for (const auto& [gap, visible] : gaps) {
+        Options o;
+        o.Gap = gap;
+        EXPECT_EQ(gapColumnVisible(o), visible) << gap;
+    }
+    Options o;
+    EXPECT_EQ(shownStockBoxWidth(o), 250);
+    o.StockBoxWidth = 180;
+    EXPECT_EQ(shownStockBoxWidth(o), 180);
+}
+
 TEST_F(OptionsFile, EveryFieldIsReadFromItsOffset) {
     const Options o = loadRecord(sampleRecord());
     EXPECT_EQ(o.ReservedText, "vista");

@@ -1,0 +1,102 @@
+#pragma once
+// The data module: one SQLite connection (Qt SQL, driver QSQLITE) to the
+// database file and the four lasting tables of the program:
+//   rxOM  materials catalogue  (Num, Mat, KW, Image), ordered by Mat
+//   rxT   edge tapes           (NameE), ordered by NameE
+//   rxN   standard notes       (NameN), ordered by NameN
+//   rxMat stock                (Num, X, Y, Q, QM, N)
+// Every statement with a value in it binds the value; table and field names
+// are fixed strings of this file only.
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace kalvex {
+
+// Longest name the catalogue, tape and note fields hold (as the job tables do).
+inline constexpr int kDbNameLength = 50;
+
+inline constexpr const char* kDefaultDatabaseFileName = "Kalvex3.db";
+
+// "Kalvex3.db" in the given program folder.
+QString defaultDatabasePath(const QString& programFolder);
+
+struct MaterialRow {
+    int Num = 0;
+    QString Mat;
+    std::optional<double> KW;  // empty when the field is NULL
+    QByteArray Image;          // BMP bytes (may be empty or foreign bytes)
+};
+
+// A row of the tape or notes table; `rowId` addresses it for edits.
+struct NameRow {
+    qint64 rowId = 0;
+    QString name;
+};
+
+struct StockRow {
+    qint64 rowId = 0;
+    int Num = 0;
+    std::optional<double> X, Y;
+    std::optional<int> Q, QM;
+    QString N;
+};
+
+enum class NameTable { Tapes, Notes };
+
+class TDM {
+public:
+    // `connectionName` keeps several modules (tests) apart in Qt's registry.
+    explicit TDM(QString connectionName = QStringLiteral("kalvex"));
+    ~TDM();
+    TDM(const TDM&) = delete;
+    TDM& operator=(const TDM&) = delete;
+
+    // Opens `path` (trimmed of blanks) read-write. A file that does not exist
+    // yet is created with the four tables and the sample catalogue, tapes and
+    // notes. Fails, with `error` filled and the connection closed, when the
+    // file cannot be opened, is not a database or lacks the tables' fields.
+    bool open(const QString& path, QString* error = nullptr);
+    void close();
+    bool isOpen() const;
+    QString path() const { return path_; }
+
+    // The four tables are readable and carry the fields the program uses.
+    bool checkTables(QString* error = nullptr);
+
+    // Catalogue, in name order (letter case ignored, then Num).
+    std::optional<std::vector<MaterialRow>> materials(QString* error = nullptr);
+    std::optional<MaterialRow> material(int num, QString* error = nullptr);
+    // The new row's Num, given by the database.
+    std::optional<int> addMaterial(const QString& mat, std::optional<double> kw,
+                                   const QByteArray& image, QString* error = nullptr);
+    bool updateMaterial(int num, const QString& mat, std::optional<double> kw,
+                        const QByteArray& image, QString* error = nullptr);
+    bool setMaterialName(int num, const QString& mat, QString* error = nullptr);
+    bool setMaterialKW(int num, std::optional<double> kw, QString* error = nullptr);
+    // Removes the material's stock rows and then its catalogue row, as one step.
+    bool deleteMaterial(int num, QString* error = nullptr);
+
+    // Tapes and notes in name order (letter case ignored, then insertion).
+    std::optional<std::vector<NameRow>> names(NameTable table, QString* error = nullptr);
+    std::optional<QStringList> nameList(NameTable table, QString* error = nullptr);
+    std::optional<qint64> addName(NameTable table, const QString& name, QString* error = nullptr);
+    bool renameName(NameTable table, qint64 rowId, const QString& name, QString* error = nullptr);
+    bool deleteNames(NameTable table, const std::vector<qint64>& rowIds, QString* error = nullptr);
+
+    // Stock rows of one material, in table order.
+    std::optional<std::vector<StockRow>> stockOf(int num, QString* error = nullptr);
+    std::optional<qint64> addStock(const StockRow& row, QString* error = nullptr);
+
+    QSqlDatabase database() const;
+
+private:
+    QString connectionName_;
+    QString path_;
+};
+
+}  // namespace kalvex

@@ -1,0 +1,72 @@
+#pragma once
+// TfrmCDB: asks for the database file and connects to it. It closes only
+// through "Закрыть" with a connection made, or ends the program when the user
+// gives up without one.
+
+#include <QDialog>
+
+#include "ui/database/prompts.h"
+
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace kalvex {
+
+class Lamp;
+class TDM;
+
+class TfrmCDB : public QDialog {
+    Q_OBJECT
+public:
+    // exec() returns Accepted when closed with a connection, ExitProgram when
+    // the user chose to end the program.
+    enum Outcome { ExitProgram = 2 };
+
+    TfrmCDB(TDM& tdm, Prompts prompts, QWidget* parent = nullptr);
+
+    void setPath(const QString& path);
+    QString path() const;  // the text of EPath, untrimmed
+    bool isConnected() const { return connected_; }
+
+    // Texts of the current language.
+    void retranslate();
+
+    // The file dialog bsDB, set up for `startPath`; the caller runs it.
+    QFileDialog* makeFileDialog(const QString& startPath);
+
+public slots:
+    void connectClicked();   // "Соединиться"
+    void closeClicked();     // "Закрыть"
+    void browseClicked();    // the folder button
+
+    // A close request from outside is refused; only "Закрыть" ends the dialog.
+    void reject() override;
+
+signals:
+    void exitRequested();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void showState(bool connected);
+
+    TDM& tdm_;
+    Prompts prompts_;
+    bool connected_ = false;
+    bool closing_ = false;
+    QLabel* lorg_;
+    QLineEdit* ePath_;
+    QToolButton* bCat_;
+    QPushButton* bO_;
+    QPushButton* bCl_;
+    Lamp* shape1_;
+    QLabel* bsSP_;
+};
+
+}  // namespace kalvex

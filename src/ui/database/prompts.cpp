@@ -1,0 +1,32 @@
+#include "ui/database/prompts.h"
+
+#include <QMessageBox>
+
+#include "core/app/messages.h"
+
+namespace kalvex {
+
+namespace {
+const QString kTitle = QStringLiteral("Kalvex 3 Net");
+}
+
+Prompts Prompts::standard() {
+    Prompts p;
+    p.askYesNo = [](QWidget* parent, const QString& text) {
+        return QMessageBox::question(parent, kTitle, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
+    p.information = [](QWidget* parent, const QString& text) {
+        QMessageBox::information(parent, kTitle, text, QMessageBox::Ok);
+    };
+    p.warning = [](QWidget* parent, const QString& text) {
+        QMessageBox::warning(parent, kTitle, text, QMessageBox::Ok);
+    };
+    return p;
+}
+
+QString uiText(int n) {
+    return QString::fromStdString(Text(n));
+}
+
+}  // namespace kalvex

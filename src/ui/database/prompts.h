@@ -1,0 +1,27 @@
+#pragma once
+// The message boxes of the database windows, kept behind functions so that a
+// test can answer them without a modal loop.
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace kalvex {
+
+struct Prompts {
+    // Yes/No question; true for Yes.
+    std::function<bool(QWidget* parent, const QString& text)> askYesNo;
+    // Information box with OK.
+    std::function<void(QWidget* parent, const QString& text)> information;
+    // Warning box with OK.
+    std::function<void(QWidget* parent, const QString& text)> warning;
+
+    // Plain Qt message boxes.
+    static Prompts standard();
+};
+
+// Row n of the message table in the current language.
+QString uiText(int n);
+
+}  // namespace kalvex

@@ -4,12 +4,14 @@
 #include "core/common/rounding.h"
 #include "core/job/commands.h"
 #include "core/job/rows.h"
-#include "core/job/table_check.h"
+#include "core/engine/preparation.h"
 
 namespace kalvex {
 
 SummaryResult ComputeSummary(JobTables& tables, const Catalogue& catalogue, const Options& options) {
     SummaryResult result;
+    tables.rxM.current = tables.rxM.empty() ? -1 : 0;
+    tables.rxD.current = tables.rxD.empty() ? -1 : 0;
     result.status = CheckSheetTable(tables.rxM, catalogue);
     if (!result.status.empty()) return result;
     result.status = CheckDetailTable(tables.rxD, catalogue);

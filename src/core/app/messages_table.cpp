@@ -1,4 +1,4 @@
-// Generated from the message list; edit the list and regenerate rather than the texts here.
+// The built-in Russian and English rows, generated from the message list so no text is retyped; texts are byte-exact (quotes, CR LF in 234, CR alone in 250 and 251).
 #include "core/app/messages_table.h"
 
 namespace kalvex {

@@ -18,9 +18,10 @@ public:
 // seed * n, so every n gets an unbiased-enough, fully reproducible draw.
 class LcgRandom final : public RandomSource {
 public:
-    explicit LcgRandom(std::uint32_t seed = 0) : seed_(seed) {}
-    void setSeed(std::uint32_t seed) { seed_ = seed; }
-    std::uint32_t seed() const { return seed_; }
+    explicit LcgRandom(std::uint32_t seed = 0) : seed_(mix(seed)) {}
+    // Small neighbouring seeds (a batch run's --seed 1, 2, 3) would start
+    // with nearly equal states; mixing spreads them over the whole range.
+    void setSeed(std::uint32_t seed) { seed_ = mix(seed); }
 
     std::int32_t Random(std::int32_t n) override {
         seed_ = seed_ * 134775813u + 1u;
@@ -29,6 +30,14 @@ public:
     }
 
 private:
+    static std::uint32_t mix(std::uint32_t x) {
+        x ^= x >> 16;
+        x *= 0x7feb352du;
+        x ^= x >> 15;
+        x *= 0x846ca68bu;
+        x ^= x >> 16;
+        return x;
+    }
     std::uint32_t seed_;
 };
 

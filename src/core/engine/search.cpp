@@ -6,6 +6,7 @@
 
 #include "core/common/rounding.h"
 #include "core/engine/detail_sort.h"
+#include "core/engine/search_engine.h"
 
 namespace kalvex {
 
@@ -17,110 +18,7 @@ int PassesForLevel(int calcLevel) {
     }
 }
 
-namespace {
-
-// The fields the search reads, kept close together; `src` is the record's
-// index in the store's array when the material was loaded.
-struct Hot {
-    float X, Y, Area;
-    std::int32_t Id;
-    std::int32_t SheetIndex;
-    std::int32_t src;
-    std::uint16_t NC;
-    std::uint8_t Rotation;
-    std::uint8_t Placed;
-};
-
-struct Entry {
-    std::int32_t Id;
-    float x, y;
-    std::uint8_t rotated;
-};
-
-struct Piece {
-    float x, y, w, h;
-};
-
-struct Fit {
-    bool found = false;
-    float w = 0, h = 0;
-    bool rotated = false;
-    int pos = -1;
-};
-
-class Engine {
-public:
-    Engine(LayoutStore& store, int slot, const SearchSettings& settings, SearchControl& control)
-        : store_(store), slot_(slot), settings_(settings), control_(control) {}
-
-    SearchOutcome run();
-
-private:
-    // -- material set-up ---------------------------------------------------
-    void loadMaterial(int m);
-    void storeOrder(int m);
-
-    // -- search driver -----------------------------------------------------
-    bool stopRequested() const { return control_.stop && control_.stop->load(std::memory_order_relaxed); }
-    void reorder(int pass);
-    void turnSheet(List& sheet);
-    void unturnSheet(List& sheet);
-    void startAttempt(const List& sheet);
-    void writeBest(int m);
-    void assignRepeats(int m, int a);
-    void reportProgress() {
-        ++outcome_.progress;
-        if (control_.progress) control_.progress(outcome_.progress);
-    }
-
-    // -- one layout attempt ------------------------------------------------
-    bool available(int i) const { return !hot_[i].Placed && inWork_[i] != stamp_; }
-    bool bad(float leftover) const { return !(leftover >= minRest_) && roundTo(leftover, 3) != 0; }
-    Fit findBestFit(int first, int last, float W, float H);
-    float chooseExtent(int excluded, int dir, float w, float h, float W, float H);
-    void recordPlacement(int pos, bool rotated, float x, float y);
-    void keepIfBetter(int sheet, bool turned);
-    void layoutBandsAlongX(const List& sheet, int s, int variant);
-    void layoutBandsAlongY(const List& sheet, int s, int variant);
-    int fillRows(float W, float H, float x0, float y0);
-    int fillColumns(float W, float H, float x0, float y0);
-    void fillRuns(int n, int dir);
-    // True when the attempt cannot change any more: the work list is full,
-    // or a stop was asked at a point where the driver will end anyway.
-    bool ended() const { return ended_; }
-
-    LayoutStore& store_;
-    int slot_;
-    SearchSettings settings_;
-    SearchControl& control_;
-    SearchOutcome outcome_;
-
-    std::vector<Hot> hot_, scratch_;
-    std::vector<std::uint8_t> taken_;
-    std::vector<std::uint32_t> inWork_;
-    std::uint32_t stamp_ = 0;
-    int n_ = 0;
-    float kerf_ = 0;
-    float minRest_ = 0;
-    int joint_ = 0;
-    bool turnedPass_ = false;
-    bool stopMayEnd_ = false;
-    bool ended_ = false;
-
-    std::vector<Entry> work_;
-    int workCount_ = 0;
-    float remaining_ = 0;
-    std::vector<Entry> best_;
-    int bestCount_ = 0;
-    float bestRemaining_ = 0;
-    int bestSheet_ = 0;
-    bool bestTurned_ = false;
-    std::vector<Piece> pieces_;
-
-    std::vector<std::int32_t> entryOfId_;
-    std::vector<std::int32_t> kindOnSheet_, kindFree_;
-    std::vector<std::vector<int>> kindPositions_;
-};
+namespace engine {
 
 void Engine::loadMaterial(int m) {
     const std::vector<Detail>& details = store_.Details(slot_)[static_cast<std::size_t>(m)];
@@ -588,13 +486,13 @@ SearchOutcome Engine::run() {
     return outcome_;
 }
 
-}  // namespace
+}  // namespace engine
 
 SearchOutcome RunSearch(LayoutStore& store, int slot, const SearchSettings& settings, SearchControl& control) {
     LcgRandom fallback(0);
     SearchControl local = control;
     if (!local.random) local.random = &fallback;
-    Engine engine(store, slot, settings, local);
+    engine::Engine engine(store, slot, settings, local);
     return engine.run();
 }
 

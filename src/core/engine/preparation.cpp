@@ -1,0 +1,246 @@
+#include "core/engine/preparation.h"
+
+#include <cmath>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "core/app/messages.h"
+
+namespace kalvex {
+namespace {
+
+constexpr int kMsgNoSheets = 94;
+constexpr int kMsgBadSheetRow = 263;
+constexpr int kMsgNoDetails = 95;
+constexpr int kMsgBadDetailRow = 96;
+constexpr int kMsgMaterials = 81;
+constexpr int kMsgRunning = 82;
+constexpr int kMsgCompleted = 70;
+constexpr int kMsgInterrupted = 71;
+
+StatusMessage error(int row) { return StatusMessage{Text(row), IconError, 20}; }
+
+int materialIndex(const Catalogue& catalogue, const std::string& name) {
+    for (std::size_t i = 0; i < catalogue.size(); ++i)
+        if (catalogue[i].Mat == name) return static_cast<int>(i);
+    return -1;
+}
+
+// Deleting a row keeps the table's marks on their rows.
+template <class Row>
+void eraseRow(JobTable<Row>& table, std::size_t pos) {
+    table.rows.erase(table.rows.begin() + static_cast<std::ptrdiff_t>(pos));
+    std::set<std::size_t> marks;
+    for (std::size_t m : table.marked)
+        if (m < pos) marks.insert(m);
+        else if (m > pos) marks.insert(m - 1);
+    table.marked = std::move(marks);
+}
+
+template <class Row>
+void moveToFirst(JobTable<Row>& table) {
+    table.current = table.rows.empty() ? -1 : 0;
+}
+
+template <class Row>
+StatusMessage checkTable(JobTable<Row>& table, const Catalogue& catalogue, int emptyMessage, int badRowMessage) {
+    if (table.rows.empty()) return error(emptyMessage);
+    std::size_t i = 0;
+    while (i < table.rows.size()) {
+        const Row& row = table.rows[i];
+        if (!row.X && !row.Y) {
+            eraseRow(table, i);
+            continue;
+        }
+        if (row.X && row.Y && *row.X == 0 && *row.Y == 0) {
+            eraseRow(table, i);
+            continue;
+        }
+        const bool passes = row.X && row.Y && *row.X > 0 && *row.Y > 0 && row.Q >= 0 &&
+                            materialIndex(catalogue, row.Name) >= 0;
+        if (!passes) return error(badRowMessage);
+        ++i;
+    }
+    return {};
+}
+
+float narrow(double v) { return static_cast<float>(v); }
+char firstChar(const std::string& s) { return s.empty() ? '\0' : s[0]; }
+
+}  // namespace
+
+StatusMessage CheckSheetTable(SheetTable& rxM, const Catalogue& catalogue) {
+    return checkTable(rxM, catalogue, kMsgNoSheets, kMsgBadSheetRow);
+}
+
+StatusMessage CheckDetailTable(DetailTable& rxD, const Catalogue& catalogue) {
+    return checkTable(rxD, catalogue, kMsgNoDetails, kMsgBadDetailRow);
+}
+
+PreparedJob PrepareJob(JobTables& tables, const Catalogue& catalogue, const Options& options, LayoutStore& store,
+                       RandomSource& random) {
+    PreparedJob job;
+    SheetTable& rxM = tables.rxM;
+    DetailTable& rxD = tables.rxD;
+    moveToFirst(rxM);
+    moveToFirst(rxD);
+    try {
+        if (StatusMessage m = CheckSheetTable(rxM, catalogue); !m.empty()) {
+            job.failure = PreparationFailure::SheetTable;
+            job.status = m;
+            moveToFirst(rxM);
+            return job;
+        }
+        if (StatusMessage m = CheckDetailTable(rxD, catalogue); !m.empty()) {
+            job.failure = PreparationFailure::DetailTable;
+            job.status = m;
+            moveToFirst(rxM);
+            moveToFirst(rxD);
+            return job;
+        }
+        store.LayoutSawWidth = options.SawWidth;
+        RenumberRows(rxM);
+        RenumberRows(rxD);
+
+        const std::size_t materials = catalogue.size();
+        const int slotIndex = store.NextSlot;
+        LayoutStore::Slot& slot = store.slot(slotIndex);
+        store.SheetCount.assign(materials, 0);
+        store.DetailCount.assign(materials, 0);
+        slot.Computed.assign(materials, 0);
+
+        std::vector<int> sheetMaterial, detailMaterial;
+        for (const SheetRow& row : rxM.rows) {
+            const int m = materialIndex(catalogue, row.Name);
+            sheetMaterial.push_back(m);
+            store.SheetCount[static_cast<std::size_t>(m)] += row.Q;
+        }
+        for (DetailRow& row : rxD.rows) {
+            const int m = materialIndex(catalogue, row.Name);
+            detailMaterial.push_back(m);
+            row.Q1 = row.Q;
+            store.DetailCount[static_cast<std::size_t>(m)] += row.Q1;
+        }
+
+        slot.Sheets.assign(materials, {});
+        slot.Details.assign(materials, {});
+        slot.Rests.clear();
+        for (std::size_t m = 0; m < materials; ++m) {
+            slot.Sheets[m].reserve(static_cast<std::size_t>(store.SheetCount[m]));
+            slot.Details[m].reserve(static_cast<std::size_t>(store.DetailCount[m]));
+        }
+
+        std::int32_t sheetId = 0;
+        for (std::size_t r = 0; r < rxM.rows.size(); ++r) {
+            const SheetRow& row = rxM.rows[r];
+            const int m = sheetMaterial[r];
+            const double X = *row.X, Y = *row.Y;
+            for (std::int32_t q = 0; q < row.Q; ++q) {
+                List s;
+                s.X = narrow(X);
+                s.Y = narrow(Y);
+                s.TL = narrow(row.TL);
+                s.TT = narrow(row.TT);
+                s.TR = narrow(row.TR);
+                s.TB = narrow(row.TB);
+                s.UX = narrow(X - row.TL - row.TR);
+                s.UY = narrow(Y - row.TT - row.TB);
+                s.NC = static_cast<std::uint16_t>(row.NC);
+                s.Num = row.Num;
+                s.PRT = row.PRT;
+                s.Note = row.Note;
+                s.MatIndex = m;
+                s.Pr = firstChar(row.Pr);
+                s.Area = narrow(X * Y);
+                s.WasteArea = s.Area;
+                s.SheetId = sheetId++;
+                slot.Sheets[static_cast<std::size_t>(m)].push_back(std::move(s));
+            }
+        }
+        job.progressMaximum = sheetId;
+
+        const std::int32_t b = random.Random(2);
+        const double gap = options.Gap;
+        std::int32_t detailId = 0;
+        for (std::size_t r = 0; r < rxD.rows.size(); ++r) {
+            const DetailRow& row = rxD.rows[r];
+            const int m = detailMaterial[r];
+            const double X = *row.X, Y = *row.Y;
+            for (std::int32_t q = 0; q < row.Q1; ++q) {
+                Detail d;
+                d.X = narrow(row.SetZ ? X + 2 * gap : X);
+                d.Y = narrow(row.SetZ ? Y + 2 * gap : Y);
+                d.Area = narrow(X * Y);
+                d.NC = static_cast<std::uint16_t>(row.NC);
+                d.Num = row.Num;
+                d.NameE = row.NameE;
+                d.EL = row.EL;
+                d.ET = row.ET;
+                d.ER = row.ER;
+                d.EB = row.EB;
+                d.NameEL = row.NameEL;
+                d.NameET = row.NameET;
+                d.NameER = row.NameER;
+                d.NameEB = row.NameEB;
+                d.SetZ = row.SetZ;
+                d.Note = row.Note;
+                d.Fold = row.Fold;
+                d.NoteG = row.NoteG;
+                d.Zakaz = row.Zakaz;
+                d.Dist1 = row.Dist1;
+                d.PD = firstChar(row.PD);
+                d.MatIndex = m;
+                d.Placed = 0;
+                d.PosX = d.PosY = -1;
+                d.SheetIndex = -1;
+                d.Aux3 = -1;
+                d.Rotation = static_cast<std::uint8_t>(row.Rotation);
+                d.Rotated = row.Rotation == 2 ? static_cast<std::uint8_t>(1 - b) : 0;
+                d.Id = detailId++;
+                slot.Details[static_cast<std::size_t>(m)].push_back(std::move(d));
+            }
+        }
+
+        bool any = false;
+        for (std::size_t m = 0; m < materials; ++m) {
+            slot.Computed[m] = store.DetailCount[m] != 0 && store.SheetCount[m] != 0;
+            any = any || slot.Computed[m];
+        }
+        moveToFirst(rxM);
+        moveToFirst(rxD);
+        if (!any) {
+            job.failure = PreparationFailure::Materials;
+            job.status = error(kMsgMaterials);
+            return job;
+        }
+        store.MaterialKerf.assign(materials, 0);
+        store.MaterialNum.assign(materials, 0);
+        for (std::size_t m = 0; m < materials; ++m) {
+            store.MaterialKerf[m] = narrow(catalogue[m].KW);
+            store.MaterialNum[m] = catalogue[m].Num;
+        }
+
+        job.ok = true;
+        job.slot = slotIndex;
+        job.status = StatusMessage{Text(kMsgRunning), IconNone, 0};
+        job.settings.CalcLevel = options.CalcLevel;
+        job.settings.InitialCuts = options.InitialCuts;
+        job.settings.MinRest = options.MinRest;
+        job.settings.DetailKinds = static_cast<std::int32_t>(rxD.rows.size());
+        return job;
+    } catch (const std::exception&) {
+        moveToFirst(rxM);
+        moveToFirst(rxD);
+        job = PreparedJob{};
+        job.failure = PreparationFailure::Unexpected;
+        return job;
+    }
+}
+
+StatusMessage CompletionMessage(bool stopped, const std::string& elapsed) {
+    return StatusMessage{Text(stopped ? kMsgInterrupted : kMsgCompleted) + (elapsed.empty() ? "0:00" : elapsed),
+                         IconInfo, 20};
+}
+
+}  // namespace kalvex

@@ -93,7 +93,7 @@ bool isOutlineDetail(const DetailRow& row) { return row.PD == "A"; }
 
 }  // namespace
 
-void SortSheets(SheetTable& rxM, SheetSortKey key, JobEditState& state) {
+void SortSheetTable(SheetTable& rxM, SheetSortKey key, JobEditState& state) {
     bool& desc = state.sheetSortDescending[static_cast<int>(key)];
     switch (key) {
         case SheetSortKey::Num:
@@ -112,7 +112,7 @@ void SortSheets(SheetTable& rxM, SheetSortKey key, JobEditState& state) {
     desc = !desc;
 }
 
-void SortDetails(DetailTable& rxD, DetailSortKey key, JobEditState& state) {
+void SortDetailTable(DetailTable& rxD, DetailSortKey key, JobEditState& state) {
     bool& desc = state.detailSortDescending[static_cast<int>(key)];
     switch (key) {
         case DetailSortKey::Num:
@@ -135,9 +135,9 @@ void SortDetails(DetailTable& rxD, DetailSortKey key, JobEditState& state) {
     desc = !desc;
 }
 
-void SortBoth(JobTables& tables, SheetSortKey key, JobEditState& state) {
-    SortSheets(tables.rxM, key, state);
-    SortDetails(tables.rxD, static_cast<DetailSortKey>(static_cast<int>(key)), state);
+void SortBothTables(JobTables& tables, SheetSortKey key, JobEditState& state) {
+    SortSheetTable(tables.rxM, key, state);
+    SortDetailTable(tables.rxD, static_cast<DetailSortKey>(static_cast<int>(key)), state);
 }
 
 void SortSheetsByInd(SheetTable& rxM) {

@@ -26,10 +26,10 @@ enum class DetailSortKey { Num = 0, X = 1, Y = 2, Q = 3, Rotation = 4 };
 // One use of a sort item: ascending on the first use, descending on the
 // next, and so on; the table is renumbered. Empty lengths come first in
 // ascending order. The current row and the marks stay on their rows.
-void SortSheets(SheetTable& rxM, SheetSortKey key, JobEditState& state);
-void SortDetails(DetailTable& rxD, DetailSortKey key, JobEditState& state);
+void SortSheetTable(SheetTable& rxM, SheetSortKey key, JobEditState& state);
+void SortDetailTable(DetailTable& rxD, DetailSortKey key, JobEditState& state);
 // The main menu's item: the sheet item, then the detail item, of one field.
-void SortBoth(JobTables& tables, SheetSortKey key, JobEditState& state);
+void SortBothTables(JobTables& tables, SheetSortKey key, JobEditState& state);
 // Ascending by material position Ind, renumbered; no switch involved.
 void SortSheetsByInd(SheetTable& rxM);
 void SortDetailsByInd(DetailTable& rxD);

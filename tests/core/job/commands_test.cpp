@@ -40,13 +40,13 @@ DetailTable detailsByX(std::initializer_list<std::optional<double>> xs) {
 TEST(Sorting, EachUseFlipsTheDirectionAndRenumbers) {
     DetailTable t = detailsByX({300, std::nullopt, 100, 200});
     JobEditState state;
-    SortDetails(t, DetailSortKey::X, state);
+    SortDetailTable(t, DetailSortKey::X, state);
     EXPECT_EQ(notes(t), (std::vector<std::string>{"n1", "n2", "n3", "n0"}));
     EXPECT_EQ(ncs(t), (std::vector<std::int32_t>{1, 2, 3, 4}));
-    SortDetails(t, DetailSortKey::X, state);
+    SortDetailTable(t, DetailSortKey::X, state);
     EXPECT_EQ(notes(t), (std::vector<std::string>{"n0", "n3", "n2", "n1"}));
     EXPECT_EQ(ncs(t), (std::vector<std::int32_t>{1, 2, 3, 4}));
-    SortDetails(t, DetailSortKey::X, state);
+    SortDetailTable(t, DetailSortKey::X, state);
     EXPECT_EQ(notes(t), (std::vector<std::string>{"n1", "n2", "n3", "n0"}));
 }
 
@@ -56,13 +56,13 @@ TEST(Sorting, SwitchesAreKeptPerTableAndField) {
     t.rows[1].Q = 3;
     t.rows[2].Q = 2;
     JobEditState state;
-    SortDetails(t, DetailSortKey::X, state);  // X ascending
-    SortDetails(t, DetailSortKey::Q, state);  // Q: its own first use, ascending
+    SortDetailTable(t, DetailSortKey::X, state);  // X ascending
+    SortDetailTable(t, DetailSortKey::Q, state);  // Q: its own first use, ascending
     EXPECT_EQ(notes(t), (std::vector<std::string>{"n0", "n2", "n1"}));
-    SortDetails(t, DetailSortKey::X, state);  // X's second use: descending
+    SortDetailTable(t, DetailSortKey::X, state);  // X's second use: descending
     EXPECT_EQ(notes(t), (std::vector<std::string>{"n0", "n2", "n1"}));
     EXPECT_FALSE(state.rotationSortChecked);
-    SortDetails(t, DetailSortKey::Rotation, state);
+    SortDetailTable(t, DetailSortKey::Rotation, state);
     EXPECT_TRUE(state.rotationSortChecked);
     EXPECT_FALSE(state.sheetSortDescending[1]);  // the sheet switch of X is untouched
 }
@@ -74,12 +74,12 @@ TEST(Sorting, MainMenuFlipsBothTables) {
     tables.rxD = detailsByX({1, 2});
     tables.rxD.rows[0].Num = 30;
     JobEditState state;
-    SortBoth(tables, SheetSortKey::Num, state);
+    SortBothTables(tables, SheetSortKey::Num, state);
     EXPECT_EQ(tables.rxM.rows[0].Num, 10);
     EXPECT_EQ(tables.rxD.rows[0].Num, 10);
     EXPECT_TRUE(state.sheetSortDescending[0]);
     EXPECT_TRUE(state.detailSortDescending[0]);
-    SortBoth(tables, SheetSortKey::Num, state);
+    SortBothTables(tables, SheetSortKey::Num, state);
     EXPECT_EQ(tables.rxM.rows[0].Num, 20);
     EXPECT_EQ(tables.rxD.rows[0].Num, 30);
 }
@@ -89,7 +89,7 @@ TEST(Sorting, CurrentRowAndMarksStayWithTheirRows) {
     t.current = 0;     // n0
     t.marked = {1};    // n1
     JobEditState state;
-    SortDetails(t, DetailSortKey::X, state);
+    SortDetailTable(t, DetailSortKey::X, state);
     EXPECT_EQ(t.rows[static_cast<std::size_t>(t.current)].Note, "n0");
     ASSERT_EQ(t.marked.size(), 1u);
     EXPECT_EQ(t.rows[*t.marked.begin()].Note, "n1");

@@ -1,0 +1,360 @@
+// The connection dialog and the connection made at start-up, offscreen.
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include "core/app/messages.h"
+#include "core/app/options.h"
+#include "platform/database/tdm.h"
+#include "ui/database/connection_dialog.h"
+#include "ui/database/database_controller.h"
+#include "ui/database/lamp.h"
+
+using namespace kalvex;
+
+namespace {
+
+const QColor kLime(0, 255, 0);
+const QColor kRed(255, 0, 0);
+
+// Message boxes answered from a script, remembering what was asked.
+struct ScriptedPrompts {
+    QStringList questions, warnings, informations;
+    QList<bool> answers;  // consumed in order; No when exhausted
+
+    Prompts prompts() {
+        Prompts p;
+        p.askYesNo = [this](QWidget*, const QString& text) {
+            questions << text;
+            return answers.isEmpty() ? false : answers.takeFirst();
+        };
+        p.warning = [this](QWidget*, const QString& text) { warnings << text; };
+        p.information = [this](QWidget*, const QString& text) { informations << text; };
+        return p;
+    }
+};
+
+template <class T>
+T* child(QWidget* parent, const char* name) {
+    return parent->findChild<T*>(QString::fromLatin1(name));
+}
+
+// Runs `step` against the dialog once its modal loop is running.
+void whenShown(TfrmCDB* dialog, std::function<void(TfrmCDB*)> step) {
+    QTimer::singleShot(0, dialog, [dialog, step] {
+        QVERIFY(dialog->isVisible());
+        step(dialog);
+    });
+}
+
+void typeAndConnect(TfrmCDB* dialog, const QString& path) {
+    child<QLineEdit>(dialog, "EPath")->setText(path);
+    QTest::mouseClick(child<QPushButton>(dialog, "bO"), Qt::LeftButton);
+}
+
+}  // namespace
+
+class TestConnectionDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { messages().setLanguage(LangEnglish); }
+
+    void controlsCarryTheirNamesAndTexts();
+    void connectToANewPathCreatesTheDatabase();
+    void badFileGivesRedLampAndWarning_data();
+    void badFileGivesRedLampAndWarning();
+    void closeIsRefusedWithoutConnection();
+    void closeWithoutConnectionYesEndsTheProgram();
+    void closeRequestsFromOutsideAreRefused();
+    void fileDialogLooksForDatabaseFiles();
+    void firstStartOffersTheDefaultFile();
+    void storedPathThatFailsShowsErrorThenDialog();
+    void storedPathConnectsWithoutDialog();
+    void showConnectionDialogStoresTheTrimmedPath();
+    void russianTexts();
+};
+
+void TestConnectionDialog::controlsCarryTheirNamesAndTexts() {
+    TDM tdm(QStringLiteral("c1"));
+    ScriptedPrompts script;
+    TfrmCDB dialog(tdm, script.prompts());
+    QCOMPARE(dialog.objectName(), QStringLiteral("TfrmCDB"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Connecting to database..."));
+    QCOMPARE(child<QLabel>(&dialog, "Lorg")->text(), QStringLiteral("Locate the path to Kalvex 3 Net database"));
+    QVERIFY(child<QLineEdit>(&dialog, "EPath"));
+    QVERIFY(child<QToolButton>(&dialog, "BCat"));
+    QVERIFY(!child<QToolButton>(&dialog, "BCat")->icon().isNull());
+    QCOMPARE(child<QPushButton>(&dialog, "bO")->text(), QStringLiteral("Connect"));
+    QCOMPARE(child<QPushButton>(&dialog, "bCl")->text(), QStringLiteral("Close"));
+    QVERIFY(child<Lamp>(&dialog, "Shape1"));
+    QCOMPARE(child<QLabel>(&dialog, "bsSP")->text(), QStringLiteral("No connection to database"));
+    QCOMPARE(child<Lamp>(&dialog, "Shape1")->color(), kRed);
+    // No caption buttons: only "Закрыть" closes it.
+    QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(!(dialog.windowFlags() & Qt::WindowMinMaxButtonsHint));
+}
+
+void TestConnectionDialog::connectToANewPathCreatesTheDatabase() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Kalvex3.db"));
+    TDM tdm(QStringLiteral("c2"));
+    ScriptedPrompts script;
+    TfrmCDB dialog(tdm, script.prompts());
+    dialog.show();
+    // Blanks around the path do not count.
+    typeAndConnect(&dialog, QStringLiteral("  ") + file + QStringLiteral(" "));
+    QVERIFY(QFile::exists(file));
+    QVERIFY(tdm.isOpen());
+    QCOMPARE(tdm.path(), file);
+    QVERIFY(dialog.isConnected());
+    QCOMPARE(child<Lamp>(&dialog, "Shape1")->color(), kLime);
+    QCOMPARE(child<QLabel>(&dialog, "bsSP")->text(), QStringLiteral("Database connection is successful"));
+    QVERIFY(script.warnings.isEmpty());
+
+    // Connected, "Закрыть" closes without a question.
+    QTest::mouseClick(child<QPushButton>(&dialog, "bCl"), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(script.questions.isEmpty());
+}
+
+void TestConnectionDialog::badFileGivesRedLampAndWarning_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("random bytes") << QByteArray(300, '\x5a');
+    QTest::newRow("empty file") << QByteArray();
+}
+
+void TestConnectionDialog::badFileGivesRedLampAndWarning() {
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("good.db"));
+    const QString bad = dir.filePath(QStringLiteral("bad.db"));
+    QFile f(bad);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+
+    TDM tdm(QStringLiteral("c3"));
+    ScriptedPrompts script;
+    TfrmCDB dialog(tdm, script.prompts());
+    dialog.show();
+    typeAndConnect(&dialog, good);
+    QVERIFY(dialog.isConnected());
+    // A failed attempt drops the old connection too.
+    typeAndConnect(&dialog, bad);
+    QVERIFY(!tdm.isOpen());
+    QVERIFY(!dialog.isConnected());
+    QCOMPARE(child<Lamp>(&dialog, "Shape1")->color(), kRed);
+    QCOMPARE(child<QLabel>(&dialog, "bsSP")->text(), QStringLiteral("No connection to database"));
+    QCOMPARE(script.warnings, QStringList{QStringLiteral("An error has occurred while connecting to database")});
+    QCOMPARE(QFileInfo(bad).size(), qint64(content.size()));
+}
+
+void TestConnectionDialog::closeIsRefusedWithoutConnection() {
+    TDM tdm(QStringLiteral("c4"));
+    ScriptedPrompts script;
+    script.answers = {false};
+    TfrmCDB dialog(tdm, script.prompts());
+    QSignalSpy exitSpy(&dialog, &TfrmCDB::exitRequested);
+    dialog.show();
+    QTest::mouseClick(child<QPushButton>(&dialog, "bCl"), Qt::LeftButton);
+    QCOMPARE(script.questions,
+             QStringList{QStringLiteral("Not connected to database\nWould you like to exit the program?")});
+    // "No": the dialog stays, lamp red.
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(child<Lamp>(&dialog, "Shape1")->color(), kRed);
+    QCOMPARE(exitSpy.count(), 0);
+}
+
+void TestConnectionDialog::closeWithoutConnectionYesEndsTheProgram() {
+    TDM tdm(QStringLiteral("c5"));
+    ScriptedPrompts script;
+    script.answers = {true};
+    TfrmCDB dialog(tdm, script.prompts());
+    QSignalSpy exitSpy(&dialog, &TfrmCDB::exitRequested);
+    whenShown(&dialog, [](TfrmCDB* d) { QTest::mouseClick(child<QPushButton>(d, "bCl"), Qt::LeftButton); });
+    QCOMPARE(dialog.exec(), int(TfrmCDB::ExitProgram));
+    QCOMPARE(exitSpy.count(), 1);
+}
+
+void TestConnectionDialog::closeRequestsFromOutsideAreRefused() {
+    QTemporaryDir dir;
+    TDM tdm(QStringLiteral("c6"));
+    ScriptedPrompts script;
+    TfrmCDB dialog(tdm, script.prompts());
+    dialog.show();
+    typeAndConnect(&dialog, dir.filePath(QStringLiteral("x.db")));
+    QVERIFY(dialog.isConnected());
+    // Even connected, only "Закрыть" closes it: not Escape, not a close request.
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!dialog.close());
+    QVERIFY(dialog.isVisible());
+    dialog.reject();
+    QVERIFY(dialog.isVisible());
+    QVERIFY(script.questions.isEmpty());
+}
+
+void TestConnectionDialog::fileDialogLooksForDatabaseFiles() {
+    QTemporaryDir dir;
+    TDM tdm(QStringLiteral("c7"));
+    ScriptedPrompts script;
+    TfrmCDB dialog(tdm, script.prompts());
+    const QString start = dir.filePath(QStringLiteral("mine.db"));
+    QFileDialog* files = dialog.makeFileDialog(start);
+    QCOMPARE(files->objectName(), QStringLiteral("bsDB"));
+    QCOMPARE(files->windowTitle(), QStringLiteral("Путь к Базе данных"));
+    QCOMPARE(files->fileMode(), QFileDialog::ExistingFile);
+    QVERIFY(files->nameFilters().join(' ').contains(QStringLiteral("*.db *.sqlite")));
+    QCOMPARE(QDir(files->directory()).absolutePath(), QDir(dir.path()).absolutePath());
+    delete files;
+}
+
+void TestConnectionDialog::firstStartOffersTheDefaultFile() {
+    QTemporaryDir dir;
+    TDM tdm(QStringLiteral("c8"));
+    Options options;
+    options.DbPathSet = 0;
+    options.DbPath = "left over";
+    ScriptedPrompts script;
+    DatabaseController controller(tdm, options, dir.path(), nullptr, script.prompts());
+    int languageApplied = 0;
+    controller.applyLanguage = [&] { ++languageApplied; };
+    QString offered;
+    whenShown(controller.dialog(), [&](TfrmCDB* d) {
+        offered = d->path();
+        QTest::mouseClick(child<QPushButton>(d, "bO"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(d, "bCl"), Qt::LeftButton);
+    });
+    QVERIFY(controller.ConnectDatabase());
+    const QString expected = QDir(dir.path()).filePath(QStringLiteral("Kalvex3.db"));
+    QCOMPARE(offered, expected);
+    QVERIFY(QFile::exists(expected));
+    QVERIFY(controller.databaseReady());
+    QCOMPARE(QString::fromStdString(options.DbPath), expected);
+    QCOMPARE(int(options.DbPathSet), 1);
+    QCOMPARE(languageApplied, 1);
+}
+
+void TestConnectionDialog::storedPathThatFailsShowsErrorThenDialog() {
+    QTemporaryDir dir;
+    const QString bad = dir.filePath(QStringLiteral("bad.db"));
+    QFile f(bad);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a database, no header at all ..............................................................");
+    f.close();
+    const QString good = dir.filePath(QStringLiteral("good.db"));
+
+    TDM tdm(QStringLiteral("c9"));
+    Options options;
+    options.DbPathSet = 1;
+    options.DbPath = bad.toStdString();
+    ScriptedPrompts script;
+    DatabaseController controller(tdm, options, dir.path(), nullptr, script.prompts());
+    QString offered;
+    int flagWhileShown = -1;
+    whenShown(controller.dialog(), [&](TfrmCDB* d) {
+        offered = d->path();
+        flagWhileShown = options.DbPathSet;
+        typeAndConnect(d, good + QStringLiteral("  "));
+        QTest::mouseClick(child<QPushButton>(d, "bCl"), Qt::LeftButton);
+    });
+    QVERIFY(controller.ConnectDatabase());
+    QCOMPARE(script.warnings, QStringList{QStringLiteral("An error has occurred while connecting to database")});
+    QCOMPARE(offered, bad);
+    QCOMPARE(flagWhileShown, 0);
+    QCOMPARE(QString::fromStdString(options.DbPath), good);
+    QCOMPARE(int(options.DbPathSet), 1);
+    QVERIFY(controller.databaseReady());
+    QCOMPARE(tdm.path(), good);
+}
+
+void TestConnectionDialog::storedPathConnectsWithoutDialog() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("k.db"));
+    TDM tdm(QStringLiteral("c10"));
+    Options options;
+    options.DbPathSet = 1;
+    options.DbPath = file.toStdString();
+    ScriptedPrompts script;
+    DatabaseController controller(tdm, options, dir.path(), nullptr, script.prompts());
+    bool dialogShown = false;
+    TfrmCDB* d = controller.dialog();
+    QTimer::singleShot(0, d, [&dialogShown, d] {
+        if (!d->isVisible()) return;
+        dialogShown = true;
+        d->done(QDialog::Accepted);
+    });
+    QVERIFY(controller.ConnectDatabase());
+    QVERIFY(controller.databaseReady());
+    QVERIFY(tdm.isOpen());
+    QVERIFY(script.warnings.isEmpty());
+    QCoreApplication::processEvents();
+    QVERIFY(!dialogShown);
+}
+
+void TestConnectionDialog::showConnectionDialogStoresTheTrimmedPath() {
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("a.db"));
+    const QString second = dir.filePath(QStringLiteral("b.db"));
+    TDM tdm(QStringLiteral("c11"));
+    QVERIFY(tdm.open(first));
+    Options options;
+    options.DbPathSet = 1;
+    options.DbPath = first.toStdString();
+    ScriptedPrompts script;
+    DatabaseController controller(tdm, options, dir.path(), nullptr, script.prompts());
+    QVERIFY(controller.ConnectDatabase());
+    QString offered;
+    QColor lampOnShow;
+    whenShown(controller.dialog(), [&](TfrmCDB* d) {
+        offered = d->path();
+        lampOnShow = child<Lamp>(d, "Shape1")->color();
+        typeAndConnect(d, QStringLiteral(" ") + second + QStringLiteral(" "));
+        QTest::mouseClick(child<QPushButton>(d, "bCl"), Qt::LeftButton);
+    });
+    QVERIFY(controller.ShowConnectionDialog());
+    QCOMPARE(offered, first);
+    QCOMPARE(lampOnShow, kLime);
+    QCOMPARE(QString::fromStdString(options.DbPath), second);
+    QCOMPARE(tdm.path(), second);
+
+    // Giving up in the dialog asks the window to end the program.
+    tdm.close();
+    script.answers = {true};
+    QSignalSpy exitSpy(&controller, &DatabaseController::exitRequested);
+    whenShown(controller.dialog(), [&](TfrmCDB* d) {
+        QCOMPARE(child<Lamp>(d, "Shape1")->color(), kRed);
+        QTest::mouseClick(child<QPushButton>(d, "bCl"), Qt::LeftButton);
+    });
+    QVERIFY(!controller.ShowConnectionDialog());
+    QCOMPARE(exitSpy.count(), 1);
+}
+
+void TestConnectionDialog::russianTexts() {
+    messages().setLanguage(LangRussian);
+    TDM tdm(QStringLiteral("c12"));
+    ScriptedPrompts script;
+    TfrmCDB dialog(tdm, script.prompts());
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Соединение с базой данных"));
+    QCOMPARE(child<QPushButton>(&dialog, "bO")->text(), QStringLiteral("Соединиться"));
+    QCOMPARE(child<QPushButton>(&dialog, "bCl")->text(), QStringLiteral("Закрыть"));
+    QCOMPARE(child<QLabel>(&dialog, "bsSP")->text(), QStringLiteral("Нет соединения с базой данных"));
+    dialog.show();
+    QTest::mouseClick(child<QPushButton>(&dialog, "bCl"), Qt::LeftButton);
+    QCOMPARE(script.questions, QStringList{QStringLiteral(
+                                   "Не устанвлено соединение с базой данных\nЗакончить работу с программой?")});
+    messages().setLanguage(LangEnglish);
+}
+
+QTEST_MAIN(TestConnectionDialog)
+#include "test_connection_dialog.moc"

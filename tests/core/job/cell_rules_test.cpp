@@ -83,7 +83,7 @@ TEST(CellRules, PanelsOpenWith) {
 
     DetailRow d;
     EXPECT_TRUE(TapePanelOpensFromCell(d));
-    d.PD = "A";
+    d.PD.assign(1, 'A');
     EXPECT_FALSE(TapePanelOpensFromCell(d));
     EXPECT_TRUE(DetailNameInBlue(d));
 }

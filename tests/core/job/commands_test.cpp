@@ -25,12 +25,19 @@ std::vector<std::string> notes(const Table& t) {
     return out;
 }
 
+// "n<i>", built without operator+ on a literal (g++ 12 -Wrestrict false positive).
+std::string label(int i) {
+    std::string s(1, 'n');
+    s += std::to_string(i);
+    return s;
+}
+
 DetailTable detailsByX(std::initializer_list<std::optional<double>> xs) {
     DetailTable t;
     int i = 0;
     for (auto x : xs) {
         DetailRow r = detail("Board white", 0, x, 100);
-        r.Note = "n" + std::to_string(i++);
+        r.Note = label(i++);
         r.NC = 10 + i;
         t.rows.push_back(r);
     }
@@ -132,7 +139,7 @@ TEST(Deleting, MarkedRowsGoAndTheFollowingRowBecomesCurrent) {
         SheetTable t;
         for (int i = 0; i < 4; ++i) {
             SheetRow r = sheet("Board white", 0, 100, 100);
-            r.Note = "n" + std::to_string(i);
+            r.Note = label(i);
             t.rows.push_back(r);
         }
         t.marked = c.marked;

@@ -95,6 +95,9 @@ TfrmMain::TfrmMain(const QString& programFolder, QWidget* parent)
     statusTimer_ = new QTimer(this);
     statusTimer_->setObjectName("Timer1");
     statusTimer_->setInterval(1000);
+    // Ticks must not come early, or a message would outstay its time-out by
+    // a further second.
+    statusTimer_->setTimerType(Qt::PreciseTimer);
     connect(statusTimer_, &QTimer::timeout, this, &TfrmMain::onStatusTimer);
 
     auto* runKey = new QShortcut(QKeySequence(Qt::Key_F9), this);
@@ -380,6 +383,8 @@ void TfrmMain::loadOptionsStep() {
         options_.Language = LangEnglish;
         break;
     }
+    // The option is the language index that picks the message texts.
+    messages().setLanguage(options_.Language);
 }
 
 void TfrmMain::SetDefaultOptions() {

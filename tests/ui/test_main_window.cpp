@@ -1,0 +1,353 @@
+// The main window driven offscreen: pages and captions, the status panel and
+// its time-out, first show with and without an options file, skins, grid
+// widths, tab switching and closing.
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "core/app/messages.h"
+#include "core/app/options.h"
+#include "platform/registry.h"
+#include "ui/main_window.h"
+#include "ui/pages/data_page.h"
+#include "ui/status_panel.h"
+#include "ui/status_pictures.h"
+
+using namespace kalvex;
+
+namespace {
+
+QTemporaryDir* g_config = nullptr;
+
+void writeOptions(const QString& folder, const Options& o) {
+    OptionsRecord record = beginOptionsRecord(o);
+    finishOptionsRecord(record, o);
+    QVERIFY(writeOptionsFile(folder.toStdString(), record));
+}
+
+Options readOptions(const QString& folder) {
+    return LoadOptions(folder.toStdString(), messages()).options;
+}
+
+template <typename T>
+T* find(QObject* root, const char* name) {
+    return root->findChild<T*>(name);
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<TfrmMain> window_;
+
+    TfrmMain* open() {
+        window_ = std::make_unique<TfrmMain>(folder_->path());
+        window_->show();
+        return window_.get();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(openOptionsKey()->fileName().startsWith(g_config->path()),
+                 qPrintable(openOptionsKey()->fileName()));
+    }
+
+    void init() {
+        folder_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(folder_->isValid());
+        const auto key = openOptionsKey();
+        key->clear();
+        key->sync();
+        qApp->setStyleSheet(QString());
+        messages().setLanguage(LangEnglish);
+    }
+
+    void cleanup() {
+        if (window_) {
+            window_->setCalculationRunning(false);
+            window_->close();
+            window_.reset();
+        }
+    }
+
+    void pagesAndEnglishCaptions() {
+        TfrmMain* w = open();
+        QCOMPARE(w->windowTitle(), QString("Kalvex 3 Net"));
+        auto* pages = find<QTabWidget>(w, "PageControl1");
+        QVERIFY(pages);
+        const char* names[] = {"tsData", "tsDiagrams", "tsStock", "tsOptions"};
+        const char* captions[] = {"Data Preparing", "Layout Diagrams", "Material Storehouse", "Options"};
+        for (int i = 0; i < 4; ++i) {
+            QWidget* page = find<QWidget>(w, names[i]);
+            QVERIFY2(page, names[i]);
+            QCOMPARE(pages->indexOf(page), i);
+            QCOMPARE(pages->tabText(i), QString(captions[i]));
+        }
+        QCOMPARE(pages->currentIndex(), 0);
+        QCOMPARE(w->currentTabNumber(), 1);
+        QCOMPARE(find<QGroupBox>(w, "bsSkinGroupBox1")->title(), QString("Table of Sheets"));
+        for (const char* name : {"GM", "GD", "bsSP", "bsSkinPanelR", "bsSkinGroupBox3", "bsSkinPanel1", "LVO",
+                                 "bsSkinButton2", "SBR", "bsSkinSpeedButton10"})
+            QVERIFY2(find<QWidget>(w, name), name);
+        QVERIFY(find<QTimer>(w, "Timer1"));
+    }
+
+    void mainMenu() {
+        TfrmMain* w = open();
+        // Commands whose work lives elsewhere exist but cannot be used yet.
+        for (const char* name : {"miSelectAll", "miClearTables", "miDeleteSelected", "miSortMaterial",
+                                 "miImportText", "miImportKalvex2"}) {
+            QAction* a = find<QAction>(w, name);
+            QVERIFY2(a, name);
+            QVERIFY2(!a->isEnabled(), name);
+        }
+        QVERIFY(!find<QMenu>(w, "mSort")->isEnabled());
+        QCOMPARE(find<QAction>(w, "miHelp")->shortcut(), QKeySequence(Qt::Key_F1));
+        QCOMPARE(find<QAction>(w, "miHelp")->text(), QString("Content"));
+        QCOMPARE(find<QAction>(w, "miExit")->text(), QString("Exit"));
+
+        find<QAction>(w, "miPageStock")->trigger();
+        QCOMPARE(w->pages()->currentIndex(), 2);
+        QCOMPARE(w->currentTabNumber(), 3);
+
+        find<QAction>(w, "miExit")->trigger();
+        QVERIFY(!w->isVisible());
+    }
+
+    void tabSwitchHidesEditingMenus() {
+        TfrmMain* w = open();
+        QAction* material = find<QMenu>(w, "mMaterial")->menuAction();
+        QAction* tools = find<QMenu>(w, "mTools")->menuAction();
+        QAction* exportItem = find<QAction>(w, "miExport");
+        QVERIFY(material->isVisible() && tools->isVisible() && exportItem->isVisible());
+
+        w->showPage(TfrmMain::PageDiagrams);
+        QVERIFY(!material->isVisible());
+        QVERIFY(!tools->isVisible());
+        QVERIFY(!find<QAction>(w, "miImport")->isVisible());
+        QVERIFY(!exportItem->isVisible());
+
+        w->showPage(TfrmMain::PageData);
+        QVERIFY(material->isVisible());
+        QVERIFY(tools->isVisible());
+        QVERIFY(find<QAction>(w, "miImport")->isVisible());
+        QVERIFY(!exportItem->isVisible());  // never shown again
+
+        w->setJobTablesHaveRows(true);
+        QVERIFY(find<QMenu>(w, "mSort")->isEnabled());
+        QVERIFY(find<QAction>(w, "miDeleteSelected")->isEnabled());
+    }
+
+    void firstShowWithoutOptionsFile() {
+        TfrmMain* w = open();
+        // The missing-file message is replaced at once by the welcome text.
+        QCOMPARE(w->statusPanel()->text(), QString("Welcome"));
+        QCOMPARE(w->statusPanel()->picture(), 0);
+        QCOMPARE(w->options().Language, int(LangEnglish));
+        QCOMPARE(w->options().SheetBoxWidth, 400);
+        QCOMPARE(QFileInfo(w->helpFilePath()).fileName(), QString("Kalvex3HelpEng.html"));
+    }
+
+    void firstShowTakesLanguageFromOptions() {
+        Options o = defaultOptions(folder_->path().toStdString());
+        o.Language = LangRussian;
+        writeOptions(folder_->path(), o);
+
+        TfrmMain* w = open();
+        const char* captions[] = {"Подготовка данных", "Диаграммы раскроя", "Склад материалов", "Настройки"};
+        for (int i = 0; i < 4; ++i) QCOMPARE(w->pages()->tabText(i), QString::fromUtf8(captions[i]));
+        QCOMPARE(w->statusPanel()->text(), QString::fromUtf8("Добро пожаловать"));
+        QCOMPARE(QFileInfo(w->helpFilePath()).fileName(), QString("Kalvex3HelpRus.html"));
+    }
+
+    void statusPictures_data() {
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<int>("picture");
+        QTest::newRow("error") << 1 << kErrorPicture;
+        QTest::newRow("information") << 2 << kInfoPicture;
+        QTest::newRow("none") << 0 << 0;
+        QTest::newRow("unknown kind") << 3 << 0;
+        QTest::newRow("negative kind") << -1 << 0;
+    }
+
+    void statusPictures() {
+        QFETCH(int, icon);
+        QFETCH(int, picture);
+        TfrmMain* w = open();
+        w->ShowStatus("message", icon, 0);
+        QCOMPARE(w->statusPanel()->text(), QString("message"));
+        QCOMPARE(w->statusPanel()->picture(), picture);
+        QVERIFY(!statusPicture(kErrorPicture).isNull());
+        QVERIFY(!statusPicture(kInfoPicture).isNull());
+    }
+
+    void statusClearedAfterTimeout() {
+        TfrmMain* w = open();
+        auto* timer = find<QTimer>(w, "Timer1");
+        w->ShowStatus("File not Found", 1, 3);
+        QVERIFY(timer->isActive());
+        // Cleared only once the whole seconds elapsed exceed the time-out:
+        // at the fourth tick, not the third.
+        QTest::qWait(3400);
+        QCOMPARE(w->statusPanel()->text(), QString("File not Found"));
+        QTRY_COMPARE_WITH_TIMEOUT(w->statusPanel()->text(), QString(), 3000);
+        QCOMPARE(w->statusPanel()->picture(), 0);
+        QVERIFY(!timer->isActive());
+    }
+
+    void newMessageRestartsTheCount() {
+        TfrmMain* w = open();
+        w->ShowStatus("first", 2, 2);
+        QTest::qWait(1500);
+        w->ShowStatus("second", 2, 2);
+        QTest::qWait(1300);  // past the first message's time-out
+        QCOMPARE(w->statusPanel()->text(), QString("second"));
+        QTRY_COMPARE_WITH_TIMEOUT(w->statusPanel()->text(), QString(), 3000);
+    }
+
+    void zeroTimeoutStays() {
+        TfrmMain* w = open();
+        w->ShowStatus("stays", 2, 5);
+        w->ShowStatus("stays", 2, 0);  // also stops the earlier count
+        QVERIFY(!find<QTimer>(w, "Timer1")->isActive());
+        QTest::qWait(2500);
+        QCOMPARE(w->statusPanel()->text(), QString("stays"));
+        QCOMPARE(w->statusPanel()->picture(), kInfoPicture);
+    }
+
+    void closeRefusedWhileCalculating() {
+        TfrmMain* w = open();
+        const QString optFile = folder_->filePath("Kalvex3.opt");
+        w->setCalculationRunning(true);
+        QVERIFY(!w->close());
+        QVERIFY(w->isVisible());
+        QVERIFY(!QFile::exists(optFile));
+
+        w->setCalculationRunning(false);
+        QVERIFY(w->close());
+        QCOMPARE(QFileInfo(optFile).size(), qint64(kOptionsRecordSize));
+    }
+
+    void closeKeepsPanelWidths() {
+        Options o = defaultOptions(folder_->path().toStdString());
+        o.SheetBoxWidth = 321;
+        o.SectionListWidth = 222;
+        o.StockBoxWidth = 0;  // shown as 250
+        o.SawWidth = 3.5f;
+        writeOptions(folder_->path(), o);
+
+        TfrmMain* w = open();
+        QTRY_COMPARE(find<QGroupBox>(w, "bsSkinGroupBox1")->width(), 321);
+        auto* splitter = find<QSplitter>(w, "DataSplitter");
+        QList<int> sizes = splitter->sizes();
+        sizes[1] += sizes[0] - 300;
+        sizes[0] = 300;
+        splitter->setSizes(sizes);  // as a drag of the splitter does
+        QTRY_COMPARE(find<QGroupBox>(w, "bsSkinGroupBox1")->width(), 300);
+        w->showPage(TfrmMain::PageStock);
+        QTRY_COMPARE(find<QGroupBox>(w, "bsSkinGroupBox3")->width(), 250);
+        QVERIFY(w->close());
+        window_.reset();
+
+        const Options saved = readOptions(folder_->path());
+        QCOMPARE(saved.SheetBoxWidth, 300);
+        QCOMPARE(saved.SectionListWidth, 222);  // a page never shown keeps its width
+        QCOMPARE(saved.StockBoxWidth, 250);
+        QCOMPARE(saved.SawWidth, 3.5f);
+    }
+
+    void gridWidthsFromAndToRegistry() {
+        {
+            const auto key = openOptionsKey();
+            for (int i = 0; i < 4; ++i) key->setValue(QString("GMW%1").arg(i), 40 + i);
+        }
+        window_ = std::make_unique<TfrmMain>(folder_->path());
+        QTableView* gm = window_->dataPage()->sheetGrid();
+        QTableView* gd = window_->dataPage()->detailGrid();
+        QStandardItemModel sheets(0, 8), details(0, 12);
+        gm->setModel(&sheets);
+        gd->setModel(&details);
+        const int designWidth = gm->horizontalHeader()->sectionSize(4);
+        const int detailDesign = gd->horizontalHeader()->sectionSize(0);
+        window_->show();
+
+        for (int i = 0; i < 4; ++i) QCOMPARE(gm->horizontalHeader()->sectionSize(i), 40 + i);
+        QCOMPARE(gm->horizontalHeader()->sectionSize(4), designWidth);
+        QCOMPARE(gd->horizontalHeader()->sectionSize(0), detailDesign);
+
+        gd->horizontalHeader()->resizeSection(11, 77);
+        QVERIFY(window_->close());
+        window_.reset();
+
+        const auto key = openOptionsKey();
+        QCOMPARE(key->value("GMW3").toInt(), 43);
+        QCOMPARE(key->value("GMW4").toInt(), designWidth);
+        QCOMPARE(key->value("GDW11").toInt(), 77);
+    }
+
+    void skins_data() {
+        QTest::addColumn<bool>("defaultSkinPresent");
+        QTest::addColumn<QString>("registrySkin");  // "<folder>" stands for the program folder
+        QTest::addColumn<bool>("skinned");
+        QTest::addColumn<QString>("expectedFile");
+
+        QTest::newRow("default skin") << true << QString() << true << QString("<folder>/Skins/vista.qss");
+        QTest::newRow("no skin at all") << false << QString() << false << QString();
+        QTest::newRow("chosen skin") << false << QString("<folder>/mine.qss") << true
+                                     << QString("<folder>/mine.qss");
+        QTest::newRow("chosen skin missing: no fallback")
+            << true << QString("<folder>/gone.qss") << false << QString();
+    }
+
+    void skins() {
+        QFETCH(bool, defaultSkinPresent);
+        QFETCH(QString, registrySkin);
+        QFETCH(bool, skinned);
+        QFETCH(QString, expectedFile);
+        const QString folder = folder_->path();
+        const QString sheet = "QWidget { color: #123456; }";
+        auto writeSkin = [&](const QString& path) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(sheet.toUtf8());
+        };
+        if (defaultSkinPresent) {
+            QDir(folder).mkpath("Skins");
+            writeSkin(folder + "/Skins/vista.qss");
+        }
+        writeSkin(folder + "/mine.qss");
+        if (!registrySkin.isEmpty()) writeSkinName(*openOptionsKey(), registrySkin.replace("<folder>", folder));
+
+        TfrmMain* w = open();
+        QCOMPARE(w->skinFile(), expectedFile.replace("<folder>", folder));
+        QCOMPARE(qApp->styleSheet(), skinned ? sheet : QString());
+    }
+};
+
+int main(int argc, char** argv) {
+    QTemporaryDir config;
+    g_config = &config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    MainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_main_window.moc"

@@ -155,9 +155,11 @@ PickerSelection RefreshMaterialNames(JobTables& tables, const Catalogue& catalog
     };
     for (SheetRow& r : tables.rxM.rows) refresh(r);
     for (DetailRow& r : tables.rxD.rows) refresh(r);
+    // A stale Ind beyond the list selects nothing, as a picker does.
+    auto entry = [&](int ind) { return inPicker(catalogue, ind) ? ind : -1; };
     PickerSelection sel;
-    sel.sheetPicker = tables.rxM.rows.empty() ? 0 : tables.rxM.rows.front().Ind;
-    sel.detailPicker = tables.rxD.rows.empty() ? 0 : tables.rxD.rows.front().Ind;
+    sel.sheetPicker = tables.rxM.rows.empty() ? 0 : entry(tables.rxM.rows.front().Ind);
+    sel.detailPicker = tables.rxD.rows.empty() ? 0 : entry(tables.rxD.rows.front().Ind);
     return sel;
 }
 

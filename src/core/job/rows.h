@@ -68,7 +68,8 @@ void PostDetail(DetailRow& row, const Options& options, JobEditState& state);
 // After a catalogue reload: every row is looked up by Num; a known number
 // takes the catalogue's current name (Ind kept), an unknown one the first
 // picker entry (Name, Num, Ind 0). With an empty catalogue rows are kept as
-// they are. Returns the entries the two pickers select afterwards.
+// they are. Returns the entries the two pickers select afterwards: the first
+// row's Ind (-1 when that is not an entry), or 0 for an empty table.
 struct PickerSelection {
     int sheetPicker = 0;
     int detailPicker = 0;

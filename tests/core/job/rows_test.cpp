@@ -196,7 +196,7 @@ TEST(RefreshMaterialNames, RenamesByNumberOrFallsBackToFirstEntry) {
     EXPECT_EQ(tables.rxM.rows[1].Num, 10);
     EXPECT_EQ(tables.rxM.rows[1].Ind, 0);
     EXPECT_EQ(tables.rxD.rows[0].Name, "Стекло");
-    EXPECT_EQ(sel.sheetPicker, 5);
+    EXPECT_EQ(sel.sheetPicker, -1);  // Ind 5 is kept but names no entry
     EXPECT_EQ(sel.detailPicker, 2);
 
     JobTables empty;

@@ -1,0 +1,99 @@
+#pragma once
+// What the diagram page computes without a widget: the scale, where every
+// sheet diagram, detail tile and rest tile goes, the strip of unplaced
+// details, and the lines of the information panel.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/app/messages.h"
+#include "core/app/options.h"
+#include "core/engine/store.h"
+
+namespace kalvex {
+
+// The view state of the page.
+struct DiagramViewState {
+    float Zoom = 1.0f;         // the value of `bS` / 100
+    float PixelScale = 0.0f;   // set by every rebuild
+    bool ShowCutLines = false;
+    std::string RHeader;       // report header text, saved with layouts
+};
+
+// The zoom box: a value of 25 or less is raised to 25 (the box shows it).
+int ClampZoomValue(int value);
+
+// The widest sheet that the page shows: the largest X of the used sheets
+// with details of calculated materials; 0 when there is none.
+float WidestShownSheet(const LayoutStore& store, int slot);
+// Pixels per millimetre: at zoom 1 two of the widest sheets fit side by side.
+float PixelScale(float zoom, int clientWidth, float widest);
+// The x of the right column of diagrams (the left one is at 10).
+int RightColumnX(float pixelScale, float widest);
+
+struct TileRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const TileRect&) const = default;
+};
+
+struct DetailTilePlan {
+    int material = 0;
+    int detailIndex = 0;   // position in the material's detail array
+    TileRect rect;
+    bool rotated = false;
+    int sheetIndex = -1;   // -1 for a tile of the unplaced strip
+    int unplacedCount = 0; // strip tiles: unplaced details with the same NC
+};
+
+struct RestTilePlan {
+    int restIndex = 0;  // position in the slot's rests
+    TileRect rect;
+};
+
+struct SheetDiagramPlan {
+    int material = 0;
+    int sheetIndex = 0;  // the diagram's Tag
+    TileRect rect;       // in the scroll box
+    std::vector<DetailTilePlan> details;
+    std::vector<RestTilePlan> rests;
+};
+
+struct DiagramPlan {
+    float widest = 0;      // 0: nothing is shown, the scroll box stays hidden
+    float pixelScale = 0;  // unchanged (0) when nothing is shown
+    std::vector<SheetDiagramPlan> sheets;
+};
+
+// RebuildDiagrams without the controls: the diagrams of `slot` in two
+// columns, their detail tiles and the rest tiles (CreateRestTiles).
+DiagramPlan PlanDiagrams(const LayoutStore& store, int slot, float zoom, int clientWidth);
+
+// RebuildUnplacedBox without the controls: the strip tiles at `scale`.
+std::vector<DetailTilePlan> PlanUnplacedBox(const LayoutStore& store, int slot, float scale);
+
+// Lines of the information panel `sLD`. `materialName` is the item
+// MatIndex of the material list; the sheet's CutLength is the one its
+// diagram holds.
+std::vector<std::string> SheetBlockLines(const List& sheet, const std::string& materialName, const Options& options,
+                                         const MessageTable& table = messages());
+// Over a diagram: caption message 106 ("Лист").
+std::vector<std::string> SheetInfoLines(const List& sheet, const std::string& materialName, const Options& options,
+                                        const MessageTable& table = messages());
+// Over a detail tile: caption message 69 ("Деталь"). A tile on a sheet
+// passes its diagram's sheet; a strip tile passes null and its count.
+std::vector<std::string> DetailInfoLines(const Detail& detail, bool rotated, const std::string& materialName,
+                                         const List* sheet, const std::string& sheetMaterialName,
+                                         int unplacedCount, const Options& options,
+                                         const MessageTable& table = messages());
+// Over a rest tile: caption message 179 ("Остаток").
+std::vector<std::string> RestInfoLines(const RestM& rest, const List& sheet, const std::string& sheetMaterialName,
+                                       const Options& options, const MessageTable& table = messages());
+
+// Captions of the information panel `PSD`.
+inline constexpr int kMsgCaptionSheet = 106;
+inline constexpr int kMsgCaptionDetail = 69;
+inline constexpr int kMsgCaptionRest = 179;
+inline constexpr int kMsgCaptionIdle = 198;
+
+}  // namespace kalvex

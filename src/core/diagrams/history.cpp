@@ -1,0 +1,199 @@
+#include "core/diagrams/history.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "core/diagrams/text_helpers.h"
+#include "core/engine/detail_sort.h"
+
+namespace kalvex {
+
+void AddHistoryEntry(LayoutHistory& history, int slot, const std::string& text) {
+    if (slot >= LayoutStore::kLastSlot) {
+        // The list keeps its hundred items; the edit field names the new layout.
+        if (!history.items.empty()) history.selected = std::min<int>(99, int(history.items.size()) - 1);
+        history.editText = text;
+        return;
+    }
+    history.items.push_back(text);
+    history.selected = std::clamp(slot, 0, int(history.items.size()) - 1);
+    history.editText = text;
+}
+
+bool PickHistoryItem(const LayoutHistory& history, LayoutStore& store) {
+    if (history.selected < 0 || history.selected >= int(history.items.size())) return false;
+    store.ShownSlot = history.selected;
+    return true;
+}
+
+std::vector<std::int32_t> SheetSignature(const std::vector<Detail>& details, int sheet, int detailKinds) {
+    std::vector<std::int32_t> counts(std::size_t(std::max(detailKinds, 0)), 0);
+    for (const Detail& d : details) {
+        if (d.Placed != 1 || d.SheetIndex != sheet) continue;
+        if (d.NC >= 1 && int(d.NC) <= detailKinds) ++counts[d.NC - 1u];
+    }
+    return counts;
+}
+
+namespace {
+
+bool calculated(const LayoutStore::Slot& s, std::size_t m) { return m < s.Computed.size() && s.Computed[m]; }
+
+}  // namespace
+
+void GroupRepeats(LayoutStore& store, int slot, int material, int sheet, int detailKinds) {
+    LayoutStore::Slot& s = store.slot(slot);
+    if (material < 0 || std::size_t(material) >= s.Sheets.size()) return;
+    auto& sheets = s.Sheets[std::size_t(material)];
+    if (sheet < 0 || std::size_t(sheet) >= sheets.size()) return;
+    static const std::vector<Detail> none;
+    const auto& details = std::size_t(material) < s.Details.size() ? s.Details[std::size_t(material)] : none;
+
+    const auto master = SheetSignature(details, sheet, detailKinds);
+    for (std::size_t j = 0; j < sheets.size(); ++j) {
+        if (int(j) == sheet) continue;
+        List& other = sheets[j];
+        // A sheet that already repeats a master is counted in that master's
+        // Copies; taking it again would count it twice.
+        if (other.NC != sheets[std::size_t(sheet)].NC || other.Used != 1 || other.RepeatOf >= 0) continue;
+        if (SheetSignature(details, int(j), detailKinds) != master) continue;
+        other.Used = 1;
+        other.RepeatOf = sheet;
+        other.DetailCount = 0;
+        other.Copies = 0;
+        sheets[std::size_t(sheet)].Copies += 1;
+        for (std::size_t r = s.Rests.size(); r-- > 0;) {
+            RestM& rest = s.Rests[r];
+            if (rest.MatIndex != material) continue;
+            if (rest.SheetIndex == sheet)
+                rest.Pieces += 1;
+            else if (rest.SheetIndex == int(j))
+                s.Rests.erase(s.Rests.begin() + std::ptrdiff_t(r));
+        }
+    }
+}
+
+void GroupAllSheets(LayoutStore& store, int slot, int detailKinds) {
+    LayoutStore::Slot& s = store.slot(slot);
+    for (std::size_t m = 0; m < s.Sheets.size(); ++m) {
+        if (!calculated(s, m) || s.Sheets[m].empty()) continue;
+        for (std::size_t j = 0; j < s.Sheets[m].size(); ++j) {
+            const List& sheet = s.Sheets[m][j];
+            if (sheet.DetailCount != 0 && sheet.RepeatOf == -1) GroupRepeats(store, slot, int(m), int(j), detailKinds);
+        }
+    }
+}
+
+void UngroupAllSheets(LayoutStore& store, int slot, int detailKinds, RandomSource& random) {
+    LayoutStore::Slot& s = store.slot(slot);
+    for (std::size_t m = 0; m < s.Sheets.size(); ++m) {
+        if (!calculated(s, m) || s.Sheets[m].empty() || m >= s.Details.size()) continue;
+        auto& sheets = s.Sheets[m];
+        auto& details = s.Details[m];
+        const int material = int(m);
+        for (std::size_t j = 0; j < sheets.size(); ++j) {
+            if (sheets[j].Copies <= 1) continue;
+            const int master = int(j);
+            std::vector<Detail> pattern;
+            for (const Detail& d : details)
+                if (d.Placed == 1 && d.SheetIndex == master) pattern.push_back(d);
+            const auto signature = SheetSignature(pattern, master, detailKinds);
+
+            for (std::size_t l = 0; l < sheets.size(); ++l) {
+                if (l == j || sheets[l].RepeatOf != master || sheets[l].Used != 1) continue;
+                if (SheetSignature(details, int(l), detailKinds) != signature) continue;
+                std::vector<bool> taken(pattern.size(), false);
+                for (Detail& d : details) {
+                    if (d.Placed != 1 || d.SheetIndex != int(l)) continue;
+                    for (std::size_t t = 0; t < pattern.size(); ++t) {
+                        if (taken[t] || pattern[t].NC != d.NC) continue;
+                        const std::int32_t id = d.Id;
+                        d = pattern[t];
+                        d.Id = id;
+                        d.SheetIndex = int(l);
+                        taken[t] = true;
+                        break;
+                    }
+                }
+                const std::size_t restCount = s.Rests.size();
+                for (std::size_t r = 0; r < restCount; ++r) {
+                    const RestM rest = s.Rests[r];
+                    if (rest.MatIndex != material || rest.SheetIndex != master || rest.Pieces <= 1) continue;
+                    RestM copy;
+                    copy.X = rest.X;
+                    copy.Y = rest.Y;
+                    copy.W = rest.W;
+                    copy.H = rest.H;
+                    copy.Area = rest.Area;
+                    copy.Num = rest.Num;
+                    copy.MatIndex = rest.MatIndex;
+                    copy.SheetIndex = int(l);
+                    copy.Pieces = 1;
+                    copy.Number = 1 + random.Random(214748364);
+                    copy.Name = "R" + std::to_string(1 + random.Random(9000));
+                    s.Rests.push_back(std::move(copy));
+                }
+                // The repeat keeps its cut list and its SheetId, so cut lengths
+                // computed for it still reach its own diagram.
+                List copy = sheets[j];
+                copy.Cuts = std::move(sheets[l].Cuts);
+                copy.SheetId = sheets[l].SheetId;
+                copy.Copies = 1;
+                copy.RepeatOf = -1;
+                sheets[l] = std::move(copy);
+            }
+            for (RestM& rest : s.Rests)
+                if (rest.MatIndex == material && rest.SheetIndex == master) rest.Pieces = 1;
+            sheets[j].Copies = 1;
+            sheets[j].RepeatOf = -1;
+        }
+    }
+}
+
+int LargestDetailNumber(const LayoutStore& store, int slot) {
+    int largest = 0;
+    for (const auto& details : store.slot(slot).Details)
+        for (const Detail& d : details) largest = std::max<int>(largest, d.NC);
+    return largest;
+}
+
+std::vector<DetailPlacementRow> DetailPlacementRows(LayoutStore& store, int slot, const Catalogue& catalogue,
+                                                    const Options& options) {
+    std::vector<DetailPlacementRow> rows;
+    try {
+        auto& all = store.slot(slot).Details;
+        for (std::size_t m = 0; m < all.size(); ++m) {
+            auto& details = all[m];
+            if (details.empty()) continue;
+            SortDetails(details, SortNC);
+            std::size_t start = 0;
+            while (start < details.size()) {
+                std::size_t end = start;
+                int placed = 0;
+                while (end < details.size() && details[end].NC == details[start].NC) {
+                    if (details[end].Placed == 1) ++placed;
+                    ++end;
+                }
+                const Detail& last = details[end - 1];
+                DetailPlacementRow row;
+                row.imageIndex = int(m);
+                if (last.MatIndex >= 0 && std::size_t(last.MatIndex) < catalogue.size())
+                    row.material = catalogue[std::size_t(last.MatIndex)].Mat;
+                row.NC = last.NC;
+                const double scale = options.DetailLenScale;
+                row.size = formatScaled(last.X, scale, options.Decimals) + " x " +
+                           formatScaled(last.Y, scale, options.Decimals);
+                row.quantity = int(end - start);
+                row.placed = placed;
+                row.note = last.Note;
+                rows.push_back(std::move(row));
+                start = end;
+            }
+        }
+    } catch (const std::exception&) {
+        // The list shows what was filled before the failure.
+    }
+    return rows;
+}
+
+}  // namespace kalvex

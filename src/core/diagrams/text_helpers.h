@@ -1,0 +1,32 @@
+#pragma once
+// Small text routines of the diagrams page and the layout file.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace kalvex {
+
+// Without leading and trailing characters up to the blank (control
+// characters included), as the program's trimming has always done.
+std::string trimText(const std::string& s);
+
+// The first `n` characters of a UTF-8 text (a character is one code page
+// character in the files).
+std::string leadingCharacters(const std::string& utf8, std::size_t n);
+
+// The text cut into pieces of `n` characters each.
+std::vector<std::string> splitCharacters(const std::string& utf8, std::size_t n);
+
+// Lower case of Latin, Latin-1, Latin Extended-A (Polish) and Cyrillic letters;
+// other characters are kept.
+std::string lowerCaseText(const std::string& utf8);
+
+// `value` with `digits` decimals, halves away from zero, no padding: what a
+// fixed-point field followed by trimming shows.
+std::string formatFixed(double value, int digits);
+
+// A length or area as the page shows it: divided by the option's scale.
+std::string formatScaled(double value, double scale, int digits);
+
+}  // namespace kalvex

@@ -10,6 +10,7 @@
 //
 // Every .cpp in src/cli is linked into the executable, so the registrars run.
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ struct Context {
     std::string programFolder;      // the executable's folder, with a trailing '/'
     std::ostream& out;
     std::ostream& err;
+    // For show handlers: the "--name value" options given besides the file
+    // and --json, by name without the dashes.
+    std::map<std::string, std::string> options;
 };
 
 // Prints "kalvex3-cli: <message>" on the error stream; returns kExitError.
@@ -55,6 +59,8 @@ struct ShowHandler {
     // A handler that reports a problem in its JSON and on the error stream
     // still writes its JSON.
     int (*show)(const std::string& path, JsonWriter& json, Context& ctx);
+    // The "--name value" options the handler takes (names without dashes).
+    std::vector<std::string> options = {};
 };
 
 void registerShowHandler(ShowHandler handler);

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         std::cout << usageText();
         return kExitOk;
     }
-    Context ctx{{argv + 2, argv + argc}, executableFolder(argv[0]), std::cout, std::cerr};
+    Context ctx{{argv + 2, argv + argc}, executableFolder(argv[0]), std::cout, std::cerr, {}};
     const Command* command = findCommand(name);
     if (!command) return fail(ctx, "unknown command '" + name + "' (try kalvex3-cli --help)");
     try {

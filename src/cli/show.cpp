@@ -1,6 +1,7 @@
 // show FILE [--json OUT]: a file's contents as JSON, by the handler of its
 // extension.
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -11,7 +12,7 @@
 namespace kalvex::cli {
 namespace {
 
-const std::string kUsage = "show FILE [--json OUT]";
+const std::string kUsage = "show FILE [--OPTION VALUE ...] [--json OUT]";
 
 int runShow(Context& ctx) {
     std::string file, output = "-";
@@ -21,6 +22,9 @@ int runShow(Context& ctx) {
         if (a == "--json") {
             if (i + 1 >= ctx.args.size()) return fail(ctx, "--json needs an output: a file name or - for standard output");
             output = ctx.args[++i];
+        } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
+            if (i + 1 >= ctx.args.size()) return fail(ctx, "show: " + a + " needs a value");
+            ctx.options[a.substr(2)] = ctx.args[++i];
         } else if (a.size() > 1 && a[0] == '-') {
             return fail(ctx, "show: unknown option " + a + "\nusage: kalvex3-cli " + kUsage);
         } else if (haveFile) {
@@ -38,6 +42,12 @@ int runShow(Context& ctx) {
         std::string known;
         for (const ShowHandler& h : allShowHandlers()) known += (known.empty() ? "" : ", ") + h.extension;
         return fail(ctx, "show: no handler for files ending in '" + ext + "' (known: " + known + ")");
+    }
+
+    for (const auto& [name, value] : ctx.options) {
+        (void)value;
+        if (std::find(handler->options.begin(), handler->options.end(), name) == handler->options.end())
+            return fail(ctx, "show: option --" + name + " does not apply to " + ext + " files");
     }
 
     std::ostringstream text;

@@ -1,0 +1,15 @@
+#pragma once
+// The materials catalogue read straight from the program's SQLite database,
+// in picker order (the batch tool runs without the Qt layers).
+
+#include <optional>
+#include <string>
+
+#include "core/job/catalogue.h"
+
+namespace kalvex::cli {
+
+// Nothing, with `error` set, when the file is missing or holds no catalogue.
+std::optional<Catalogue> readCatalogue(const std::string& dbPath, std::string& error);
+
+}  // namespace kalvex::cli

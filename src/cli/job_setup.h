@@ -1,0 +1,31 @@
+#pragma once
+// The options shared by the commands that read jobs: the catalogue database
+// and the program options that shape the rows read.
+
+#include <string>
+
+#include "cli/cli.h"
+#include "core/files/batch.h"
+
+namespace kalvex::cli {
+
+class JsonWriter;
+
+// Names of the options readJobSetup takes, for show handlers.
+extern const std::vector<std::string> kJobSetupOptions;
+
+// Fills `setup` from --db (required), --decimals, --saw-width, --order-column,
+// --sheet-material and --detail-material; false with `error` set otherwise.
+bool readJobSetup(const std::map<std::string, std::string>& options, JobReadSetup& setup, std::string& error);
+
+// Splits "--name value" pairs; a name in `flags` takes no value.
+bool parseOptions(const std::vector<std::string>& args, const std::vector<std::string>& flags,
+                  std::map<std::string, std::string>& options, std::vector<std::string>& positional,
+                  std::string& error);
+
+// The rows and outline records of a job as JSON arrays under "sheets",
+// "details" and "shapes" of the object being written.
+void writeJobRows(JsonWriter& json, const JobTables& tables, const ShapeStore& shapes);
+void writeShapeRecord(JsonWriter& json, const ShapeRecord& r);
+
+}  // namespace kalvex::cli

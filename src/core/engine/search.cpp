@@ -396,9 +396,8 @@ void Engine::assignRepeats(int m, int a) {
     }
 }
 
-SearchOutcome Engine::run() {
+void Engine::init() {
     LayoutStore::Slot& slot = store_.slot(slot_);
-    const int passes = PassesForLevel(settings_.CalcLevel);
     minRest_ = settings_.MinRest;
     work_.assign(kWorkListSize, Entry{-1, -1, -1, 0});
     best_.assign(kWorkListSize, Entry{-1, -1, -1, 0});
@@ -414,6 +413,12 @@ SearchOutcome Engine::run() {
     kindOnSheet_.assign(static_cast<std::size_t>(maxNC + 1), 0);
     kindFree_.assign(static_cast<std::size_t>(maxNC + 1), 0);
     kindPositions_.assign(static_cast<std::size_t>(maxNC + 1), {});
+}
+
+SearchOutcome Engine::run() {
+    init();
+    LayoutStore::Slot& slot = store_.slot(slot_);
+    const int passes = PassesForLevel(settings_.CalcLevel);
 
     const int materials = static_cast<int>(std::min(slot.Sheets.size(), slot.Details.size()));
     for (int m = 0; m < materials; ++m) {

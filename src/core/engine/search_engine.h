@@ -45,6 +45,8 @@ public:  // internal to the engine; open so that tests can drive single steps
         : store_(store), slot_(slot), settings_(settings), control_(control) {}
 
     SearchOutcome run();
+    // Sizes the lists for the slot's job; run() starts with it.
+    void init();
 
     // -- material set-up ---------------------------------------------------
     void loadMaterial(int m);

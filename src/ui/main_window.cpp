@@ -328,8 +328,7 @@ void TfrmMain::changeEvent(QEvent* event) {
 
 void TfrmMain::onActivated() {
     setEditingMenusVisible(true);
-    // The first-run language chooser `GBLng` is offered here while the key
-    // "Lang" is missing (platform/registry.h: languageKeyExists).
+    if (!languageKeyExists(*openOptionsKey())) emit languageChoiceNeeded();
 }
 
 // ---- life cycle ----

@@ -84,6 +84,11 @@ public:
     // The help file for the current language in the program folder.
     QString helpFilePath() const;
 
+signals:
+    // On every activation while the registry key "Lang" is missing: the
+    // first-run language chooser `GBLng` is to be offered.
+    void languageChoiceNeeded();
+
 public slots:
     void openHelp();
     void openMakerSite();

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -152,6 +153,26 @@ private slots:
         w->setJobTablesHaveRows(true);
         QVERIFY(find<QMenu>(w, "mSort")->isEnabled());
         QVERIFY(find<QAction>(w, "miDeleteSelected")->isEnabled());
+    }
+
+    void activationOffersLanguageChoiceUntilChosen() {
+        TfrmMain* w = open();
+        QSignalSpy offers(w, &TfrmMain::languageChoiceNeeded);
+        w->showPage(TfrmMain::PageDiagrams);
+        QAction* material = find<QMenu>(w, "mMaterial")->menuAction();
+        QVERIFY(!material->isVisible());
+
+        QEvent activation(QEvent::ActivationChange);
+        w->activateWindow();
+        QTRY_VERIFY(w->isActiveWindow());
+        QApplication::sendEvent(w, &activation);
+        QVERIFY(material->isVisible());  // activation shows the editing menus again
+        QVERIFY(offers.count() >= 1);
+
+        writeLanguageKey(*openOptionsKey());
+        offers.clear();
+        QApplication::sendEvent(w, &activation);
+        QCOMPARE(offers.count(), 0);
     }
 
     void firstShowWithoutOptionsFile() {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/app/options.h"
 #include "core/job/catalogue.h"
 
 namespace kalvex::fuzz {
@@ -61,6 +62,14 @@ inline TwoFiles splitInput(const std::uint8_t* data, std::size_t size) {
 
 inline Catalogue fuzzCatalogue() {
     return {{1, "Chipboard 16 mm oak", 4.4}, {2, "Chipboard 16 mm white", 4.4}, {3, "MDF 19 mm", 4}};
+}
+
+inline Options fuzzOptions(int decimals, float sawWidth) {
+    Options o = processStartOptions();
+    o.Decimals = std::uint8_t(decimals);
+    o.SawWidth = sawWidth;
+    o.OrderColumn = 1;
+    return o;
 }
 
 }  // namespace kalvex::fuzz

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     JobTables tables;
     ShapeStore shapes;
-    const JobStateLoadResult r = LoadJobState(folder, tables, shapes, fuzz::fuzzCatalogue(), {1, 3.5});
+    const JobStateLoadResult r = LoadJobState(folder, tables, shapes, fuzz::fuzzCatalogue(), fuzz::fuzzOptions(1, 3.5f));
     if (!r.tablesStatus.empty() && (!tables.rxM.empty() || !tables.rxD.empty())) __builtin_trap();
     for (const SheetRow& s : tables.rxM.rows)
         if (s.KW != 3.5 || s.Ind < 0) __builtin_trap();

@@ -17,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     JobTables tables;
     ShapeStore shapes = {ShapeRecord{}};
     std::int32_t next = 1;
-    const SpecAddResult r = AddSpecification(main, tables, shapes, fuzz::fuzzCatalogue(), {2, 0},
-                                             [&] { return next++; });
+    JobEditState state;
+    const SpecAddResult r = AddSpecification(main, tables, shapes, fuzz::fuzzCatalogue(), fuzz::fuzzOptions(2, 0),
+                                             state, [&] { return next++; });
     if (!r.added && (!tables.rxM.empty() || !tables.rxD.empty() || shapes.size() != 1)) __builtin_trap();
     // Whatever was read must save again.
     if (r.added) (void)encodeJobRecords(tables, 2);

@@ -22,8 +22,9 @@ JobFileKind jobFileKind(const std::string& fileName) {
 LoadedJob readSpecificationFile(const std::string& fileName, const JobReadSetup& setup, const MessageTable& table) {
     LoadedJob job;
     const ShapeIdSource ids = setup.newShapeId ? setup.newShapeId : defaultShapeIdSource();
+    JobEditState state = setup.editState;
     const SpecAddResult r =
-        AddSpecification(fileName, job.tables, job.shapes, setup.catalogue, setup.settings, ids, table);
+        AddSpecification(fileName, job.tables, job.shapes, setup.catalogue, setup.options, state, ids, table);
     job.status = r.status;
     job.ok = r.added;
     return job;
@@ -32,8 +33,9 @@ LoadedJob readSpecificationFile(const std::string& fileName, const JobReadSetup&
 LoadedJob readTextSpecificationFile(const std::string& fileName, const JobReadSetup& setup,
                                     const MessageTable& table) {
     LoadedJob job;
-    const ImportResult r =
-        ImportTextSpecification(fileName, job.tables, setup.catalogue, setup.settings, setup.defaults, table);
+    JobEditState state = setup.editState;
+    const ImportResult r = ImportTextSpecification(fileName, job.tables, setup.catalogue, setup.options,
+                                                   setup.pickers, state, table);
     job.status = r.status;
     job.ok = !r.failed;
     return job;
@@ -42,8 +44,9 @@ LoadedJob readTextSpecificationFile(const std::string& fileName, const JobReadSe
 LoadedJob readPreviousGenerationFile(const std::string& fileName, const JobReadSetup& setup,
                                      const MessageTable& table) {
     LoadedJob job;
-    const ImportResult r =
-        ImportPreviousGeneration(fileName, job.tables, setup.catalogue, setup.settings, setup.defaults, table);
+    JobEditState state = setup.editState;
+    const ImportResult r = ImportPreviousGeneration(fileName, job.tables, setup.catalogue, setup.options,
+                                                    setup.pickers, state, table);
     job.status = r.status;
     job.ok = !r.failed;
     return job;
@@ -51,7 +54,7 @@ LoadedJob readPreviousGenerationFile(const std::string& fileName, const JobReadS
 
 LoadedJob readJobStateFiles(const std::string& folder, const JobReadSetup& setup, const MessageTable& table) {
     LoadedJob job;
-    const JobStateLoadResult r = LoadJobState(folder, job.tables, job.shapes, setup.catalogue, setup.settings, table);
+    const JobStateLoadResult r = LoadJobState(folder, job.tables, job.shapes, setup.catalogue, setup.options, table);
     job.status = r.tablesStatus;
     job.shapesStatus = r.shapesStatus;
     job.ok = r.tablesStatus.empty();
@@ -83,7 +86,7 @@ ConvertResult convertToSpecification(const std::string& inputName, const std::st
         return result;
     }
     const SpecSaveResult saved =
-        SaveSpecification(specFileNamesForSave(outputName), job.tables, job.shapes, setup.settings.decimals, table);
+        SaveSpecification(specFileNamesForSave(outputName), job.tables, job.shapes, setup.options.Decimals, table);
     result.ok = saved.saved;
     result.status = saved.status;
     result.error = saved.error;

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "core/app/messages.h"
+#include "core/app/options.h"
 #include "core/common/shape_record.h"
 #include "core/common/status.h"
 #include "core/files/read_support.h"
 #include "core/job/catalogue.h"
+#include "core/job/rows.h"
 #include "core/job/tables.h"
 
 namespace kalvex {
@@ -29,9 +31,10 @@ struct LoadedJob {
 
 struct JobReadSetup {
     Catalogue catalogue;
-    TableReadSettings settings;
-    NewRowDefaults defaults;       // used by the imports for fields the file does not carry
-    ShapeIdSource newShapeId;      // empty: the program's own random source
+    Options options = processStartOptions();  // Decimals, SawWidth, OrderColumn
+    PickerSelection pickers;                  // new rows of the imports take these materials
+    JobEditState editState;                   // default rotation and order number of new details
+    ShapeIdSource newShapeId;                 // empty: the program's own random source
 };
 
 LoadedJob readSpecificationFile(const std::string& fileName, const JobReadSetup& setup,

@@ -11,6 +11,7 @@
 #include "core/common/binary.h"
 #include "core/common/cp1251.h"
 #include "core/common/rounding.h"
+#include "core/files/read_support.h"
 
 namespace kalvex {
 
@@ -67,7 +68,7 @@ std::optional<double> roundThroughText(float value, int decimals) {
 
 namespace {
 
-constexpr std::size_t kNoteSize = 50;
+constexpr std::size_t kNoteChars = 50;
 
 enum class Section { None, Sheets, Details };
 
@@ -95,13 +96,13 @@ std::string reduceBlanks(const std::string& line) {
 }
 
 void appendNoteWord(std::string& note, const std::string& cp1251Word) {
-    note = firstCharacters(note + cp1251ToUtf8(cp1251Word) + " ", kNoteSize);
+    note = firstCharacters(note + cp1251ToUtf8(cp1251Word) + " ", kNoteChars);
 }
 
 // Stores the fields of a sheet line in order; false at the first that fails.
 bool storeSheetFields(SheetRow& row, const std::vector<std::string>& f, const Catalogue& catalogue,
-                      const TableReadSettings& settings) {
-    const int d = settings.decimals;
+                      const Options& options) {
+    const int d = options.Decimals;
     double trims[4] = {0, 0, 0, 0};
     for (std::size_t i = 0; i < f.size() && i < 12; ++i) {
         switch (i) {
@@ -119,7 +120,7 @@ bool storeSheetFields(SheetRow& row, const std::vector<std::string>& f, const Ca
                 row.Ind = *n - 1;
                 row.Num = m.Num;
                 row.Name = m.Mat;
-                row.KW = sheetKerf(catalogue, row.Name, settings.sawWidth);
+                row.KW = SheetKerfWidth(options, catalogue, row.Name);
                 break;
             }
             case 3: {
@@ -152,14 +153,14 @@ bool storeSheetFields(SheetRow& row, const std::vector<std::string>& f, const Ca
 }
 
 bool storeDetailFields(DetailRow& row, const std::vector<std::string>& f, const Catalogue& catalogue,
-                       const TableReadSettings& settings) {
+                       const Options& options) {
     for (std::size_t i = 0; i < f.size() && i < 8; ++i) {
         switch (i) {
             case 0:
             case 1: {
                 const auto v = parseDecimal(f[i]);
                 if (!v) return false;
-                (i == 0 ? row.X : row.Y) = roundTo(*v, settings.decimals);
+                (i == 0 ? row.X : row.Y) = roundTo(*v, options.Decimals);
                 break;
             }
             case 2: {
@@ -176,7 +177,7 @@ bool storeDetailFields(DetailRow& row, const std::vector<std::string>& f, const 
                 const auto v = parseWholeNumber(f[i]);
                 if (!v) return false;
                 if (i == 3) row.Q = *v;
-                else row.Rotation = postedRotation(*v);
+                else row.Rotation = *v;
                 break;
             }
             default:
@@ -190,8 +191,8 @@ bool storeDetailFields(DetailRow& row, const std::vector<std::string>& f, const 
 }  // namespace
 
 ImportResult ImportTextSpecification(const std::string& fileName, JobTables& tables, const Catalogue& catalogue,
-                                     const TableReadSettings& settings, const NewRowDefaults& defaults,
-                                     const MessageTable& table) {
+                                     const Options& options, const PickerSelection& pickers,
+                                     JobEditState& editState, const MessageTable& table) {
     ImportResult result;
     auto fail = [&] {
         result.failed = true;
@@ -220,13 +221,16 @@ ImportResult ImportTextSpecification(const std::string& fileName, JobTables& tab
         const std::vector<std::string> fields = lineFields(line);
         if (section == Section::None || fields.empty()) continue;
         if (section == Section::Sheets) {
-            SheetRow& row = tables.rxM.append(newSheetRow(tables.rxM, catalogue, defaults, settings.sawWidth));
+            SheetRow& row = AppendNewSheetRow(tables.rxM, catalogue, pickers.sheetPicker, options);
             ++result.sheetsAdded;
-            if (!storeSheetFields(row, fields, catalogue, settings)) return fail();
+            if (!storeSheetFields(row, fields, catalogue, options)) return fail();
         } else {
-            DetailRow& row = tables.rxD.append(newDetailRow(tables.rxD, catalogue, defaults));
+            DetailRow& row = AppendNewDetailRow(tables.rxD, catalogue, pickers.detailPicker, options, editState);
             ++result.detailsAdded;
-            if (!storeDetailFields(row, fields, catalogue, settings)) return fail();
+            // The row is stored even when a field fails: it stays in the grid.
+            const bool stored = storeDetailFields(row, fields, catalogue, options);
+            PostDetail(row, options, editState);
+            if (!stored) return fail();
         }
     }
     if (in.bad()) return fail();
@@ -241,8 +245,8 @@ constexpr std::size_t kKvx2TextCapacity = 51;
 }  // namespace
 
 ImportResult ImportPreviousGeneration(const std::string& fileName, JobTables& tables, const Catalogue& catalogue,
-                                      const TableReadSettings& settings, const NewRowDefaults& defaults,
-                                      const MessageTable& table) {
+                                      const Options& options, const PickerSelection& pickers,
+                                      JobEditState& editState, const MessageTable& table) {
     ImportResult result;
     auto fail = [&] {
         result.failed = true;
@@ -276,9 +280,9 @@ ImportResult ImportPreviousGeneration(const std::string& fileName, JobTables& ta
         const auto y = roundThroughText(getF32(rec, kHeight), decimals);
         const std::int32_t q = getU16(rec, kQuantity);
         const std::string note =
-            firstCharacters(trimBlanks(getShortString(rec, kNote, kKvx2TextCapacity)), kNoteSize);
+            firstCharacters(trimBlanks(getShortString(rec, kNote, kKvx2TextCapacity)), kNoteChars);
         if (section == Section::Sheets) {
-            SheetRow& row = tables.rxM.append(newSheetRow(tables.rxM, catalogue, defaults, settings.sawWidth));
+            SheetRow& row = AppendNewSheetRow(tables.rxM, catalogue, pickers.sheetPicker, options);
             ++result.sheetsAdded;
             if (!x) return fail();
             row.X = *x;
@@ -287,16 +291,19 @@ ImportResult ImportPreviousGeneration(const std::string& fileName, JobTables& ta
             row.Q = q;
             row.Note = note;
         } else {
-            DetailRow& row = tables.rxD.append(newDetailRow(tables.rxD, catalogue, defaults));
+            DetailRow& row = AppendNewDetailRow(tables.rxD, catalogue, pickers.detailPicker, options, editState);
             ++result.detailsAdded;
-            if (!x) return fail();
-            row.X = *x;
-            if (!y) return fail();
-            row.Y = *y;
-            row.Q = q;
-            row.Note = note;
-            row.Rotation = postedRotation(getU8(rec, kRotation));
-            row.SetZ = false;
+            const bool stored = x && y;
+            if (x) row.X = *x;
+            if (x && y) {
+                row.Y = *y;
+                row.Q = q;
+                row.Note = note;
+                row.Rotation = getU8(rec, kRotation);
+                row.SetZ = false;
+            }
+            PostDetail(row, options, editState);
+            if (!stored) return fail();
         }
     }
     if (*size % kKvx2RecordSize != 0) return fail();

@@ -9,9 +9,10 @@
 #include <string_view>
 
 #include "core/app/messages.h"
+#include "core/app/options.h"
 #include "core/common/status.h"
-#include "core/files/read_support.h"
 #include "core/job/catalogue.h"
+#include "core/job/rows.h"
 #include "core/job/tables.h"
 
 namespace kalvex {
@@ -29,15 +30,17 @@ struct ImportResult {
 // Appends the sheets and details of a ".tc3" file. A failing line ends the
 // import; rows before it stay and the row being read keeps the fields stored
 // before the error.
+// New rows take the selected picker entries of `pickers`; every detail is
+// posted (PostDetail), so `editState` follows the last one.
 ImportResult ImportTextSpecification(const std::string& fileName, JobTables& tables, const Catalogue& catalogue,
-                                     const TableReadSettings& settings, const NewRowDefaults& defaults,
-                                     const MessageTable& table = messages());
+                                     const Options& options, const PickerSelection& pickers,
+                                     JobEditState& editState, const MessageTable& table = messages());
 
 // Appends the rows of a ".kvx2" file; they take the selected pickers'
 // materials. A failure keeps the rows added before it.
 ImportResult ImportPreviousGeneration(const std::string& fileName, JobTables& tables, const Catalogue& catalogue,
-                                      const TableReadSettings& settings, const NewRowDefaults& defaults,
-                                      const MessageTable& table = messages());
+                                      const Options& options, const PickerSelection& pickers,
+                                      JobEditState& editState, const MessageTable& table = messages());
 
 // Number conversions with the point as decimal separator; nothing when the
 // whole text is not a number.

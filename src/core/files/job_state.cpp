@@ -5,6 +5,7 @@
 
 #include "core/common/file_io.h"
 #include "core/files/spec_file.h"
+#include "core/files/read_support.h"
 #include "core/files/spec_records.h"
 
 namespace kalvex {
@@ -32,7 +33,7 @@ bool SaveJobState(const std::string& programFolder, const JobTables& tables, con
 }
 
 JobStateLoadResult LoadJobState(const std::string& programFolder, JobTables& tables, ShapeStore& shapes,
-                                const Catalogue& catalogue, const TableReadSettings& settings,
+                                const Catalogue& catalogue, const Options& options,
                                 const MessageTable& table) {
     JobStateLoadResult result;
 
@@ -59,16 +60,18 @@ JobStateLoadResult LoadJobState(const std::string& programFolder, JobTables& tab
                 }
                 const SpecRecord r = decodeSpecRecord(buf);
                 if (r.Tag != 'M' && r.Tag != 'D') continue;
-                const int at = findMaterialByName(catalogue, r.Name);
+                const int at = FindMaterialByName(catalogue, r.Name);
                 if (at < 0) continue;  // material no longer in the catalogue
                 last = at;
                 if (r.Tag == 'M') {
-                    sheets.push_back(sheetRowFromRecord(r, catalogue, settings,
+                    sheets.push_back(sheetRowFromRecord(r, catalogue, options,
                                                         std::int32_t(tables.rxM.size() + sheets.size() + 1)));
                 } else {
-                    DetailRow d = detailRowFromRecord(r, catalogue, settings,
+                    DetailRow d = detailRowFromRecord(r, catalogue, options,
                                                       std::int32_t(tables.rxD.size() + details.size() + 1));
                     d.NameE.clear();
+                    JobEditState unused;
+                    PostDetail(d, options, unused);
                     details.push_back(std::move(d));
                 }
             }

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core/app/messages.h"
+#include "core/app/options.h"
 #include "core/common/shape_record.h"
 #include "core/common/status.h"
-#include "core/files/read_support.h"
 #include "core/job/catalogue.h"
 #include "core/job/tables.h"
 
@@ -32,9 +32,10 @@ struct JobStateLoadResult {
 // LoadJobState: appends the stored rows whose material is a picker entry and
 // replaces the shape store with the stored outlines. The caller puts
 // `lastMaterial`, when set, into the option `LastMaterial` and shows the
-// messages (the second after the first).
+// messages (the second after the first); the default rotation is then
+// InitialDefaultRotation of the restored details.
 JobStateLoadResult LoadJobState(const std::string& programFolder, JobTables& tables, ShapeStore& shapes,
-                                const Catalogue& catalogue, const TableReadSettings& settings,
+                                const Catalogue& catalogue, const Options& options,
                                 const MessageTable& table = messages());
 
 }  // namespace kalvex

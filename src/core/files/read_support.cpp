@@ -4,7 +4,6 @@
 #include <random>
 
 #include "core/common/cp1251.h"
-#include "core/common/rounding.h"
 
 namespace kalvex {
 
@@ -14,67 +13,6 @@ ShapeIdSource defaultShapeIdSource() {
         std::uniform_int_distribution<std::int32_t> pick(1, kMaxShapeId);
         return pick(*engine);
     };
-}
-
-int findMaterialByNum(const Catalogue& catalogue, std::int32_t num) {
-    for (std::size_t i = 0; i < catalogue.size(); ++i)
-        if (catalogue[i].Num == num) return int(i);
-    return -1;
-}
-
-int findMaterialByName(const Catalogue& catalogue, const std::string& name) {
-    for (std::size_t i = 0; i < catalogue.size(); ++i)
-        if (catalogue[i].Mat == name) return int(i);
-    return -1;
-}
-
-double sheetKerf(const Catalogue& catalogue, const std::string& name, double sawWidth) {
-    if (roundTo(sawWidth, 3) != 0) return sawWidth;
-    const int at = findMaterialByName(catalogue, name);
-    return at < 0 ? 0.0 : catalogue[std::size_t(at)].KW;
-}
-
-namespace {
-
-const CatalogueMaterial* pickerEntry(const Catalogue& catalogue, int index) {
-    if (index < 0 || std::size_t(index) >= catalogue.size()) return nullptr;
-    return &catalogue[std::size_t(index)];
-}
-
-}  // namespace
-
-SheetRow newSheetRow(const SheetTable& table, const Catalogue& catalogue, const NewRowDefaults& defaults,
-                     double sawWidth) {
-    SheetRow row;
-    row.NC = std::int32_t(table.size() + 1);
-    row.Q = 1;
-    if (const CatalogueMaterial* m = pickerEntry(catalogue, defaults.sheetPicker)) {
-        row.Ind = defaults.sheetPicker;
-        row.Num = m->Num;
-        row.Name = m->Mat;
-    } else {
-        row.Ind = -1;
-    }
-    row.PRT = 0;
-    row.KW = sheetKerf(catalogue, row.Name, sawWidth);
-    return row;
-}
-
-DetailRow newDetailRow(const DetailTable& table, const Catalogue& catalogue, const NewRowDefaults& defaults) {
-    DetailRow row;
-    row.NC = std::int32_t(table.size() + 1);
-    row.Q = 1;
-    row.Rotation = defaults.rotation;
-    if (const CatalogueMaterial* m = pickerEntry(catalogue, defaults.detailPicker)) {
-        row.Ind = defaults.detailPicker;
-        row.Num = m->Num;
-        row.Name = m->Mat;
-    } else {
-        row.Ind = -1;
-    }
-    if (defaults.orderColumn) row.Zakaz = defaults.lastOrderNumber;
-    row.SetZ = false;
-    return row;
 }
 
 std::string fileProblemText(const std::string& first, const std::string& fileName, const std::string& second) {

@@ -1,6 +1,6 @@
 #pragma once
-// What the readers of job files share: the settings that shape the rows they
-// append, the material lookups, the new-row values and the status texts.
+// What the readers of job files share: shape identifiers, the material of a
+// row read from a file, the status texts and record-by-record reading.
 
 #include <cstdint>
 #include <fstream>
@@ -11,43 +11,22 @@
 #include "core/app/messages.h"
 #include "core/common/status.h"
 #include "core/job/catalogue.h"
+#include "core/job/rows.h"
 #include "core/job/tables.h"
 
 namespace kalvex {
-
-// The options a reader needs.
-struct TableReadSettings {
-    int decimals = 0;       // `Decimals`: sizes are rounded to it
-    double sawWidth = 0;    // `SawWidth`: replaces the material kerf when it rounds to non-zero
-};
-
-// The state a new row takes its values from (the pickers' selections, the
-// remembered rotation and order number).
-struct NewRowDefaults {
-    int sheetPicker = 0;            // selected entry of `CBMaterialM`
-    int detailPicker = 0;           // selected entry of `CBMaterialD`
-    std::int32_t rotation = 0;      // default rotation of a new detail
-    bool orderColumn = false;       // option `OrderColumn`
-    std::string lastOrderNumber;    // copied into `Zakaz` when orderColumn is on
-};
 
 // Random shape identifiers, 1 to 777999111.
 using ShapeIdSource = std::function<std::int32_t()>;
 inline constexpr std::int32_t kMaxShapeId = 777999111;
 ShapeIdSource defaultShapeIdSource();
 
-// Material lookups in picker order; -1 when absent.
-int findMaterialByNum(const Catalogue& catalogue, std::int32_t num);
-int findMaterialByName(const Catalogue& catalogue, const std::string& name);
-// Kerf width rule of a sheet whose material is named `name`.
-double sheetKerf(const Catalogue& catalogue, const std::string& name, double sawWidth);
-
 // Settles Name, Num and Ind of a row read from a file: the material found by
 // `num`, else the first picker entry. An empty catalogue leaves the stored
 // name and number and gives Ind -1.
 template <class Row>
 void settleMaterial(Row& row, const Catalogue& catalogue, std::int32_t num, const std::string& storedName) {
-    int at = findMaterialByNum(catalogue, num);
+    int at = FindMaterialByNum(catalogue, num);
     if (at < 0 && !catalogue.empty()) at = 0;
     if (at < 0) {
         row.Num = num;
@@ -57,16 +36,8 @@ void settleMaterial(Row& row, const Catalogue& catalogue, std::int32_t num, cons
     }
     row.Num = catalogue[std::size_t(at)].Num;
     row.Name = catalogue[std::size_t(at)].Mat;
-    row.Ind = findMaterialByName(catalogue, row.Name);
+    row.Ind = FindMaterialByName(catalogue, row.Name);
 }
-
-// New-row values, with NC the position the row gets when appended.
-SheetRow newSheetRow(const SheetTable& table, const Catalogue& catalogue, const NewRowDefaults& defaults,
-                     double sawWidth);
-DetailRow newDetailRow(const DetailTable& table, const Catalogue& catalogue, const NewRowDefaults& defaults);
-
-// Posting a detail stores a rotation above 2 as 2.
-inline std::int32_t postedRotation(std::int32_t r) { return r > 2 ? 2 : r; }
 
 // First text, a blank, the name in double quotes, a full stop, a blank, the second text.
 std::string fileProblemText(const std::string& first, const std::string& fileName, const std::string& second);

@@ -53,36 +53,38 @@ SpecSaveResult SaveSpecification(const SpecFileNames& names, const JobTables& ta
     return result;
 }
 
-SheetRow sheetRowFromRecord(const SpecRecord& r, const Catalogue& catalogue, const TableReadSettings& settings,
+SheetRow sheetRowFromRecord(const SpecRecord& r, const Catalogue& catalogue, const Options& options,
                             std::int32_t nc) {
+    const int decimals = options.Decimals;
     SheetRow row;
     row.NC = nc;
-    row.X = rounded(r.X, settings.decimals);
-    row.Y = rounded(r.Y, settings.decimals);
-    row.TL = rounded(r.TL, settings.decimals);
-    row.TT = rounded(r.TT, settings.decimals);
-    row.TR = rounded(r.TR, settings.decimals);
-    row.TB = rounded(r.TB, settings.decimals);
+    row.X = rounded(r.X, decimals);
+    row.Y = rounded(r.Y, decimals);
+    row.TL = rounded(r.TL, decimals);
+    row.TT = rounded(r.TT, decimals);
+    row.TR = rounded(r.TR, decimals);
+    row.TB = rounded(r.TB, decimals);
     row.Q = r.Q;
     row.PT = r.PT;
     row.PRT = r.PRT;
     settleMaterial(row, catalogue, r.Num, r.Name);
     // The kerf is looked up with the name the file carries, not the settled one.
-    row.KW = sheetKerf(catalogue, r.Name, settings.sawWidth);
+    row.KW = SheetKerfWidth(options, catalogue, r.Name);
     row.Note = r.Note;
     return row;
 }
 
-DetailRow detailRowFromRecord(const SpecRecord& r, const Catalogue& catalogue, const TableReadSettings& settings,
+DetailRow detailRowFromRecord(const SpecRecord& r, const Catalogue& catalogue, const Options& options,
                               std::int32_t nc) {
+    const int decimals = options.Decimals;
     DetailRow row;
     row.NC = nc;
-    row.X = rounded(r.X, settings.decimals);
-    row.Y = rounded(r.Y, settings.decimals);
+    row.X = rounded(r.X, decimals);
+    row.Y = rounded(r.Y, decimals);
     row.Q = r.Q;
     settleMaterial(row, catalogue, r.Num, r.Name);
     row.Note = r.Note;
-    row.Rotation = postedRotation(r.Rotation);
+    row.Rotation = r.Rotation;
     row.NameE = r.NameE;
     row.NF = r.NF;
     row.Fold = r.Fold;
@@ -128,7 +130,7 @@ std::optional<ShapeStore> readShapeFile(const std::string& path, bool emptyAllow
 }
 
 SpecAddResult AddSpecification(const std::string& fileName, JobTables& tables, ShapeStore& shapes,
-                               const Catalogue& catalogue, const TableReadSettings& settings,
+                               const Catalogue& catalogue, const Options& options, JobEditState& editState,
                                const ShapeIdSource& newShapeId, const MessageTable& table) {
     SpecAddResult result;
 
@@ -174,10 +176,10 @@ SpecAddResult AddSpecification(const std::string& fileName, JobTables& tables, S
         }
         const SpecRecord r = decodeSpecRecord(buf);
         if (r.Tag == 'M') {
-            sheets.push_back(sheetRowFromRecord(r, catalogue, settings,
+            sheets.push_back(sheetRowFromRecord(r, catalogue, options,
                                                 std::int32_t(tables.rxM.size() + sheets.size() + 1)));
         } else if (r.Tag == 'D') {
-            details.push_back(detailRowFromRecord(r, catalogue, settings,
+            details.push_back(detailRowFromRecord(r, catalogue, options,
                                                   std::int32_t(tables.rxD.size() + details.size() + 1)));
         }
     }
@@ -204,6 +206,8 @@ SpecAddResult AddSpecification(const std::string& fileName, JobTables& tables, S
         }
         d.Fold = matched ? id : 0;
     }
+
+    for (DetailRow& d : details) PostDetail(d, options, editState);
 
     tables.rxM.marked.clear();
     tables.rxD.marked.clear();

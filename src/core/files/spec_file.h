@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/app/messages.h"
+#include "core/app/options.h"
 #include "core/common/shape_record.h"
 #include "core/common/status.h"
 #include "core/files/read_support.h"
@@ -55,15 +56,17 @@ struct SpecAddResult {
 // AddSpecification: appends the saved job to the tables and its claimed
 // outlines to the shape store. On any of the three failures nothing changes.
 // Every "A" detail gets a fresh shape identifier from `newShapeId`.
+// Every detail is posted (PostDetail), so `editState` follows the last one.
 SpecAddResult AddSpecification(const std::string& fileName, JobTables& tables, ShapeStore& shapes,
-                               const Catalogue& catalogue, const TableReadSettings& settings,
+                               const Catalogue& catalogue, const Options& options, JobEditState& editState,
                                const ShapeIdSource& newShapeId, const MessageTable& table = messages());
 
-// Rows as a specification (and the job state) restore them from a record.
-// `nc` is the row number the appended row receives.
-SheetRow sheetRowFromRecord(const SpecRecord& r, const Catalogue& catalogue, const TableReadSettings& settings,
+// Rows as a specification (and the job state) restore them from a record,
+// sizes rounded to the option Decimals. `nc` is the row number the appended
+// row receives. A detail row is not yet posted.
+SheetRow sheetRowFromRecord(const SpecRecord& r, const Catalogue& catalogue, const Options& options,
                             std::int32_t nc);
-DetailRow detailRowFromRecord(const SpecRecord& r, const Catalogue& catalogue, const TableReadSettings& settings,
+DetailRow detailRowFromRecord(const SpecRecord& r, const Catalogue& catalogue, const Options& options,
                               std::int32_t nc);
 
 enum class RecordFileCheck { Ok, Missing, Damaged };

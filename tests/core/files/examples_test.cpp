@@ -221,7 +221,7 @@ TEST(Examples, OpenCleanlyWithTheSampleCatalogue) {
     MessageTable msgs = testing::englishMessages();
     JobReadSetup setup;
     setup.catalogue = testing::sampleCatalogue();
-    setup.settings = {1, 0};
+    setup.options = testing::testOptions(1);
     std::int32_t next = 77;
     setup.newShapeId = [&] { return next++; };
 

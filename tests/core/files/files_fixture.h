@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/app/messages.h"
+#include "core/app/options.h"
 #include "core/job/catalogue.h"
 
 namespace kalvex::testing {
@@ -26,6 +27,13 @@ inline Catalogue sampleCatalogue() {
         {7, "Float glass 6 mm", 0},      {5, "HDF 3 mm", 3},                {3, "MDF 19 mm", 4},
         {8, "Mirror 4 mm", 0},           {4, "Plywood 18 mm birch", 3.2},
     };
+}
+
+inline Options testOptions(int decimals, float sawWidth = 0) {
+    Options o = processStartOptions();
+    o.Decimals = std::uint8_t(decimals);
+    o.SawWidth = sawWidth;
+    return o;
 }
 
 inline MessageTable englishMessages() {

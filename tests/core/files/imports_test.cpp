@@ -15,17 +15,27 @@ class ImportTest : public testing::ScratchDir {
 protected:
     Catalogue catalogue = testing::sampleCatalogue();
     MessageTable msgs = testing::englishMessages();
-    TableReadSettings settings{0, 0};
-    NewRowDefaults defaults{4, 6, 1, true, "K-12"};  // pickers on "HDF 3 mm" and "Mirror 4 mm"
+    Options options = [] {
+        Options o = testing::testOptions(0);
+        o.OrderColumn = 1;
+        return o;
+    }();
+    PickerSelection pickers{4, 6};  // "HDF 3 mm" and "Mirror 4 mm"
+    JobEditState editState = [] {
+        JobEditState e;
+        e.defaultRotation = 1;
+        e.lastOrderNumber = "K-12";
+        return e;
+    }();
     JobTables tables;
 
     ImportResult tc3(const std::string& text) {
         writeText("job.tc3", text);
-        return ImportTextSpecification(path("job.tc3"), tables, catalogue, settings, defaults, msgs);
+        return ImportTextSpecification(path("job.tc3"), tables, catalogue, options, pickers, editState, msgs);
     }
     ImportResult kvx2(const std::vector<std::uint8_t>& bytes) {
         write("old.kvx2", bytes);
-        return ImportPreviousGeneration(path("old.kvx2"), tables, catalogue, settings, defaults, msgs);
+        return ImportPreviousGeneration(path("old.kvx2"), tables, catalogue, options, pickers, editState, msgs);
     }
     StatusMessage destroyed(const std::string& name) const {
         return {"File is Destroyed \"" + path(name) + "\". Input Data Error", IconError, 20};
@@ -115,12 +125,12 @@ TEST_F(ImportTest, TextFailuresKeepEarlierRowsAndThePartialRow) {
     EXPECT_EQ(tables.rxD.rows[1].Q, 1);
 
     tables = {};
-    const ImportResult missing = ImportTextSpecification(path("none.tc3"), tables, catalogue, settings, defaults, msgs);
+    const ImportResult missing = ImportTextSpecification(path("none.tc3"), tables, catalogue, options, pickers, editState, msgs);
     EXPECT_EQ(missing.status, destroyed("none.tc3"));
 }
 
 TEST_F(ImportTest, TextSectionsAreExactAndRoundingFollowsDecimals) {
-    settings.decimals = 1;
+    options.Decimals = 1;
     tc3("[detail]\n1 1 1 1\n[Material] \n[Detail]\n10.25 10.35 3 1 7 a b c d\n");
     ASSERT_EQ(tables.rxD.size(), 1u);
     EXPECT_DOUBLE_EQ(*tables.rxD.rows[0].X, 10.2);  // halves to even
@@ -227,9 +237,28 @@ TEST_F(ImportTest, PreviousGenerationFailuresKeepRowsBefore) {
 
     tables = {};
     const ImportResult missing =
-        ImportPreviousGeneration(path("none.kvx2"), tables, catalogue, settings, defaults, msgs);
+        ImportPreviousGeneration(path("none.kvx2"), tables, catalogue, options, pickers, editState, msgs);
     EXPECT_EQ(missing.status, destroyed("none.kvx2"));
     EXPECT_TRUE(tables.rxM.empty());
+}
+
+}  // namespace
+}  // namespace kalvex
+
+namespace kalvex {
+namespace {
+
+TEST_F(ImportTest, EachImportedDetailIsPostedSoTheNextTakesItsRotation) {
+    tc3("[Detail]\n100 100 1 1 7\n200 200 1 1\n300 300 1 1 0\n");
+    ASSERT_EQ(tables.rxD.size(), 3u);
+    EXPECT_EQ(tables.rxD.rows[0].Rotation, 2);
+    EXPECT_EQ(tables.rxD.rows[1].Rotation, 2);  // new-row value: the rotation just posted
+    EXPECT_EQ(tables.rxD.rows[2].Rotation, 0);
+    EXPECT_EQ(editState.defaultRotation, 0);
+
+    tables = {};
+    kvx2(testing::concat({oldRecord("KalvexDetail"), oldRecord("", 1, 1, 1, 2)}));
+    EXPECT_EQ(editState.defaultRotation, 2);
 }
 
 }  // namespace

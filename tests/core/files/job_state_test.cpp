@@ -16,8 +16,8 @@ protected:
     JobTables tables;
     ShapeStore shapes;
 
-    JobStateLoadResult load(TableReadSettings settings = {}) {
-        return LoadJobState(dir_.string(), tables, shapes, catalogue, settings, msgs);
+    JobStateLoadResult load(int decimals = 0, float sawWidth = 0) {
+        return LoadJobState(dir_.string(), tables, shapes, catalogue, testing::testOptions(decimals, sawWidth), msgs);
     }
 };
 
@@ -42,7 +42,7 @@ TEST_F(JobStateTest, RestoresRowsWithTheJobStateDifferences) {
                                           testing::outlineBytes('1', 4711, -1, -1, 0, 0, 500, 0)}));
     shapes = {ShapeRecord{}, ShapeRecord{}, ShapeRecord{}};
 
-    const JobStateLoadResult r = load({0, 3.5});
+    const JobStateLoadResult r = load(0, 3.5f);
     EXPECT_TRUE(r.tablesStatus.empty());
     EXPECT_TRUE(r.shapesStatus.empty());
 
@@ -77,7 +77,7 @@ TEST_F(JobStateTest, RestoresRowsWithTheJobStateDifferences) {
 
 TEST_F(JobStateTest, KerfFromTheStoredNameWithoutSawWidth) {
     write("Kalvex3.dat", stateSheet(5, "HDF 3 mm", 2800, 2070).b);
-    load({0, 0});
+    load(0, 0);
     ASSERT_EQ(tables.rxM.size(), 1u);
     EXPECT_DOUBLE_EQ(tables.rxM.rows[0].KW, 3);
 }
@@ -108,7 +108,7 @@ TEST_F(JobStateTest, SaveWritesBothFilesAndLoadsThemBack) {
     EXPECT_EQ(read("Kalvex3.dat"), encodeJobRecords(t, 2));
     EXPECT_EQ(read("Kalvex3.dac"), encodeShapeRecords(store));
 
-    load({2, 0});
+    load(2, 0);
     ASSERT_EQ(tables.rxM.size(), 1u);
     EXPECT_DOUBLE_EQ(*tables.rxM.rows[0].X, 2500.12);
     EXPECT_DOUBLE_EQ(tables.rxM.rows[0].KW, 3.2);
@@ -117,7 +117,7 @@ TEST_F(JobStateTest, SaveWritesBothFilesAndLoadsThemBack) {
 
     // Stored with two decimals, restored with none.
     tables = {};
-    load({0, 0});
+    load(0, 0);
     EXPECT_DOUBLE_EQ(*tables.rxM.rows[0].X, 2500.0);
 }
 

@@ -101,12 +101,13 @@ protected:
     Catalogue catalogue = sampleCatalogue();
     MessageTable msgs = testing::englishMessages();
     CountingIds ids;
-    TableReadSettings settings{1, 0};
+    Options options = testing::testOptions(1);
+    JobEditState editState;
     JobTables tables;
     ShapeStore shapes;
 
     SpecAddResult add(const std::string& name) {
-        return AddSpecification(path(name), tables, shapes, catalogue, settings, std::ref(ids), msgs);
+        return AddSpecification(path(name), tables, shapes, catalogue, options, editState, std::ref(ids), msgs);
     }
 };
 
@@ -126,7 +127,7 @@ TEST_F(SpecFileTest, ReadsHandMadeRecordsWithEveryRule) {
     // Details may come before sheets.
     write("job.spc", testing::concat({detail, other, sheet, unknownSheet}));
 
-    settings.sawWidth = 0;
+    options.SawWidth = 0;
     const SpecAddResult r = add("job.spc");
     ASSERT_TRUE(r.added);
     EXPECT_EQ(r.status, (StatusMessage{"Project is Added \"" + path("job.spc") + "\" .", IconInfo, 20}));
@@ -189,7 +190,7 @@ TEST_F(SpecFileTest, ReadsHandMadeRecordsWithEveryRule) {
 
 TEST_F(SpecFileTest, SawWidthOptionReplacesTheKerf) {
     write("job.spc", sheetBytes(6, "Float glass 4 mm", 3210, 2250).b);
-    settings.sawWidth = 3.5;
+    options.SawWidth = 3.5f;
     ASSERT_TRUE(add("job.spc").added);
     EXPECT_DOUBLE_EQ(tables.rxM.rows[0].KW, 3.5);
 }

@@ -29,7 +29,7 @@ int runConvert(Context& ctx) {
         return fail(ctx, "convert: the input must be a .tc3 or .kvx2 file");
 
     JobReadSetup setup;
-    if (!readJobSetup(options, setup, error)) return fail(ctx, "convert: " + error);
+    if (!readJobSetup(options, ctx.programFolder, setup, error)) return fail(ctx, "convert: " + error);
     MessageTable table;
     table.setLanguage(LangEnglish);
     const ConvertResult r = convertToSpecification(files[0], outName, setup, table);

@@ -57,7 +57,9 @@ bool parseOptions(const std::vector<std::string>& args, const std::vector<std::s
     return true;
 }
 
-bool readJobSetup(const std::map<std::string, std::string>& options, JobReadSetup& setup, std::string& error) {
+bool readJobSetup(const std::map<std::string, std::string>& options, const std::string& programFolder,
+                  JobReadSetup& setup, std::string& error) {
+    setup.options = defaultOptions(programFolder);
     const auto db = options.find("db");
     if (db == options.end()) {
         error = "--db DATABASE is required (the catalogue gives the materials)";
@@ -74,19 +76,19 @@ bool readJobSetup(const std::map<std::string, std::string>& options, JobReadSetu
         double w = 0;
         if (name == "decimals") {
             ok = parseInt(value, 0, 3, n);
-            setup.settings.decimals = n;
+            setup.options.Decimals = std::uint8_t(n);
         } else if (name == "saw-width") {
             ok = parseNumber(value, 0, 1000, w);
-            setup.settings.sawWidth = w;
+            setup.options.SawWidth = float(w);
         } else if (name == "order-column") {
             ok = parseInt(value, 0, 1, n);
-            setup.defaults.orderColumn = n == 1;
+            setup.options.OrderColumn = std::uint8_t(n);
         } else if (name == "sheet-material") {
             ok = parseInt(value, 0, std::max(0, materials - 1), n);
-            setup.defaults.sheetPicker = n;
+            setup.pickers.sheetPicker = n;
         } else if (name == "detail-material") {
             ok = parseInt(value, 0, std::max(0, materials - 1), n);
-            setup.defaults.detailPicker = n;
+            setup.pickers.detailPicker = n;
         }
         if (!ok) {
             error = "--" + name + ": value out of range: " + value;

@@ -16,7 +16,9 @@ extern const std::vector<std::string> kJobSetupOptions;
 
 // Fills `setup` from --db (required), --decimals, --saw-width, --order-column,
 // --sheet-material and --detail-material; false with `error` set otherwise.
-bool readJobSetup(const std::map<std::string, std::string>& options, JobReadSetup& setup, std::string& error);
+// Options not given take their defaults.
+bool readJobSetup(const std::map<std::string, std::string>& options, const std::string& programFolder,
+                  JobReadSetup& setup, std::string& error);
 
 // Splits "--name value" pairs; a name in `flags` takes no value.
 bool parseOptions(const std::vector<std::string>& args, const std::vector<std::string>& flags,

@@ -13,7 +13,7 @@ namespace {
 int showJob(const std::string& path, JsonWriter& j, Context& ctx) {
     JobReadSetup setup;
     std::string error;
-    if (!readJobSetup(ctx.options, setup, error)) return fail(ctx, "show: " + error);
+    if (!readJobSetup(ctx.options, ctx.programFolder, setup, error)) return fail(ctx, "show: " + error);
 
     MessageTable table;
     table.setLanguage(LangEnglish);

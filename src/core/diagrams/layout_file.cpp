@@ -260,6 +260,8 @@ public:
         out_.slot.Computed.assign(materials, 0);
         out_.SheetCount.assign(materials, 0);
         out_.DetailCount.assign(materials, 0);
+        sized_[0].assign(materials, false);
+        sized_[1].assign(materials, false);
         for (std::size_t m = 0; m < materials; ++m) {
             held_ += out_.slot.Sheets[m].size();
             held_ += out_.slot.Details[m].size();
@@ -331,6 +333,7 @@ private:
         const std::int32_t count = getI32(rec, 324);
         if (sheets) {
             resize(out_.slot.Sheets[m], count, r);
+            sized_[0][m] = true;
             out_.SheetCount[m] = count;
             out_.LayoutSawWidth = getF32(rec, 0);
             if (!out_.olderFormat) {
@@ -341,20 +344,24 @@ private:
             for (List& s : out_.slot.Sheets[m]) s.Cuts.clear();
         } else {
             resize(out_.slot.Details[m], count, r);
+            sized_[1][m] = true;
             out_.DetailCount[m] = count;
         }
     }
 
+    // The record at (material, position) of an array sized by an earlier
+    // "1" or "2" record of this file.
     template <class T>
-    T& target(std::vector<std::vector<T>>& arrays, ConstBytes rec) {
+    T& target(std::vector<std::vector<T>>& arrays, ConstBytes rec, int kind) {
         const std::size_t m = material(getI32(rec, 316));
         const std::int32_t position = getI32(rec, 320);
+        if (!sized_[kind][m]) throw Damaged{};
         if (position < 0 || std::size_t(position) >= arrays[m].size()) throw Damaged{};
         return arrays[m][std::size_t(position)];
     }
 
     void sheet(ConstBytes rec) {
-        List& s = target(out_.slot.Sheets, rec);
+        List& s = target(out_.slot.Sheets, rec, 0);
         s.X = getF32(rec, 0);
         s.Y = getF32(rec, 4);
         s.UX = getF32(rec, 8);
@@ -382,7 +389,7 @@ private:
     }
 
     void detail(ConstBytes rec) {
-        Detail& d = target(out_.slot.Details, rec);
+        Detail& d = target(out_.slot.Details, rec, 1);
         d.X = getF32(rec, 0);
         d.Y = getF32(rec, 4);
         d.Id = getI32(rec, 16);
@@ -460,6 +467,7 @@ private:
     std::size_t records_;
     std::size_t held_ = 0;
     std::size_t allowance_ = 0;
+    std::vector<bool> sized_[2];  // sheets, details of each material
     DecodedLayout out_;
 };
 

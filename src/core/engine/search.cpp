@@ -1,6 +1,10 @@
 #include "core/engine/search.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <unordered_map>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -26,8 +30,43 @@ void Engine::loadMaterial(int m) {
     hot_.resize(details.size());
     for (int i = 0; i < n_; ++i) {
         const Detail& d = details[static_cast<std::size_t>(i)];
-        hot_[i] = Hot{d.X, d.Y, d.Area, d.Id, d.SheetIndex, i, d.NC, d.Rotation, d.Placed};
+        hot_[i] = Hot{d.X, d.Y, d.Area, d.Id, d.SheetIndex, i, 0, d.NC, d.Rotation, d.Placed};
     }
+    types_.clear();
+    {
+        struct KeyHash {
+            std::size_t operator()(const std::array<std::uint32_t, 4>& k) const {
+                std::uint64_t h = 1469598103934665603ull;
+                for (std::uint32_t v : k) h = (h ^ v) * 1099511628211ull;
+                return static_cast<std::size_t>(h);
+            }
+        };
+        std::unordered_map<std::array<std::uint32_t, 4>, std::int32_t, KeyHash> index;
+        auto bits = [](float f) {
+            std::uint32_t u;
+            std::memcpy(&u, &f, sizeof u);
+            return u;
+        };
+        for (Hot& h : hot_) {
+            const std::array<std::uint32_t, 4> key{bits(h.X), bits(h.Y), bits(h.Area), h.Rotation};
+            auto [it, added] = index.emplace(key, static_cast<std::int32_t>(types_.size()));
+            if (added) types_.push_back(DetailType{h.X, h.Y, h.Area, h.Rotation});
+            h.type = it->second;
+        }
+    }
+    const std::size_t T = types_.size();
+    typeBegin_.assign(T, 0);
+    typeEnd_.assign(T, 0);
+    typeCursor_.assign(T, 0);
+    typeAvail_.assign(T, 0);
+    typePositions_.assign(details.size(), 0);
+    liveTypes_.clear();
+    liveTypes_.reserve(T);
+    unplaced_.clear();
+    unplaced_.reserve(details.size());
+    next_.assign(details.size() + 1, n_);
+    prev_.assign(details.size() + 1, n_);
+    passDirty_ = true;
     scratch_.resize(details.size());
     taken_.assign(details.size(), 0);
     inWork_.assign(details.size(), 0);
@@ -46,6 +85,7 @@ void Engine::storeOrder(int m) {
 
 void Engine::reorder(int pass) {
     if (n_ == 0) return;
+    passDirty_ = true;
     if (pass <= 7) {
         static constexpr int kKeys[7] = {SortX, SortX, SortY, SortY, SortArea, SortArea, SortNC};
         const int key = kKeys[pass - 1];
@@ -80,6 +120,8 @@ void Engine::turnSheet(List& sheet) {
     sheet.Turned = 1;
     for (Hot& h : hot_)
         if (!h.Placed && h.Rotation == 0) std::swap(h.X, h.Y);
+    for (DetailType& t : types_)
+        if (t.Rotation == 0) std::swap(t.X, t.Y);
 }
 
 void Engine::unturnSheet(List& sheet) {
@@ -88,6 +130,8 @@ void Engine::unturnSheet(List& sheet) {
     sheet.Turned = 0;
     for (Hot& h : hot_)
         if (!h.Placed && h.Rotation == 0) std::swap(h.X, h.Y);
+    for (DetailType& t : types_)
+        if (t.Rotation == 0) std::swap(t.X, t.Y);
 }
 
 void Engine::startAttempt(const List& sheet) {
@@ -100,9 +144,139 @@ void Engine::startAttempt(const List& sheet) {
     }
     ended_ = false;
     ++outcome_.attempts;
+    if (passDirty_) rebuildPass();
+    int prev = n_;
+    for (std::int32_t p : unplaced_) {
+        next_[prev] = p;
+        prev_[p] = prev;
+        prev = p;
+    }
+    next_[prev] = n_;
+    prev_[n_] = prev;
+    for (std::int32_t t : liveTypes_) {
+        typeCursor_[t] = typeBegin_[t];
+        typeAvail_[t] = typeEnd_[t] - typeBegin_[t];
+    }
+}
+
+// The unplaced positions of the current order, grouped by type.
+void Engine::rebuildPass() {
+    passDirty_ = false;
+    unplaced_.clear();
+    liveTypes_.clear();
+    const std::size_t T = types_.size();
+    std::fill(typeEnd_.begin(), typeEnd_.end(), 0);
+    for (int i = 0; i < n_; ++i)
+        if (!hot_[i].Placed) {
+            unplaced_.push_back(i);
+            ++typeEnd_[hot_[i].type];
+        }
+    std::int32_t at = 0;
+    jointLive_ = false;
+    minSide_ = std::numeric_limits<float>::infinity();
+    for (std::size_t t = 0; t < T; ++t) {
+        typeBegin_[t] = at;
+        at += typeEnd_[t];
+        typeCursor_[t] = typeBegin_[t];
+        if (typeEnd_[t] > 0) {
+            liveTypes_.push_back(static_cast<std::int32_t>(t));
+            jointLive_ = jointLive_ || types_[t].Rotation == 2;
+            const float side = std::min(types_[t].X, types_[t].Y);
+            // A NaN side would make every bound test false: no quick rejects.
+            minSide_ = side == side ? std::min(minSide_, side) : -std::numeric_limits<float>::infinity();
+        }
+    }
+    for (std::int32_t p : unplaced_) typePositions_[typeCursor_[hot_[p].type]++] = p;
+    for (std::size_t t = 0; t < T; ++t) typeEnd_[t] = typeCursor_[t];
+}
+
+int Engine::firstOfType(int t) {
+    std::int32_t& c = typeCursor_[t];
+    const std::int32_t end = typeEnd_[t];
+    while (c < end && inWork_[typePositions_[c]] == stamp_) ++c;
+    return c < end ? typePositions_[c] : -1;
+}
+
+int Engine::fitOf(const DetailType& t, float W, float H) const {
+    switch (t.Rotation) {
+        case 0:
+            return t.Y <= H && t.X <= W ? 1 : 0;
+        case 1:
+            if (H < t.Y || W < t.X) return t.Y <= W && t.X <= H ? 2 : 0;
+            return 1;
+        case 2:
+            if ((joint_ == 1) != turnedPass_) return t.Y <= H && t.X <= W ? 1 : 0;
+            return t.Y <= W && t.X <= H ? 2 : 0;
+        default:
+            return 0;
+    }
+}
+
+Fit Engine::findBestFitAll(float W, float H) {
+    if (nothingCanFit(W, H)) return Fit{};
+    if (jointOpen()) {
+        // Position by position, as the joint orientation may be decided.
+        Fit result;
+        const float area = W * H;
+        float best = area;
+        for (int i = firstAvailable(); i != n_; i = nextAvailable(i)) {
+            const Hot& d = hot_[i];
+            bool rotated = false;
+            if (d.Rotation == 2) {
+                const float score = area - d.Area;
+                if (d.Y <= H && d.X <= W) {
+                    if (score < best) {
+                        joint_ = 1;
+                        return Fit{true, d.X, d.Y, false, i};
+                    }
+                } else if (d.Y <= W && d.X <= H && score < best) {
+                    joint_ = 2;
+                    return Fit{true, d.Y, d.X, true, i};
+                }
+                continue;
+            }
+            const int fit = fitOf(types_[d.type], W, H);
+            if (fit == 0) continue;
+            rotated = fit == 2;
+            const float score = area - d.Area;
+            if (score < best) {
+                best = score;
+                result = rotated ? Fit{true, d.Y, d.X, true, i} : Fit{true, d.X, d.Y, false, i};
+            }
+        }
+        return result;
+    }
+    const float area = W * H;
+    float best = area;
+    int bestType = -1, bestPos = 0, bestFit = 0;
+    for (std::int32_t t : liveTypes_) {
+        if (typeAvail_[t] == 0) continue;
+        const DetailType& type = types_[t];
+        const int fit = fitOf(type, W, H);
+        if (fit == 0) continue;
+        const float score = area - type.Area;
+        if (score < best) {
+            best = score;
+            bestType = t;
+            bestPos = firstOfType(t);
+            bestFit = fit;
+        } else if (score == best && bestType >= 0) {
+            const int p = firstOfType(t);
+            if (p < bestPos) {
+                bestType = t;
+                bestPos = p;
+                bestFit = fit;
+            }
+        }
+    }
+    if (bestType < 0) return Fit{};
+    const DetailType& type = types_[bestType];
+    return bestFit == 2 ? Fit{true, type.Y, type.X, true, bestPos} : Fit{true, type.X, type.Y, false, bestPos};
 }
 
 Fit Engine::findBestFit(int first, int last, float W, float H) {
+    if (first == 0 && last == n_ - 1 && !passDirty_) return findBestFitAll(W, H);
+    if (first == last) return findBestFitOne(first, W, H);
     Fit result;
     const float area = W * H;
     float best = area;
@@ -153,17 +327,55 @@ Fit Engine::findBestFit(int first, int last, float W, float H) {
     return result;
 }
 
-float Engine::chooseExtent(int excluded, int dir, float w, float h, float W, float H) {
-    if (dir == 1) {
-        const float rest = H - h - kerf_;
-        for (int j = 0; j < n_; ++j)
-            if (j != excluded && findBestFit(j, j, W, rest).found) return h;
-        return H;
+Fit Engine::findBestFitOne(int i, float W, float H) {
+    if (i < 0 || i >= n_ || !available(i)) return Fit{};
+    const Hot& d = hot_[i];
+    const float area = W * H;
+    const float score = area - d.Area;
+    if (d.Rotation == 2 && joint_ == 0) {
+        if (d.Y <= H && d.X <= W) {
+            if (score < area) {
+                joint_ = 1;
+                return Fit{true, d.X, d.Y, false, i};
+            }
+        } else if (d.Y <= W && d.X <= H && score < area) {
+            joint_ = 2;
+            return Fit{true, d.Y, d.X, true, i};
+        }
+        return Fit{};
     }
-    const float rest = W - w - kerf_;
-    for (int j = 0; j < n_; ++j)
-        if (j != excluded && findBestFit(j, j, rest, H).found) return w;
-    return W;
+    const int fit = fitOf(types_[d.type], W, H);
+    if (fit == 0 || !(score < area)) return Fit{};
+    return fit == 2 ? Fit{true, d.Y, d.X, true, i} : Fit{true, d.X, d.Y, false, i};
+}
+
+float Engine::chooseExtent(int excluded, int dir, float w, float h, float W, float H) {
+    float SW = W, SH = H;
+    if (dir == 1) SH = H - h - kerf_;
+    else SW = W - w - kerf_;
+    const float fitted = dir == 1 ? h : w;
+    const float whole = dir == 1 ? H : W;
+    if (passDirty_) {
+        for (int j = 0; j < n_; ++j)
+            if (j != excluded && findBestFitOne(j, SW, SH).found) return fitted;
+        return whole;
+    }
+    if (nothingCanFit(SW, SH)) return whole;
+    if (jointOpen()) {
+        for (int j = firstAvailable(); j != n_; j = nextAvailable(j))
+            if (j != excluded && findBestFitOne(j, SW, SH).found) return fitted;
+        return whole;
+    }
+    // Any available detail but the excluded one that fits ends the scan.
+    const float area = SW * SH;
+    const int excludedType = excluded >= 0 && excluded < n_ && available(excluded) ? hot_[excluded].type : -1;
+    for (std::int32_t t : liveTypes_) {
+        const std::int32_t count = typeAvail_[t] - (t == excludedType ? 1 : 0);
+        if (count <= 0) continue;
+        const DetailType& type = types_[t];
+        if (fitOf(type, SW, SH) != 0 && area - type.Area < area) return fitted;
+    }
+    return whole;
 }
 
 void Engine::recordPlacement(int pos, bool rotated, float x, float y) {
@@ -174,6 +386,9 @@ void Engine::recordPlacement(int pos, bool rotated, float x, float y) {
     const Hot& d = hot_[pos];
     work_[workCount_++] = Entry{d.Id, x, y, static_cast<std::uint8_t>(rotated)};
     inWork_[pos] = stamp_;
+    --typeAvail_[d.type];
+    next_[prev_[pos]] = next_[pos];  // pos keeps its own link: a walk standing on it goes on
+    prev_[next_[pos]] = prev_[pos];
     remaining_ -= d.Area;
     // A full list cannot change any more: what follows would only spin on
     // details that can no longer be recorded.
@@ -195,8 +410,8 @@ void Engine::layoutBandsAlongX(const List& sheet, int s, int variant) {
     float Bfree = sheet.UY;
     float bandY = 0;
     const int last = n_ - 1;
-    for (int i = 0; i < n_ && !ended(); ++i) {
-        if (!available(i)) continue;
+    for (int i = firstAvailable(); i != n_ && !ended(); i = nextAvailable(i)) {
+        if (nothingCanFit(A, Bfree)) break;
         const Fit f = findBestFit(i, i, A, Bfree);
         if (!f.found) continue;
         const float S = chooseExtent(i, 1, f.w, f.h, A, Bfree);
@@ -228,8 +443,8 @@ void Engine::layoutBandsAlongY(const List& sheet, int s, int variant) {
     const float B = sheet.UY;
     float bandX = 0;
     const int last = n_ - 1;
-    for (int i = 0; i < n_ && !ended(); ++i) {
-        if (!available(i)) continue;
+    for (int i = firstAvailable(); i != n_ && !ended(); i = nextAvailable(i)) {
+        if (nothingCanFit(Afree, B)) break;
         const Fit f = findBestFit(i, i, Afree, B);
         if (!f.found) continue;
         const float S = chooseExtent(i, 0, f.w, f.h, Afree, B);
@@ -259,8 +474,8 @@ void Engine::layoutBandsAlongY(const List& sheet, int s, int variant) {
 int Engine::fillRows(float W, float H, float x0, float y0) {
     pieces_.clear();
     int n = 0;
-    for (int i = 0; i < n_ && !ended(); ++i) {
-        if (!available(i)) continue;
+    for (int i = firstAvailable(); i != n_ && !ended(); i = nextAvailable(i)) {
+        if (nothingCanFit(W, H)) break;
         const Fit f = findBestFit(i, i, W, H);
         if (!f.found) continue;
         const float R = chooseExtent(i, 1, f.w, f.h, W, H);
@@ -277,8 +492,8 @@ int Engine::fillRows(float W, float H, float x0, float y0) {
 int Engine::fillColumns(float W, float H, float x0, float y0) {
     pieces_.clear();
     int n = 0;
-    for (int i = 0; i < n_ && !ended(); ++i) {
-        if (!available(i)) continue;
+    for (int i = firstAvailable(); i != n_ && !ended(); i = nextAvailable(i)) {
+        if (nothingCanFit(W, H)) break;
         const Fit f = findBestFit(i, i, W, H);
         if (!f.found) continue;
         const float C = chooseExtent(i, 0, f.w, f.h, W, H);
@@ -324,6 +539,7 @@ void Engine::writeBest(int m) {
     sheet.DetailCount = static_cast<std::uint16_t>(bestCount_);
     sheet.Used = 1;
     sheet.Copies = 1;
+    passDirty_ = true;
     for (int e = 0; e < bestCount_; ++e) entryOfId_[static_cast<std::size_t>(best_[e].Id)] = e;
     for (Hot& h : hot_) {
         if (h.Placed) continue;
@@ -350,6 +566,7 @@ void Engine::assignRepeats(int m, int a) {
     std::vector<List>& sheets = store_.Sheets(slot_)[static_cast<std::size_t>(m)];
     std::vector<Detail>& details = store_.Details(slot_)[static_cast<std::size_t>(m)];
     const std::size_t kinds = kindOnSheet_.size();
+    passDirty_ = true;
     std::fill(kindOnSheet_.begin(), kindOnSheet_.end(), 0);
     std::fill(kindFree_.begin(), kindFree_.end(), 0);
     for (auto& positions : kindPositions_) positions.clear();

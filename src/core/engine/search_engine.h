@@ -17,9 +17,18 @@ struct Hot {
     std::int32_t Id;
     std::int32_t SheetIndex;
     std::int32_t src;
+    std::int32_t type;  // index into the material's detail types
     std::uint16_t NC;
     std::uint8_t Rotation;
     std::uint8_t Placed;
+};
+
+// Details of one size, area and rotation rule answer every fit test alike,
+// so the best-fit search looks at each such type once instead of at every
+// instance; among equal answers the lowest array position still wins.
+struct DetailType {
+    float X, Y, Area;
+    std::uint8_t Rotation;
 };
 
 struct Entry {
@@ -67,6 +76,26 @@ public:  // internal to the engine; open so that tests can drive single steps
 
     // -- one layout attempt ------------------------------------------------
     bool available(int i) const { return !hot_[i].Placed && inWork_[i] != stamp_; }
+    // The next available position after i in array order (n_ at the end).
+    int nextAvailable(int i) const {
+        int j = next_[i];
+        while (j != n_ && inWork_[j] == stamp_) j = next_[j];
+        return j;
+    }
+    int firstAvailable() const { return nextAvailable(n_); }
+    // The lowest available position of type t, or -1.
+    int firstOfType(int t);
+    // 0 no fit, 1 unrotated, 2 rotated, for a type whose answer does not
+    // depend on an undecided joint orientation.
+    int fitOf(const DetailType& t, float W, float H) const;
+    // True while a joint-rotation detail could still decide the joint
+    // orientation: the scans must then go position by position.
+    bool jointOpen() const { return joint_ == 0 && jointLive_; }
+    // No available detail has a side short enough for W x H.
+    bool nothingCanFit(float W, float H) const { return W < minSide_ || H < minSide_; }
+    void rebuildPass();
+    Fit findBestFitAll(float W, float H);
+    Fit findBestFitOne(int i, float W, float H);
     bool bad(float leftover) const { return !(leftover >= minRest_) && roundTo(leftover, 3) != 0; }
     Fit findBestFit(int first, int last, float W, float H);
     float chooseExtent(int excluded, int dir, float w, float h, float W, float H);
@@ -98,6 +127,17 @@ public:  // internal to the engine; open so that tests can drive single steps
     bool turnedPass_ = false;
     bool stopMayEnd_ = false;
     bool ended_ = false;
+
+    // Types, and per pass the unplaced positions of each type in array order.
+    std::vector<DetailType> types_;
+    std::vector<std::int32_t> typeBegin_, typeEnd_, typeCursor_, typeAvail_;
+    std::vector<std::int32_t> typePositions_;
+    std::vector<std::int32_t> liveTypes_;  // types with unplaced details
+    std::vector<std::int32_t> unplaced_;   // unplaced positions in array order
+    std::vector<std::int32_t> next_, prev_;  // available positions as a list; n_ is its head
+    bool passDirty_ = true;
+    bool jointLive_ = false;
+    float minSide_ = 0;
 
     std::vector<Entry> work_;
     int workCount_ = 0;

@@ -23,7 +23,10 @@ public:
     // with nearly equal states; mixing spreads them over the whole range.
     void setSeed(std::uint32_t seed) { seed_ = mix(seed); }
 
-    std::int32_t Random(std::int32_t n) override {
+    std::int32_t Random(std::int32_t n) override { return next(n); }
+
+    // The same draw without the virtual call.
+    std::int32_t next(std::int32_t n) {
         seed_ = seed_ * 134775813u + 1u;
         if (n <= 0) return 0;
         return static_cast<std::int32_t>((static_cast<std::uint64_t>(seed_) * static_cast<std::uint32_t>(n)) >> 32);

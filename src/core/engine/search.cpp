@@ -102,14 +102,29 @@ void Engine::reorder(int pass) {
         return;
     }
     std::fill(taken_.begin(), taken_.end(), 0);
-    RandomSource& random = *control_.random;
-    for (int pos = 0; pos < n_; ++pos) {
-        int r;
-        do {
-            r = random.Random(n_);
-        } while (r < 0 || r >= n_ || taken_[r]);
-        taken_[r] = 1;
-        scratch_[pos] = hot_[r];
+    // Most draws hit a taken position late in the permutation; with the
+    // usual generator they are made without a virtual call.
+    if (auto* lcg = dynamic_cast<LcgRandom*>(control_.random)) {
+        LcgRandom local = *lcg;
+        for (int pos = 0; pos < n_; ++pos) {
+            int r;
+            do {
+                r = local.next(n_);
+            } while (taken_[r]);
+            taken_[r] = 1;
+            scratch_[pos] = hot_[r];
+        }
+        *lcg = local;
+    } else {
+        RandomSource& random = *control_.random;
+        for (int pos = 0; pos < n_; ++pos) {
+            int r;
+            do {
+                r = random.Random(n_);
+            } while (r < 0 || r >= n_ || taken_[r]);
+            taken_[r] = 1;
+            scratch_[pos] = hot_[r];
+        }
     }
     hot_.swap(scratch_);
 }
@@ -197,7 +212,7 @@ int Engine::firstOfType(int t) {
     return c < end ? typePositions_[c] : -1;
 }
 
-int Engine::fitOf(const DetailType& t, float W, float H) const {
+inline int Engine::fitOf(const DetailType& t, float W, float H) const {
     switch (t.Rotation) {
         case 0:
             return t.Y <= H && t.X <= W ? 1 : 0;
@@ -327,7 +342,7 @@ Fit Engine::findBestFit(int first, int last, float W, float H) {
     return result;
 }
 
-Fit Engine::findBestFitOne(int i, float W, float H) {
+inline Fit Engine::findBestFitOne(int i, float W, float H) {
     if (i < 0 || i >= n_ || !available(i)) return Fit{};
     const Hot& d = hot_[i];
     const float area = W * H;

@@ -1,0 +1,220 @@
+// Where the diagram page puts its diagrams and tiles, and the lines of its
+// information panel.
+#include <gtest/gtest.h>
+
+#include "core/diagrams/diagram_view.h"
+#include "core/diagrams/diagrams_fixture.h"
+
+namespace kalvex {
+namespace {
+
+using namespace kalvex::test;
+
+TEST(DiagramLayout, TwoColumnsScaledToTheWidestSheet) {
+    LayoutStore store = emptyStore(2);
+    setMaterial(store, 0,
+                {sheet(1, 3000, 2000, 1, 1), sheet(2, 2500, 1500, 1, 1), sheet(3, 2000, 1000, 1, 1)},
+                {placed(0, 1, 0, 600, 400, 100, 50), placed(1, 2, 1, 600, 400, 0, 0), placed(2, 3, 2, 600, 400, 0, 0)});
+    store.Details(0)[0][1].Rotated = 1;
+
+    const auto plan = PlanDiagrams(store, 0, 1.0f, 1240);
+    EXPECT_EQ(plan.widest, 3000.0f);
+    EXPECT_FLOAT_EQ(plan.pixelScale, 0.2f);
+    EXPECT_EQ(PixelScale(1.0f, 1240, 3000), 0.2f);
+    EXPECT_EQ(RightColumnX(plan.pixelScale, 3000), 620);
+    ASSERT_EQ(plan.sheets.size(), 3u);
+    EXPECT_EQ(plan.sheets[0].rect, (TileRect{10, 10, 600, 400}));
+    EXPECT_EQ(plan.sheets[1].rect, (TileRect{620, 10, 500, 300}));
+    // The second row starts below the taller of the first two.
+    EXPECT_EQ(plan.sheets[2].rect, (TileRect{10, 10 + 400 + 10, 400, 200}));
+
+    ASSERT_EQ(plan.sheets[0].details.size(), 1u);
+    EXPECT_EQ(plan.sheets[0].details[0].rect, (TileRect{20, 10, 120, 80}));
+    ASSERT_EQ(plan.sheets[1].details.size(), 1u);
+    EXPECT_EQ(plan.sheets[1].details[0].rect, (TileRect{0, 0, 80, 120}));  // turned
+    EXPECT_TRUE(plan.sheets[1].details[0].rotated);
+    EXPECT_EQ(plan.sheets[1].details[0].sheetIndex, 1);
+
+    // Zoom 2 doubles everything but the margins.
+    const auto zoomed = PlanDiagrams(store, 0, 2.0f, 1240);
+    EXPECT_EQ(zoomed.sheets[1].rect.x, 1220);
+    EXPECT_EQ(zoomed.sheets[0].rect.w, 1200);
+}
+
+TEST(DiagramLayout, WhichSheetsAreShown) {
+    LayoutStore store = emptyStore(3);
+    // A group of three (master and two repeats), a sheet without details, and
+    // a sheet whose layout was not its own.
+    setMaterial(store, 0,
+                {sheet(1, 2800, 2070, 2, 3), sheet(1, 2800, 2070, 0, 0, 0), sheet(1, 2800, 2070, 0, 0, 0),
+                 sheet(2, 4000, 2070, 0, 1)},
+                {placed(0, 1, 0, 600, 400, 0, 0)});
+    // Sheets of a material that was not calculated are never shown.
+    setMaterial(store, 2, {sheet(1, 5000, 2000, 1, 1)}, {});
+    const auto plan = PlanDiagrams(store, 0, 1.0f, 1240);
+    EXPECT_EQ(plan.widest, 2800.0f);
+    ASSERT_EQ(plan.sheets.size(), 1u);
+    EXPECT_EQ(plan.sheets[0].sheetIndex, 0);
+
+    LayoutStore nothing = emptyStore(1);
+    setMaterial(nothing, 0, {sheet(1, 2800, 2070, 0, 0)}, {unplaced(0, 1, 10, 10)});
+    const auto none = PlanDiagrams(nothing, 0, 1.0f, 1240);
+    EXPECT_EQ(none.widest, 0.0f);
+    EXPECT_TRUE(none.sheets.empty());
+}
+
+TEST(DiagramLayout, RestTilesFindTheirDiagramBySheetAndMaterialNumber) {
+    LayoutStore store = emptyStore(2);
+    setMaterial(store, 0, {sheet(1, 3000, 2000, 1, 1), sheet(2, 3000, 2000, 1, 1)},
+                {placed(0, 1, 0, 100, 100, 0, 0), placed(1, 2, 1, 100, 100, 0, 0)});
+    setMaterial(store, 1, {sheet(3, 3000, 2000, 1, 1)}, {placed(2, 3, 0, 100, 100, 0, 0)});
+    RestM onSecond;
+    onSecond.SheetIndex = 1;
+    onSecond.Num = 100;
+    onSecond.X = 10;   // 2.5 pixels: halves go to even
+    onSecond.Y = 14;   // 3.5 pixels
+    onSecond.W = 1000;
+    onSecond.H = 402;  // 100.5 pixels
+    RestM otherMaterial = onSecond;
+    otherMaterial.SheetIndex = 0;
+    otherMaterial.Num = 101;
+    RestM notShown = onSecond;
+    notShown.SheetIndex = 5;
+    store.Rests(0) = {onSecond, otherMaterial, notShown};
+
+    const auto plan = PlanDiagrams(store, 0, 1.0f, 1540);  // 0.25 pixels per millimetre
+    ASSERT_EQ(plan.pixelScale, 0.25f);
+    ASSERT_EQ(plan.sheets.size(), 3u);
+    EXPECT_TRUE(plan.sheets[0].rests.empty());
+    ASSERT_EQ(plan.sheets[1].rests.size(), 1u);
+    EXPECT_EQ(plan.sheets[1].rests[0].restIndex, 0);
+    EXPECT_EQ(plan.sheets[1].rests[0].rect, (TileRect{2, 4, 250, 100}));
+    ASSERT_EQ(plan.sheets[2].rests.size(), 1u);
+    EXPECT_EQ(plan.sheets[2].rests[0].restIndex, 1);
+}
+
+TEST(DiagramLayout, UnplacedStripStacksCopiesOfOneDetail) {
+    LayoutStore store = emptyStore(2);
+    std::vector<Detail> details = {placed(0, 1, 0, 100, 100, 0, 0)};
+    for (int i = 0; i < 5; ++i) details.push_back(unplaced(1 + i, 7, 200, 100));
+    details.push_back(unplaced(6, 9, 100, 300));
+    details.push_back(unplaced(7, 9, 100, 300));
+    details.back().Rotation = 1;
+    setMaterial(store, 0, {sheet(1, 2800, 2070, 1, 1)}, details);
+
+    const auto tiles = PlanUnplacedBox(store, 0, 0.2f);
+    ASSERT_EQ(tiles.size(), 7u);
+    const std::vector<int> ys = {5, 8, 11, 14, 17};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(tiles[i].rect, (TileRect{5, ys[i], 40, 20}));
+        EXPECT_EQ(tiles[i].unplacedCount, 5);
+        EXPECT_EQ(tiles[i].sheetIndex, -1);
+    }
+    // The second column starts after the first one's width.
+    EXPECT_EQ(tiles[5].rect, (TileRect{5 + 40 + 5, 5, 20, 60}));
+    EXPECT_EQ(tiles[6].rect, (TileRect{50, 8, 20, 60}));
+    EXPECT_EQ(tiles[5].unplacedCount, 2);
+
+    LayoutStore allPlaced = emptyStore(1);
+    setMaterial(allPlaced, 0, {sheet(1, 2800, 2070, 1, 1)}, {placed(0, 1, 0, 100, 100, 0, 0)});
+    EXPECT_TRUE(PlanUnplacedBox(allPlaced, 0, 0.2f).empty());
+}
+
+TEST(DiagramLayout, JointRotationTurnsStripTiles) {
+    struct Case {
+        const char* name;
+        std::uint8_t placedRotated;
+        bool tileRotated;
+    };
+    for (const Case& c : {Case{"placed ones turned", 1, true}, Case{"placed ones upright", 0, false}}) {
+        SCOPED_TRACE(c.name);
+        LayoutStore store = emptyStore(1);
+        Detail on = placed(0, 1, 0, 500, 200, 0, 0);
+        on.Rotation = 2;
+        on.Rotated = c.placedRotated;
+        Detail off = unplaced(1, 1, 500, 200);
+        off.Rotation = 2;
+        setMaterial(store, 0, {sheet(1, 2800, 2070, 1, 1)}, {on, off});
+        const auto tiles = PlanUnplacedBox(store, 0, 0.1f);
+        ASSERT_EQ(tiles.size(), 1u);
+        EXPECT_EQ(tiles[0].rotated, c.tileRotated);
+        EXPECT_EQ(tiles[0].rect.w, c.tileRotated ? 20 : 50);
+        EXPECT_EQ(tiles[0].rect.h, c.tileRotated ? 50 : 20);
+    }
+}
+
+TEST(DiagramLayout, ZoomBelowTwentyFiveIsRaised) {
+    const std::vector<std::pair<int, int>> cases = {{10, 25}, {25, 25}, {0, 25}, {-3, 25}, {26, 26}, {1000, 1000}};
+    for (const auto& [typed, taken] : cases) EXPECT_EQ(ClampZoomValue(typed), taken) << typed;
+}
+
+Options panelOptions() {
+    Options o;
+    o.SheetLenScale = 1;
+    o.SheetLenDigits = 0;
+    o.SheetLenUnit = "mm";
+    o.SheetAreaScale = 1000000;
+    o.SheetAreaDigits = 2;
+    o.DetailLenScale = 10;
+    o.DetailLenDigits = 1;
+    o.DetailLenUnit = "cm";
+    return o;
+}
+
+List panelSheet() {
+    List s = sheet(4, 2800, 2070, 12, 3);
+    s.WasteArea = 579600;  // 10 %
+    s.RestArea = 1159200;  // 20 %
+    s.CutLength = 15432.6f;
+    s.Note = "oak";
+    return s;
+}
+
+TEST(InformationPanel, SheetDetailAndRestLines) {
+    MessageTable english;
+    english.setLanguage(LangEnglish);
+    const Options o = panelOptions();
+    const List s = panelSheet();
+    const std::vector<std::string> block = {
+        "Sheet No 4",
+        "Size: 2800 x 2070 mm",
+        "Material: Oak 16",
+        "Quantity of Parts: 12",
+        "Quantity of Copies: 3",
+        "Waste: 0.58 (10.0%)",
+        "Marked Offcuts: 1.16 (20.0%)",
+        "Cut Length: 15433 mm",
+        "Notes: oak",
+    };
+    EXPECT_EQ(SheetBlockLines(s, "Oak 16", o, english), block);
+    std::vector<std::string> overSheet = {" "};
+    overSheet.insert(overSheet.end(), block.begin(), block.end());
+    EXPECT_EQ(SheetInfoLines(s, "Oak 16", o, english), overSheet);
+
+    Detail d = placed(0, 7, 0, 605, 400, 0, 0);
+    d.Note = "door";
+    std::vector<std::string> onSheet = {" ", "Part No 7", "Size: 60.5 x 40.0 cm", "Rotated", "Notes: door", " ", " "};
+    onSheet.insert(onSheet.end(), block.begin(), block.end());
+    EXPECT_EQ(DetailInfoLines(d, true, "Oak 16", &s, "Oak 16", 0, o, english), onSheet);
+
+    d.PD = 'A';
+    EXPECT_EQ(DetailInfoLines(d, false, "Oak 16", nullptr, "", 5, o, english),
+              (std::vector<std::string>{" ", "Part No7 (AutoCad)", "Size: 60.5 x 40.0 cm", "Not Rotated",
+                                        "Material: Oak 16", "Quantity of Parts: 5", "Notes: door"}));
+
+    RestM r;
+    r.W = 1000;
+    r.H = 333;
+    r.Name = "R17";
+    std::vector<std::string> overRest = {" ", "Size: 100.0 x 33.3 cm", "R17", " ", " "};
+    overRest.insert(overRest.end(), block.begin(), block.end());
+    EXPECT_EQ(RestInfoLines(r, s, "Oak 16", o, english), overRest);
+
+    MessageTable russian;
+    russian.setLanguage(LangRussian);
+    EXPECT_EQ(SheetBlockLines(s, "Дуб", o, russian)[0], "Лист № 4");
+    EXPECT_EQ(SheetBlockLines(s, "Дуб", o, russian)[7], "Длина реза: 15433 mm");
+}
+
+}  // namespace
+}  // namespace kalvex

@@ -16,9 +16,11 @@
 #include <string_view>
 #include <vector>
 
-namespace kalvex::cli {
-
+namespace kalvex {
 class JsonWriter;
+}
+
+namespace kalvex::cli {
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitError = 2;  // usage, or a file that cannot be used

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "cli/catalogue_db.h"
-#include "cli/json.h"
+#include "core/common/json.h"
 
 namespace kalvex::cli {
 namespace {

@@ -7,9 +7,11 @@
 #include "cli/cli.h"
 #include "core/files/batch.h"
 
-namespace kalvex::cli {
-
+namespace kalvex {
 class JsonWriter;
+}
+
+namespace kalvex::cli {
 
 // Names of the options readJobSetup takes, for show handlers.
 extern const std::vector<std::string> kJobSetupOptions;

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "cli/cli.h"
-#include "cli/json.h"
+#include "core/common/json.h"
 #include "core/common/file_io.h"
 
 namespace kalvex::cli {

@@ -5,7 +5,7 @@
 
 #include "cli/cli.h"
 #include "cli/job_setup.h"
-#include "cli/json.h"
+#include "core/common/json.h"
 
 namespace kalvex::cli {
 namespace {

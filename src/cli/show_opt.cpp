@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "cli/cli.h"
-#include "cli/json.h"
+#include "core/common/json.h"
 #include "core/app/messages.h"
 #include "core/app/options.h"
 

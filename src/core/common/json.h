@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kalvex::cli {
+namespace kalvex {
 
 class JsonWriter {
 public:
@@ -64,4 +64,4 @@ std::string jsonQuoted(std::string_view utf8);
 std::string jsonNumber(double v);
 std::string jsonNumber32(float v);
 
-}  // namespace kalvex::cli
+}  // namespace kalvex

@@ -1,4 +1,4 @@
-#include "cli/json.h"
+#include "core/common/json.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "core/common/cp1251.h"
 
-namespace kalvex::cli {
+namespace kalvex {
 
 std::string jsonQuoted(std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -128,4 +128,4 @@ JsonWriter& JsonWriter::number32(float v) { return raw(jsonNumber32(v)); }
 JsonWriter& JsonWriter::boolean(bool v) { return raw(v ? "true" : "false"); }
 JsonWriter& JsonWriter::null() { return raw("null"); }
 
-}  // namespace kalvex::cli
+}  // namespace kalvex

@@ -309,8 +309,6 @@ void TfrmMain::applyTableCommandRule() {
 void TfrmMain::onPageShown(int index) {
     currentTabNumber_ = index + 1;
     if (!databaseStepDone_) return;
-    // The catalogue reload and the hiding of the saved-rests panel `GBSR` and
-    // the material editor `bAEM` join here with their pages.
     if (index == PageData) {
         setEditingMenusVisible(true);
         applyTableCommandRule();
@@ -319,6 +317,9 @@ void TfrmMain::onPageShown(int index) {
         // "Экспорт" is never shown again once hidden.
         exportAction_->setVisible(false);
     }
+    // The catalogue reload and the hiding of the saved-rests panel `GBSR` and
+    // the material editor `bAEM` hang on this.
+    emit pageShown(index);
 }
 
 void TfrmMain::changeEvent(QEvent* event) {

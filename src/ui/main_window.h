@@ -88,6 +88,9 @@ signals:
     // On every activation while the registry key "Lang" is missing: the
     // first-run language chooser `GBLng` is to be offered.
     void languageChoiceNeeded();
+    // A page was shown once the database step of the first show has run;
+    // pages and the catalogue hook their own show work here.
+    void pageShown(int index);
 
 public slots:
     void openHelp();

@@ -138,7 +138,11 @@ private slots:
         QAction* exportItem = find<QAction>(w, "miExport");
         QVERIFY(material->isVisible() && tools->isVisible() && exportItem->isVisible());
 
+        QSignalSpy shown(w, &TfrmMain::pageShown);
         w->showPage(TfrmMain::PageDiagrams);
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.at(0).at(0).toInt(), 1);
+        QCOMPARE(w->currentTabNumber(), 2);
         QVERIFY(!material->isVisible());
         QVERIFY(!tools->isVisible());
         QVERIFY(!find<QAction>(w, "miImport")->isVisible());
@@ -176,7 +180,14 @@ private slots:
     }
 
     void firstShowWithoutOptionsFile() {
-        TfrmMain* w = open();
+        window_ = std::make_unique<TfrmMain>(folder_->path());
+        TfrmMain* w = window_.get();
+        QSignalSpy shown(w, &TfrmMain::pageShown);
+        w->show();
+        // The first page's show work runs once, after the options are in.
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.at(0).at(0).toInt(), 0);
+        QCOMPARE(w->currentTabNumber(), 1);
         // The missing-file message is replaced at once by the welcome text.
         QCOMPARE(w->statusPanel()->text(), QString("Welcome"));
         QCOMPARE(w->statusPanel()->picture(), 0);

@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 
 #include "core/engine/search.h"
@@ -24,6 +24,9 @@ testjobs::JobShape shapeFor(int instances, int materials) {
     return shape;
 }
 
+// Processor time: the machine may be shared, and the search is single-threaded.
+double cpuSeconds(std::clock_t since) { return static_cast<double>(std::clock() - since) / CLOCKS_PER_SEC; }
+
 struct EngineRun {
     SearchOutcome outcome;
     double seconds = 0;
@@ -33,10 +36,10 @@ EngineRun runEngine(LayoutStore& store, int kinds, int level, std::uint32_t seed
     LcgRandom random(seed);
     SearchControl control;
     control.random = &random;
-    const auto t0 = std::chrono::steady_clock::now();
+    const std::clock_t t0 = std::clock();
     EngineRun r;
     r.outcome = RunSearch(store, 0, SearchSettings{level, 0, 0, kinds}, control);
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    r.seconds = cpuSeconds(t0);
     return r;
 }
 
@@ -70,9 +73,9 @@ void BM_EngineVsReference(benchmark::State& state) {
         engineSeconds += runEngine(a, kinds, level, 17).seconds;
         LcgRandom random(17);
         reference::ReferenceEngine ref(b, 0, {level, 0, 0, kinds}, random);
-        const auto t0 = std::chrono::steady_clock::now();
+        const std::clock_t t0 = std::clock();
         ref.run();
-        referenceSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        referenceSeconds += cpuSeconds(t0);
         bool same = true;
         for (std::size_t m = 0; m < a.slot(0).Details.size(); ++m)
             same = same && a.slot(0).Details[m] == b.slot(0).Details[m] && a.slot(0).Sheets[m] == b.slot(0).Sheets[m];
@@ -98,8 +101,8 @@ void ReferenceArgs(benchmark::internal::Benchmark* b) {
         for (int level : {0, 2}) b->Args({instances, 1, level});
 }
 
-BENCHMARK(BM_Engine)->Apply(EngineArgs)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_EngineVsReference)->Apply(ReferenceArgs)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Engine)->Apply(EngineArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EngineVsReference)->Apply(ReferenceArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace kalvex

@@ -25,12 +25,13 @@ using namespace kalvex;
 namespace {
 
 struct Recorder {
-    QStringList warnings;
+    QStringList warnings, errors;
     Prompts prompts() {
         Prompts p;
         p.askYesNo = [](QWidget*, const QString&) { return false; };
         p.warning = [this](QWidget*, const QString& text) { warnings << text; };
         p.information = [](QWidget*, const QString&) {};
+        p.error = [this](QWidget*, const QString& text) { errors << text; };
         return p;
     }
 };
@@ -272,7 +273,9 @@ void TestCatalogueReload::brokenTablesLeadToTheDialog() {
     CatalogueTargets t;
     QVERIFY(!f.controller.ReloadCatalogue(t));
     // The reload's warning, then the failed reconnection's error before the dialog.
-    QCOMPARE(f.recorder.warnings.size(), 2);
+    const QStringList text{QStringLiteral("An error has occurred while connecting to database")};
+    QCOMPARE(f.recorder.warnings, text);
+    QCOMPARE(f.recorder.errors, text);
     QCOMPARE(f.tdm.path(), other);
     QCOMPARE(QString::fromStdString(f.options.DbPath), other);
     QVERIFY(f.controller.ReloadCatalogue(t));
@@ -291,6 +294,7 @@ void TestCatalogueReload::nothingHappensBeforeTheDatabaseIsReady() {
     QVERIFY(!controller.ReloadCatalogue(t));
     QCOMPARE(m.count(), 1);
     QVERIFY(recorder.warnings.isEmpty());
+    QVERIFY(recorder.errors.isEmpty());
 }
 
 QTEST_MAIN(TestCatalogueReload)

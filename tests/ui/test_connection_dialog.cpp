@@ -27,7 +27,7 @@ const QColor kRed(255, 0, 0);
 
 // Message boxes answered from a script, remembering what was asked.
 struct ScriptedPrompts {
-    QStringList questions, warnings, informations;
+    QStringList questions, warnings, informations, errors;
     QList<bool> answers;  // consumed in order; No when exhausted
 
     Prompts prompts() {
@@ -38,6 +38,7 @@ struct ScriptedPrompts {
         };
         p.warning = [this](QWidget*, const QString& text) { warnings << text; };
         p.information = [this](QWidget*, const QString& text) { informations << text; };
+        p.error = [this](QWidget*, const QString& text) { errors << text; };
         return p;
     }
 };
@@ -269,7 +270,8 @@ void TestConnectionDialog::storedPathThatFailsShowsErrorThenDialog() {
         QTest::mouseClick(child<QPushButton>(d, "bCl"), Qt::LeftButton);
     });
     QVERIFY(controller.ConnectDatabase());
-    QCOMPARE(script.warnings, QStringList{QStringLiteral("An error has occurred while connecting to database")});
+    QCOMPARE(script.errors, QStringList{QStringLiteral("An error has occurred while connecting to database")});
+    QVERIFY(script.warnings.isEmpty());
     QCOMPARE(offered, bad);
     QCOMPARE(flagWhileShown, 0);
     QCOMPARE(QString::fromStdString(options.DbPath), good);
@@ -298,6 +300,7 @@ void TestConnectionDialog::storedPathConnectsWithoutDialog() {
     QVERIFY(controller.databaseReady());
     QVERIFY(tdm.isOpen());
     QVERIFY(script.warnings.isEmpty());
+    QVERIFY(script.errors.isEmpty());
     QCoreApplication::processEvents();
     QVERIFY(!dialogShown);
 }

@@ -77,7 +77,8 @@ bool DatabaseController::ConnectDatabase() {
     if (!tdm_.isOpen()) {
         const QString path = QString::fromStdString(options_.DbPath).trimmed();
         if (!tdm_.open(path)) {
-            if (prompts_.warning) prompts_.warning(dialog_->parentWidget(), uiText(kMsgConnectError));
+            const auto& box = prompts_.error ? prompts_.error : prompts_.warning;
+            if (box) box(dialog_->parentWidget(), uiText(kMsgConnectError));
             options_.DbPathSet = 0;
             dialog_->setPath(path);
             if (runDialog() == TfrmCDB::ExitProgram) return false;

@@ -22,6 +22,9 @@ Prompts Prompts::standard() {
     p.warning = [](QWidget* parent, const QString& text) {
         QMessageBox::warning(parent, kTitle, text, QMessageBox::Ok);
     };
+    p.error = [](QWidget* parent, const QString& text) {
+        QMessageBox::critical(parent, kTitle, text, QMessageBox::Ok);
+    };
     return p;
 }
 

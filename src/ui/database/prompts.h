@@ -16,6 +16,8 @@ struct Prompts {
     std::function<void(QWidget* parent, const QString& text)> information;
     // Warning box with OK.
     std::function<void(QWidget* parent, const QString& text)> warning;
+    // Error box with OK; the warning box stands in when unset.
+    std::function<void(QWidget* parent, const QString& text)> error;
 
     // Plain Qt message boxes.
     static Prompts standard();

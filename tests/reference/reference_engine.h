@@ -452,6 +452,7 @@ public:
             for (Detail& d : slot.Details[m]) {
                 if (!d.Placed) continue;
                 const List& sheet = slot.Sheets[m][d.SheetIndex];
+                if (sheet.RepeatOf >= 0) continue;  // no positions of their own
                 const float e = d.Rotated ? d.X : d.Y;
                 d.PosY = sheet.Y - sheet.TB - (d.PosY - sheet.TT) - e;
             }

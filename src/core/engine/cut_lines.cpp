@@ -1,8 +1,11 @@
 #include "core/engine/cut_lines.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <unordered_map>
 
-#include "core/common/rounding.h"
 #include "core/engine/detail_sort.h"
 
 namespace kalvex {
@@ -20,11 +23,41 @@ struct Cut {
     bool marked = false;
 };
 
-// Comparisons on the difference rounded to three decimals.
+// Comparisons on the difference rounded to three decimals, halves to even:
+// the rounded value is 0 exactly when |difference| * 1000 <= 0.5, so the
+// sign needs no rounding call (a NaN difference counts as equal, as there).
 int cmp(float a, float b) {
-    const double d = roundTo(static_cast<double>(a) - static_cast<double>(b), 3);
-    return d > 0 ? 1 : d < 0 ? -1 : 0;
+    const double v = (static_cast<double>(a) - static_cast<double>(b)) * 1000.0;
+    return v > 0.5 ? 1 : v < -0.5 ? -1 : 0;
 }
+
+// Segments filed by a position rounded to thousandths: two positions that
+// compare equal lie in the same or a neighbouring bucket.
+std::int64_t bucket(float v) {
+    const double k = std::floor(static_cast<double>(v) * 1000.0 + 0.5);
+    if (!(k > -4e18 && k < 4e18)) return std::numeric_limits<std::int64_t>::min();  // NaN and beyond
+    return static_cast<std::int64_t>(k);
+}
+
+class SegmentIndex {
+public:
+    void add(float key, std::size_t i) { buckets_[bucket(key)].push_back(i); }
+    template <class F>
+    bool any(float key, F&& f) const {
+        const std::int64_t k = bucket(key);
+        for (std::int64_t d = -1; d <= 1; ++d) {
+            if (k == std::numeric_limits<std::int64_t>::min() && d != 0) continue;
+            const auto it = buckets_.find(k + d);
+            if (it == buckets_.end()) continue;
+            for (std::size_t i : it->second)
+                if (f(i)) return true;
+        }
+        return false;
+    }
+
+private:
+    std::unordered_map<std::int64_t, std::vector<std::size_t>> buckets_;
+};
 bool approx(float a, float b) { return cmp(a, b) == 0; }
 bool gt(float a, float b) { return cmp(a, b) > 0; }
 bool ge(float a, float b) { return cmp(a, b) >= 0; }
@@ -37,6 +70,12 @@ CutSegment segment(float x, float y, float w, float h, int flag) {
     if (flag == 2) s.CutRight = 1;
     if (flag == 3) s.CutBottom = 1;
     return s;
+}
+
+bool isRepeat(const std::vector<List>& sheets, std::size_t i) {
+    const std::int32_t a = sheets[i].RepeatOf;
+    return a >= 0 && static_cast<std::size_t>(a) < sheets.size() && static_cast<std::size_t>(a) != i &&
+           sheets[static_cast<std::size_t>(a)].RepeatOf < 0;
 }
 
 }  // namespace
@@ -74,7 +113,12 @@ void DeriveSheetCutLines(List& sheet, int sheetIndex, const std::vector<Detail>&
     if (R > farY) R = farY;
 
     std::vector<Cut> cuts;
-    auto add = [&](const CutSegment& s, bool trim = false) { cuts.push_back(Cut{s, trim, false}); };
+    SegmentIndex byY, byX;
+    auto add = [&](const CutSegment& s, bool trim = false) {
+        byY.add(s.y, cuts.size());
+        byX.add(s.x, cuts.size());
+        cuts.push_back(Cut{s, trim, false});
+    };
 
     if (TT != 0) add(segment(0, TT, X, 0, 1), true);
     if (TB != 0) add(segment(0, Y - TB, X, 0, 3), true);
@@ -94,14 +138,16 @@ void DeriveSheetCutLines(List& sheet, int sheetIndex, const std::vector<Detail>&
     HoareSort(rects.data(), 0, last, [](const Rect& r) { return static_cast<double>(r.x); });
 
     auto horizontalCovered = [&](float x, float y, float U) {
-        for (const Cut& c : cuts)
-            if (approx(c.s.y, y) && !gt(c.s.x, x) && ge(c.s.w, U)) return true;
-        return false;
+        return byY.any(y, [&](std::size_t i) {
+            const CutSegment& c = cuts[i].s;
+            return approx(c.y, y) && !gt(c.x, x) && ge(c.w, U);
+        });
     };
     auto verticalCovered = [&](float x, float y, float U) {
-        for (const Cut& c : cuts)
-            if (approx(c.s.x, x) && !gt(c.s.y, y) && ge(c.s.h, U)) return true;
-        return false;
+        return byX.any(x, [&](std::size_t i) {
+            const CutSegment& c = cuts[i].s;
+            return approx(c.x, x) && !gt(c.y, y) && ge(c.h, U);
+        });
     };
 
     // Top edges.
@@ -186,10 +232,26 @@ void DeriveSheetCutLines(List& sheet, int sheetIndex, const std::vector<Detail>&
     // Clean-up. Of two segments that start at the same point and run the
     // same way the longer is kept: ties in the sort key are ordered by the
     // other extent, and the walk keeps the later entry.
+    // Marks every entry before i that starts where entry i starts and
+    // passes `same`.
+    SegmentIndex starts;
+    auto markEarlier = [&starts](std::vector<Cut>& list, std::size_t i, auto&& same) {
+        const CutSegment& c = list[i].s;
+        starts.any(c.y, [&](std::size_t j) {
+            Cut& e = list[j];
+            if (j < i && !e.marked && approx(e.s.y, c.y) && approx(e.s.x, c.x) && same(e.s)) e.marked = true;
+            return false;
+        });
+    };
+    auto fileStarts = [&] {
+        starts = SegmentIndex{};
+        for (std::size_t i = 0; i < cuts.size(); ++i) starts.add(cuts[i].s.y, i);
+    };
     std::stable_sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) {
         const int c = cmp(a.s.w, b.s.w);
         return c != 0 ? c < 0 : cmp(a.s.h, b.s.h) < 0;
     });
+    fileStarts();
     for (std::size_t i = cuts.size(); i-- > 0;) {
         Cut& c = cuts[i];
         if (c.marked) continue;
@@ -199,14 +261,13 @@ void DeriveSheetCutLines(List& sheet, int sheetIndex, const std::vector<Detail>&
             c.marked = true;
             continue;
         }
-        for (std::size_t j = 0; j < i; ++j)
-            if (!cuts[j].marked && approx(cuts[j].s.y, c.s.y) && approx(cuts[j].s.x, c.s.x) && approx(cuts[j].s.w, c.s.w))
-                cuts[j].marked = true;
+        markEarlier(cuts, i, [&](const CutSegment& e) { return approx(e.w, c.s.w); });
     }
     std::stable_sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) {
         const int c = cmp(a.s.h, b.s.h);
         return c != 0 ? c < 0 : cmp(a.s.w, b.s.w) < 0;
     });
+    fileStarts();
     for (std::size_t i = cuts.size(); i-- > 0;) {
         Cut& c = cuts[i];
         if (c.marked) continue;
@@ -214,9 +275,7 @@ void DeriveSheetCutLines(List& sheet, int sheetIndex, const std::vector<Detail>&
             c.marked = true;
             continue;
         }
-        for (std::size_t j = 0; j < i; ++j)
-            if (!cuts[j].marked && approx(cuts[j].s.y, c.s.y) && approx(cuts[j].s.x, c.s.x) && approx(cuts[j].s.h, c.s.h))
-                cuts[j].marked = true;
+        markEarlier(cuts, i, [&](const CutSegment& e) { return approx(e.h, c.s.h); });
     }
 
     float length = 0;
@@ -236,8 +295,17 @@ void DeriveCutLines(LayoutStore& store, int slot, bool placeBottomUp) {
         const float kerf = m < store.MaterialKerf.size() ? store.MaterialKerf[m] : 0.0f;
         static const std::vector<Detail> none;
         const std::vector<Detail>& details = m < s.Details.size() ? s.Details[m] : none;
-        for (std::size_t i = 0; i < s.Sheets[m].size(); ++i)
-            DeriveSheetCutLines(s.Sheets[m][i], static_cast<int>(i), details, s.Rests, kerf, placeBottomUp);
+        std::vector<List>& sheets = s.Sheets[m];
+        for (std::size_t i = 0; i < sheets.size(); ++i)
+            if (!isRepeat(sheets, i)) DeriveSheetCutLines(sheets[i], static_cast<int>(i), details, s.Rests, kerf, placeBottomUp);
+        // A repeat's details carry no positions of their own: the sheet is
+        // cut like the sheet it repeats.
+        for (std::size_t i = 0; i < sheets.size(); ++i)
+            if (isRepeat(sheets, i)) {
+                const List& original = sheets[static_cast<std::size_t>(sheets[i].RepeatOf)];
+                sheets[i].Cuts = original.Cuts;
+                sheets[i].CutLength = original.CutLength;
+            }
     }
 }
 

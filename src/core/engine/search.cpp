@@ -741,6 +741,8 @@ void MirrorBottomUp(LayoutStore& store, int slot) {
         for (Detail& d : s.Details[m]) {
             if (!d.Placed || d.SheetIndex < 0 || static_cast<std::size_t>(d.SheetIndex) >= sheets.size()) continue;
             const List& sheet = sheets[static_cast<std::size_t>(d.SheetIndex)];
+            // A repeat's details have no positions of their own (-1) to mirror.
+            if (sheet.RepeatOf >= 0) continue;
             const float e = d.Rotated ? d.X : d.Y;
             d.PosY = sheet.Y - sheet.TB - (d.PosY - sheet.TT) - e;
         }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/engine/cut_lines.h"
 #include "core/engine/detail_sort.h"
 #include "core/engine/search.h"
 #include "engine_fixture.h"
@@ -138,6 +139,16 @@ TEST(SearchDriver, RepeatsOfIdenticalSheets) {
         }
     }
     EXPECT_EQ(onRepeat, 4);
+
+    // A repeat is cut like its original; its details keep their unset
+    // positions through the bottom-up mirror.
+    MirrorBottomUp(store, 0);
+    DeriveCutLines(store, 0, true);
+    for (const Detail& d : store.slot(0).Details[0])
+        if (d.SheetIndex == 1) EXPECT_EQ(d.PosY, -1);
+    EXPECT_FALSE(sheets[0].Cuts.empty());
+    EXPECT_EQ(sheets[1].Cuts, sheets[0].Cuts);
+    EXPECT_EQ(sheets[1].CutLength, sheets[0].CutLength);
 }
 
 TEST(SearchDriver, EmptySheetStillCountsItsRepeats) {

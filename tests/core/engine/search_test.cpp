@@ -145,7 +145,9 @@ TEST(SearchDriver, RepeatsOfIdenticalSheets) {
     MirrorBottomUp(store, 0);
     DeriveCutLines(store, 0, true);
     for (const Detail& d : store.slot(0).Details[0])
-        if (d.SheetIndex == 1) EXPECT_EQ(d.PosY, -1);
+        if (d.SheetIndex == 1) {
+            EXPECT_EQ(d.PosY, -1);
+        }
     EXPECT_FALSE(sheets[0].Cuts.empty());
     EXPECT_EQ(sheets[1].Cuts, sheets[0].Cuts);
     EXPECT_EQ(sheets[1].CutLength, sheets[0].CutLength);

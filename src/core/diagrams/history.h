@@ -61,6 +61,14 @@ struct DetailPlacementRow {
     std::string note;
 };
 
+// Message rows of the history combo, the viewing-mode menu and `TfrmDetail`.
+inline constexpr int kMsgHistoryLabel = 104;      // "Предыдущие раскрои  "
+inline constexpr int kMsgUniqueSheetsOnly = 268;  // MenuItem4
+inline constexpr int kMsgAllSheets = 269;         // MenuItem5
+inline constexpr int kMsgViewingMode = 270;       // hint of bVL
+inline constexpr int kMsgPlacementCaption = 102;  // caption of TfrmDetail, hint of bSDET
+inline constexpr int kPlacementColumns[6] = {1, 100, 60, 52, 101, 53};
+
 // The rows of the detail placement list. Sorts every material's details of
 // `slot` by NC, as the window's list does (the records are reordered).
 std::vector<DetailPlacementRow> DetailPlacementRows(LayoutStore& store, int slot, const Catalogue& catalogue,

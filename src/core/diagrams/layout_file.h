@@ -23,6 +23,8 @@ inline constexpr std::size_t kLayoutTagOffset = 109;
 // A layout file larger than this is not read (about 470 000 records).
 inline constexpr std::uint64_t kMaxLayoutFileBytes = 256ull << 20;
 inline constexpr std::uint64_t kMaxKerfFileBytes = 4ull << 20;
+// The question before a save overwrites a file: "Такой файл существует. Перезаписать".
+inline constexpr int kMsgLayoutFileExists = 85;
 
 // The name a layout is saved under: ".sl3" is appended unless the name
 // already ends with it (compared case-sensitively, so "A.SL3" gets

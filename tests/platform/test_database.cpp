@@ -70,6 +70,7 @@ private slots:
     void valuesWithQuotesAreStoredAsTyped();
     void deletingAMaterialTakesItsStockRowsOnly();
     void tapesAndNotesEditAndDelete();
+    void stockRowNeverKeepsQMAboveQ();
     void closedModuleRefusesWork();
 };
 
@@ -312,6 +313,26 @@ void TestDatabase::tapesAndNotesEditAndDelete() {
     QCOMPARE(int(tdm.names(NameTable::Notes)->size()), noteCount - 2);
     // The tapes were not touched by deleting notes.
     QCOMPARE(tdm.names(NameTable::Tapes)->size(), before.size());
+}
+
+void TestDatabase::stockRowNeverKeepsQMAboveQ() {
+    QTemporaryDir dir;
+    TDM tdm(QStringLiteral("t11"));
+    QVERIFY(tdm.open(dir.filePath(QStringLiteral("m.db"))));
+    struct Case {
+        int q, qm, storedQm;
+    };
+    for (const Case& c : {Case{3, 7, 3}, Case{3, 3, 3}, Case{5, 2, 2}, Case{0, 1, 0}}) {
+        const auto id = tdm.addStock({0, 2, 100.0, 50.0, c.q, c.qm, QStringLiteral("O'rest")});
+        QVERIFY(id);
+        const auto rows = tdm.stockOf(2);
+        QCOMPARE(rows->back().QM.value(), c.storedQm);
+        StockRow edited = rows->back();
+        edited.QM = c.q + 4;
+        QVERIFY(tdm.updateStock(edited));
+        QCOMPARE(tdm.stockOf(2)->back().QM.value(), c.q);
+        QCOMPARE(tdm.stockOf(2)->back().N, QStringLiteral("O'rest"));
+    }
 }
 
 void TestDatabase::closedModuleRefusesWork() {

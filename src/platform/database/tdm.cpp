@@ -455,8 +455,17 @@ std::optional<std::vector<StockRow>> TDM::stockOf(int num, QString* error) {
     return rows;
 }
 
-std::optional<qint64> TDM::addStock(const StockRow& row, QString* error) {
+namespace {
+// A stock row never keeps more pieces to load than it has.
+StockRow beforePost(StockRow row) {
+    if (row.Q && row.QM && *row.QM > *row.Q) row.QM = row.Q;
+    return row;
+}
+}  // namespace
+
+std::optional<qint64> TDM::addStock(const StockRow& stored, QString* error) {
     if (!isOpen()) return notOpen(error), std::nullopt;
+    const StockRow row = beforePost(stored);
     QSqlQuery q(database());
     q.prepare(QStringLiteral("INSERT INTO rxMat (Num, X, Y, Q, QM, N) VALUES (?, ?, ?, ?, ?, ?)"));
     q.addBindValue(row.Num);
@@ -470,6 +479,21 @@ std::optional<qint64> TDM::addStock(const StockRow& row, QString* error) {
         return std::nullopt;
     }
     return q.lastInsertId().toLongLong();
+}
+
+bool TDM::updateStock(const StockRow& stored, QString* error) {
+    if (!isOpen()) return notOpen(error);
+    const StockRow row = beforePost(stored);
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("UPDATE rxMat SET Num = ?, X = ?, Y = ?, Q = ?, QM = ?, N = ? WHERE rowid = ?"));
+    q.addBindValue(row.Num);
+    q.addBindValue(optionalValue(row.X));
+    q.addBindValue(optionalValue(row.Y));
+    q.addBindValue(optionalValue(row.Q));
+    q.addBindValue(optionalValue(row.QM));
+    q.addBindValue(row.N);
+    q.addBindValue(row.rowId);
+    return q.exec() ? true : fail(error, q);
 }
 
 }  // namespace kalvex

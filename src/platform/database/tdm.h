@@ -90,7 +90,9 @@ public:
 
     // Stock rows of one material, in table order.
     std::optional<std::vector<StockRow>> stockOf(int num, QString* error = nullptr);
+    // Stores a stock row; a QM above Q is stored as Q.
     std::optional<qint64> addStock(const StockRow& row, QString* error = nullptr);
+    bool updateStock(const StockRow& row, QString* error = nullptr);
 
     QSqlDatabase database() const;
 

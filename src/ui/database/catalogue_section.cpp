@@ -68,6 +68,8 @@ CatalogueSection::CatalogueSection(TDM& tdm, Prompts prompts, QWidget* parent)
     gmn_->setColumnWidth(0, 150);
     gmn_->setColumnWidth(1, 90);
     gmn_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A name or kerf typed into the grid changes the catalogue as well.
+    connect(model_, &QAbstractItemModel::dataChanged, this, &CatalogueSection::catalogueChanged);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -21,6 +21,7 @@ struct JobShape {
     float trim = 0;            // the same trim on every side when not 0
     float gap = 0;             // added twice to the working size of some details
     bool integerSizes = true;
+    bool equalAreas = false;  // shapes of a few equal areas: ties everywhere
 };
 
 // Fills slot 0 of `store` and returns the number of detail rows (kinds).
@@ -56,7 +57,14 @@ inline int MakeJob(LayoutStore& store, const JobShape& shape) {
         while (made < perMaterial) {
             ++detailNC;
             int q = std::min(perMaterial - made, pick(1, std::max(1, perMaterial / 6)));
-            const float dx = size(40, X * 0.6f), dy = size(40, Y * 0.6f);
+            float dx = size(40, X * 0.6f), dy = size(40, Y * 0.6f);
+            if (shape.equalAreas) {
+                static const float shapes[][2] = {{400, 100}, {100, 400}, {200, 200}, {250, 160}, {160, 250},
+                                                  {800, 50},  {300, 300}, {450, 200}, {200, 450}, {600, 150}};
+                const int k = pick(0, 9);
+                dx = shapes[k][0];
+                dy = shapes[k][1];
+            }
             const int rule = shape.rotationRule >= 0 ? shape.rotationRule : pick(0, 2);
             const bool setZ = shape.gap > 0 && pick(0, 1) == 1;
             for (int k = 0; k < q; ++k) {

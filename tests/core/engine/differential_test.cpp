@@ -108,6 +108,25 @@ TEST(EngineMatchesReference, GeneratedJobs) {
                     ++cases;
                     if (HasFatalFailure()) return;
                 }
+    // Equal areas of different shapes, and larger jobs at the lowest level.
+    for (int k = 0; k < 60; ++k) {
+        Case c;
+        c.shape.seed = seed++;
+        c.shape.equalAreas = k < 40;
+        c.shape.rotationRule = k % 4 == 3 ? -1 : k % 3;
+        c.shape.materials = 1 + k % 3;
+        c.shape.detailInstances = k < 40 ? 20 + k % 30 : 120 + 10 * (k % 8);
+        c.shape.kerf = kerfs[k % 3];
+        c.shape.trim = trims[(k / 3) % 3];
+        c.shape.gap = gaps[k % 2];
+        c.level = k < 40 && k % 5 == 0 ? 1 : 0;
+        c.initialCuts = k % 3;
+        c.minRest = minRests[(k / 2) % 3];
+        c.bottomUp = k % 2 == 1;
+        placed += runCase(c);
+        ++cases;
+        if (HasFatalFailure()) return;
+    }
     // The comparison means nothing if the jobs placed nothing.
     EXPECT_GT(placed, cases * 5);
     RecordProperty("cases", cases);

@@ -285,6 +285,12 @@ public:
             }
         }
         const std::size_t materials = catalogue_.size();
+        // A material the file does not describe (it was saved with a smaller
+        // catalogue) must not show records of the slot's older layout.
+        for (std::size_t m = 0; m < materials; ++m) {
+            if (!sized_[0][m]) out_.slot.Sheets[m].clear();
+            if (!sized_[1][m]) out_.slot.Details[m].clear();
+        }
         std::int32_t id = 0;
         for (std::size_t m = 0; m < materials; ++m) {
             out_.slot.Computed[m] = out_.SheetCount[m] != 0 && out_.DetailCount[m] != 0;

@@ -718,6 +718,24 @@ TEST(LayoutFileRestore, SavedLayoutComesBackWithRenumberedSheets) {
     EXPECT_EQ(target.LayoutSawWidth, 4.0f);
 }
 
+TEST(LayoutFileRestore, MaterialsTheFileDoesNotDescribeStartEmpty) {
+    LayoutStore saved = emptyStore(2);
+    setMaterial(saved, 1, {sheet(1, 2000, 1000, 1, 1)}, {placed(0, 1, 0, 100, 100, 0, 0)});
+    ScratchFolder dir;
+    ASSERT_TRUE(SaveLayoutFile(saved, 0, "", catalogueOf(2), dir.file("two.sl3")).ok);
+
+    // The catalogue has grown since; the slot held a layout of three materials.
+    LayoutStore store = emptyStore(3, 4);
+    setMaterial(store, 0, {sheet(5, 900, 900, 1, 1)}, {placed(7, 5, 0, 10, 10, 0, 0)}, 4);
+    setMaterial(store, 2, {sheet(6, 900, 900, 1, 1)}, {placed(8, 6, 0, 10, 10, 0, 0)}, 4);
+    ASSERT_TRUE(RestoreLayoutFile(store, catalogueOf(3), dir.file("two.sl3")).ok);
+    EXPECT_TRUE(store.Sheets(4)[0].empty());
+    EXPECT_EQ(store.Sheets(4)[1].size(), 1u);
+    EXPECT_TRUE(store.Sheets(4)[2].empty());
+    EXPECT_TRUE(store.Details(4)[2].empty());
+    EXPECT_EQ(store.Computed(4), (std::vector<std::uint8_t>{0, 1, 0}));
+}
+
 TEST(LayoutFileKerf, CompanionGivesTheSawWidths) {
     auto floats = [](std::vector<float> v) {
         std::vector<std::uint8_t> b(v.size() * 4);

@@ -1,7 +1,8 @@
 #include "core/engine/calculate.h"
 
-#include <cmath>
-#include <cstdio>
+#include <sstream>
+
+#include "core/common/json.h"
 
 #include "core/engine/cut_lines.h"
 #include "core/engine/random.h"
@@ -30,110 +31,61 @@ CalculationResult CalculateJob(JobTables& tables, const Catalogue& catalogue, co
     return result;
 }
 
-namespace {
-
-void number(std::string& out, double v) {
-    if (!std::isfinite(v)) {
-        out += "null";
-        return;
-    }
-    char buf[64];
-    if (v == std::floor(v) && std::fabs(v) < 1e15) std::snprintf(buf, sizeof buf, "%.0f", v);
-    else std::snprintf(buf, sizeof buf, "%.9g", v);
-    out += buf;
-}
-
-void field(std::string& out, const char* name, double v, bool comma = true) {
-    if (comma) out += ',';
-    out += '"';
-    out += name;
-    out += "\":";
-    number(out, v);
-}
-
-}  // namespace
-
 std::string LayoutToJson(const LayoutStore& store, int slotIndex) {
     const LayoutStore::Slot& slot = store.slot(slotIndex);
-    std::string out = "{";
-    field(out, "LayoutSawWidth", store.LayoutSawWidth, false);
-    out += ",\"materials\":[";
-    bool firstMaterial = true;
+    std::ostringstream text;
+    JsonWriter w(text, 0);
+    w.beginObject().key("LayoutSawWidth").number32(store.LayoutSawWidth).key("materials").beginArray();
     for (std::size_t m = 0; m < slot.Sheets.size(); ++m) {
-        const bool computed = m < slot.Computed.size() && slot.Computed[m];
-        if (!computed) continue;
-        if (!firstMaterial) out += ',';
-        firstMaterial = false;
-        out += '{';
-        field(out, "MatIndex", static_cast<double>(m), false);
-        field(out, "Num", m < store.MaterialNum.size() ? store.MaterialNum[m] : 0);
-        out += ",\"Computed\":true";
-        field(out, "MaterialKerf", m < store.MaterialKerf.size() ? store.MaterialKerf[m] : 0);
-        out += ",\"sheets\":[";
+        if (m >= slot.Computed.size() || !slot.Computed[m]) continue;
+        w.beginObject();
+        w.key("MatIndex").integer(static_cast<std::int64_t>(m));
+        w.key("Num").integer(m < store.MaterialNum.size() ? store.MaterialNum[m] : 0);
+        w.key("Computed").boolean(true);
+        w.key("MaterialKerf").number32(m < store.MaterialKerf.size() ? store.MaterialKerf[m] : 0.0f);
+        w.key("sheets").beginArray();
         for (std::size_t i = 0; i < slot.Sheets[m].size(); ++i) {
             const List& s = slot.Sheets[m][i];
-            if (i) out += ',';
-            out += '{';
-            field(out, "index", static_cast<double>(i), false);
-            field(out, "SheetId", s.SheetId);
-            field(out, "NC", s.NC);
-            field(out, "X", s.X);
-            field(out, "Y", s.Y);
-            field(out, "UX", s.UX);
-            field(out, "UY", s.UY);
-            field(out, "TL", s.TL);
-            field(out, "TT", s.TT);
-            field(out, "TR", s.TR);
-            field(out, "TB", s.TB);
-            field(out, "Used", s.Used);
-            field(out, "DetailCount", s.DetailCount);
-            field(out, "Copies", s.Copies);
-            field(out, "RepeatOf", s.RepeatOf);
-            field(out, "Area", s.Area);
-            field(out, "WasteArea", s.WasteArea);
-            field(out, "RestArea", s.RestArea);
-            field(out, "CutLength", s.CutLength);
-            out += ",\"Cuts\":[";
-            for (std::size_t c = 0; c < s.Cuts.size(); ++c) {
-                const CutSegment& g = s.Cuts[c];
-                if (c) out += ',';
-                out += '{';
-                field(out, "x", g.x, false);
-                field(out, "y", g.y);
-                field(out, "w", g.w);
-                field(out, "h", g.h);
-                field(out, "CutLeft", g.CutLeft);
-                field(out, "CutTop", g.CutTop);
-                field(out, "CutRight", g.CutRight);
-                field(out, "CutBottom", g.CutBottom);
-                out += '}';
+            w.beginObject();
+            w.key("index").integer(static_cast<std::int64_t>(i));
+            w.key("SheetId").integer(s.SheetId);
+            w.key("NC").integer(s.NC);
+            w.key("X").number32(s.X).key("Y").number32(s.Y);
+            w.key("UX").number32(s.UX).key("UY").number32(s.UY);
+            w.key("TL").number32(s.TL).key("TT").number32(s.TT).key("TR").number32(s.TR).key("TB").number32(s.TB);
+            w.key("Used").integer(s.Used);
+            w.key("DetailCount").integer(s.DetailCount);
+            w.key("Copies").integer(s.Copies);
+            w.key("RepeatOf").integer(s.RepeatOf);
+            w.key("Area").number32(s.Area);
+            w.key("WasteArea").number32(s.WasteArea);
+            w.key("RestArea").number32(s.RestArea);
+            w.key("CutLength").number32(s.CutLength);
+            w.key("Cuts").beginArray();
+            for (const CutSegment& g : s.Cuts) {
+                w.beginObject();
+                w.key("x").number32(g.x).key("y").number32(g.y).key("w").number32(g.w).key("h").number32(g.h);
+                w.key("CutLeft").integer(g.CutLeft).key("CutTop").integer(g.CutTop);
+                w.key("CutRight").integer(g.CutRight).key("CutBottom").integer(g.CutBottom);
+                w.endObject();
             }
-            out += "]}";
+            w.endArray().endObject();
         }
-        out += "],\"details\":[";
-        static const std::vector<Detail> none;
-        const std::vector<Detail>& details = m < slot.Details.size() ? slot.Details[m] : none;
-        for (std::size_t i = 0; i < details.size(); ++i) {
-            const Detail& d = details[i];
-            if (i) out += ',';
-            out += '{';
-            field(out, "Id", d.Id, false);
-            field(out, "NC", d.NC);
-            field(out, "X", d.X);
-            field(out, "Y", d.Y);
-            field(out, "Area", d.Area);
-            field(out, "PosX", d.PosX);
-            field(out, "PosY", d.PosY);
-            field(out, "SheetIndex", d.SheetIndex);
-            field(out, "Rotation", d.Rotation);
-            field(out, "Rotated", d.Rotated);
-            field(out, "Placed", d.Placed);
-            out += '}';
-        }
-        out += "]}";
+        w.endArray().key("details").beginArray();
+        if (m < slot.Details.size())
+            for (const Detail& d : slot.Details[m]) {
+                w.beginObject();
+                w.key("Id").integer(d.Id).key("NC").integer(d.NC);
+                w.key("X").number32(d.X).key("Y").number32(d.Y).key("Area").number32(d.Area);
+                w.key("PosX").number32(d.PosX).key("PosY").number32(d.PosY);
+                w.key("SheetIndex").integer(d.SheetIndex);
+                w.key("Rotation").integer(d.Rotation).key("Rotated").integer(d.Rotated).key("Placed").integer(d.Placed);
+                w.endObject();
+            }
+        w.endArray().endObject();
     }
-    out += "]}";
-    return out;
+    w.endArray().endObject();
+    return text.str();
 }
 
 }  // namespace kalvex

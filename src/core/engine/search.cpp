@@ -157,7 +157,7 @@ void Engine::startAttempt(const List& sheet) {
         std::fill(inWork_.begin(), inWork_.end(), 0);
         stamp_ = 1;
     }
-    ended_ = false;
+    ended_ = abandoned_ = false;
     ++outcome_.attempts;
     if (passDirty_) rebuildPass();
     int prev = n_;
@@ -408,11 +408,13 @@ void Engine::recordPlacement(int pos, bool rotated, float x, float y) {
     // A full list cannot change any more: what follows would only spin on
     // details that can no longer be recorded.
     if (workCount_ >= kWorkListSize) ended_ = true;
-    if (stopMayEnd_ && stopRequested()) ended_ = true;
+    // A stop abandons the attempt: with very large jobs an attempt alone can
+    // take long, and its result would be thrown away or not be needed.
+    if (stopRequested()) ended_ = abandoned_ = true;
 }
 
 void Engine::keepIfBetter(int sheet, bool turned) {
-    if (remaining_ > bestRemaining_) return;
+    if (abandoned_ || remaining_ > bestRemaining_) return;
     std::copy(work_.begin(), work_.begin() + workCount_, best_.begin());
     bestCount_ = workCount_;
     bestRemaining_ = remaining_;
@@ -675,6 +677,10 @@ SearchOutcome Engine::run() {
                 turnedPass_ = k == 1;
                 if (k == 1) turnSheet(sheet);
                 for (int p = 1; p <= passes; ++p) {
+                    // While turned, a stop ends the search of this sheet: what
+                    // was found so far is written, and the thread ends at the
+                    // next sheet.
+                    if (k == 1 && stopRequested()) break;
                     if (k == 0 && stopRequested()) {
                         storeOrder(m);
                         outcome_.terminated = true;
@@ -686,11 +692,8 @@ SearchOutcome Engine::run() {
                         outcome_.terminated = true;
                         return outcome_;
                     }
-                    // A stop may cut an attempt short only where a
-                    // termination check follows before anything is kept.
-                    stopMayEnd_ = k == 0 && p < passes;
                     for (int variant = 0; variant < 2; ++variant) {
-                        if (stopMayEnd_ && stopRequested()) break;
+                        if (stopRequested()) break;
                         startAttempt(sheet);
                         switch (settings_.InitialCuts) {
                             case 1:
@@ -710,7 +713,6 @@ SearchOutcome Engine::run() {
                                 break;
                         }
                     }
-                    stopMayEnd_ = false;
                 }
                 if (k == 1) unturnSheet(sheet);
             }

@@ -107,7 +107,7 @@ public:  // internal to the engine; open so that tests can drive single steps
     int fillColumns(float W, float H, float x0, float y0);
     void fillRuns(int n, int dir);
     // True when the attempt cannot change any more: the work list is full,
-    // or a stop was asked at a point where the driver will end anyway.
+    // or a stop was asked.
     bool ended() const { return ended_; }
 
     LayoutStore& store_;
@@ -125,7 +125,7 @@ public:  // internal to the engine; open so that tests can drive single steps
     float minRest_ = 0;
     int joint_ = 0;
     bool turnedPass_ = false;
-    bool stopMayEnd_ = false;
+    bool abandoned_ = false;  // ended by a stop: not kept
     bool ended_ = false;
 
     // Types, and per pass the unplaced positions of each type in array order.

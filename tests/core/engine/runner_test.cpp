@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "core/engine/runner.h"
 #include "engine_fixture.h"
@@ -57,12 +58,28 @@ TEST(CalculationRunner, RunsToTheEndWithProgress) {
     EXPECT_EQ(placed, 12);
 }
 
-// Holds the calculating thread at its first random draw (the first random
-// pass of the first sheet) until the test lets it go.
+// Holds the calculating thread at its first random draw after `orders`
+// complete random orders of n details (0: the first random pass of the
+// first sheet) until the test lets it go.
 class GateRandom final : public RandomSource {
 public:
+    explicit GateRandom(int orders = 0) : orders_(orders) {}
+
     std::int32_t Random(std::int32_t n) override {
         std::unique_lock<std::mutex> lock(mutex);
+        if (orders_ > 0) {
+            const std::int32_t r = inner.Random(n);
+            if (seen_.size() != static_cast<std::size_t>(n)) seen_.assign(static_cast<std::size_t>(n), 0);
+            if (!seen_[r]) {
+                seen_[r] = 1;
+                if (++distinct_ == n) {
+                    --orders_;
+                    distinct_ = 0;
+                    seen_.assign(static_cast<std::size_t>(n), 0);
+                }
+            }
+            return r;
+        }
         if (!reached) {
             reached = true;
             changed.notify_all();
@@ -85,6 +102,9 @@ private:
     std::condition_variable changed;
     bool reached = false, released = false;
     LcgRandom inner{9};
+    int orders_;
+    int distinct_ = 0;
+    std::vector<char> seen_;
 };
 
 TEST(CalculationRunner, StopDuringTheFirstSheet) {
@@ -125,6 +145,44 @@ TEST(CalculationRunner, StopDuringTheFirstSheet) {
         EXPECT_EQ(d.PosX, -1);
     }
     EXPECT_EQ(slot.Details[0].size(), 150u);
+}
+
+TEST(CalculationRunner, StopWhileTheSheetIsTurned) {
+    // Level 1: 43 random orders in the normal orientation, then the turned
+    // one begins. A stop there writes the sheet's best layout so far and ends
+    // before the next sheet.
+    LayoutStore store;
+    const int kinds = BuildJob(store, {{2800, 2070, 4}},
+                               {{333, 271, 1, 40}, {517, 193, 2, 30}, {121, 97, 0, 60}, {700, 412, 1, 20}}, 4);
+    Signals s;
+    CalculationRunner runner;
+    auto gate = std::make_unique<GateRandom>(43);
+    GateRandom* g = gate.get();
+    ASSERT_TRUE(runner.start(store, 0, SearchSettings{1, 0, 0, kinds}, std::move(gate),
+                             [&](int p) { s.lastProgress = p; },
+                             [&](const SearchOutcome& o) {
+                                 std::lock_guard<std::mutex> lock(s.mutex);
+                                 s.outcome = o;
+                                 s.finished = true;
+                                 s.done.notify_all();
+                             }));
+    g->waitReached();
+    runner.requestStop();
+    g->release();
+    s.wait();
+    runner.wait();
+    EXPECT_TRUE(s.outcome.terminated);
+    EXPECT_EQ(s.outcome.progress, 1);
+    EXPECT_LT(s.outcome.attempts, 50 * 4 * 2);
+    EXPECT_GE(s.outcome.attempts, 50 * 4 + 7 * 4);
+    const LayoutStore::Slot& slot = store.slot(0);
+    EXPECT_EQ(slot.Sheets[0][0].Used, 1);
+    EXPECT_EQ(slot.Sheets[0][0].Turned, 0);
+    EXPECT_GT(slot.Sheets[0][0].DetailCount, 0);
+    EXPECT_EQ(slot.Sheets[0][1].Used, 0);
+    int placed = 0;
+    for (const Detail& d : slot.Details[0]) placed += d.Placed;
+    EXPECT_EQ(placed, slot.Sheets[0][0].DetailCount);
 }
 
 TEST(CalculationRunner, DestructionStopsARunningSearch) {

@@ -237,13 +237,29 @@ void TestConnectionDialog::firstStartOffersTheDefaultFile() {
         QTest::mouseClick(child<QPushButton>(d, "bCl"), Qt::LeftButton);
     });
     QVERIFY(controller.ConnectDatabase());
+    // Offered by name: it lives in the program folder, wherever that is.
+    QCOMPARE(offered, QStringLiteral("Kalvex3.db"));
     const QString expected = QDir(dir.path()).filePath(QStringLiteral("Kalvex3.db"));
-    QCOMPARE(offered, expected);
     QVERIFY(QFile::exists(expected));
+    QCOMPARE(tdm.path(), expected);
     QVERIFY(controller.databaseReady());
-    QCOMPARE(QString::fromStdString(options.DbPath), expected);
+    QCOMPARE(QString::fromStdString(options.DbPath), QStringLiteral("Kalvex3.db"));
     QCOMPARE(int(options.DbPathSet), 1);
     QCOMPARE(languageApplied, 1);
+
+    // The next start opens the same file from the stored name, not from
+    // wherever the process happens to run.
+    tdm.close();
+    const QString cwd = QDir::currentPath();
+    QTemporaryDir elsewhere;
+    QDir::setCurrent(elsewhere.path());
+    DatabaseController next(tdm, options, dir.path(), nullptr, script.prompts());
+    const bool connected = next.ConnectDatabase();
+    QDir::setCurrent(cwd);
+    QVERIFY(connected);
+    QCOMPARE(tdm.path(), expected);
+    QVERIFY(script.errors.isEmpty());
+    QVERIFY(!QFile::exists(QDir(elsewhere.path()).filePath(QStringLiteral("Kalvex3.db"))));
 }
 
 void TestConnectionDialog::storedPathThatFailsShowsErrorThenDialog() {

@@ -155,6 +155,12 @@ QString defaultDatabasePath(const QString& programFolder) {
     return QDir(programFolder).filePath(QString::fromLatin1(kDefaultDatabaseFileName));
 }
 
+QString resolveDatabasePath(const QString& path, const QString& baseFolder) {
+    const QString trimmed = path.trimmed();
+    if (trimmed.isEmpty() || baseFolder.isEmpty() || !QFileInfo(trimmed).isRelative()) return trimmed;
+    return QDir::cleanPath(QDir(baseFolder).absoluteFilePath(trimmed));
+}
+
 TDM::TDM(QString connectionName) : connectionName_(std::move(connectionName)) {}
 
 TDM::~TDM() {

@@ -24,6 +24,8 @@ inline constexpr const char* kDefaultDatabaseFileName = "Kalvex3.db";
 
 // "Kalvex3.db" in the given program folder.
 QString defaultDatabasePath(const QString& programFolder);
+// `path` trimmed; a relative path is taken inside `baseFolder` (when given).
+QString resolveDatabasePath(const QString& path, const QString& baseFolder);
 
 struct MaterialRow {
     int Num = 0;

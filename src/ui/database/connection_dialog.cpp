@@ -89,6 +89,10 @@ QString TfrmCDB::path() const {
     return ePath_->text();
 }
 
+QString TfrmCDB::resolvedPath() const {
+    return resolveDatabasePath(ePath_->text(), baseFolder_);
+}
+
 void TfrmCDB::retranslate() {
     setWindowTitle(uiText(kMsgDialogTitle));
     lorg_->setText(uiText(kMsgLocatePath));
@@ -113,7 +117,7 @@ QFileDialog* TfrmCDB::makeFileDialog(const QString& startPath) {
 }
 
 void TfrmCDB::browseClicked() {
-    QFileDialog* dialog = makeFileDialog(ePath_->text());
+    QFileDialog* dialog = makeFileDialog(resolvedPath());
     if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
         ePath_->setText(QDir::toNativeSeparators(dialog->selectedFiles().constFirst()));
     dialog->deleteLater();
@@ -122,7 +126,7 @@ void TfrmCDB::browseClicked() {
 void TfrmCDB::connectClicked() {
     tdm_.close();
     QString error;
-    const bool ok = tdm_.open(ePath_->text().trimmed(), &error);
+    const bool ok = tdm_.open(resolvedPath(), &error);
     showState(ok && tdm_.isOpen());
     if (!ok && prompts_.warning) prompts_.warning(this, uiText(kMsgConnectError));
 }

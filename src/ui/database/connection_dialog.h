@@ -29,6 +29,11 @@ public:
 
     void setPath(const QString& path);
     QString path() const;  // the text of EPath, untrimmed
+    // A relative path in EPath names a file in this folder (the program
+    // folder), whatever the current directory is.
+    void setBaseFolder(const QString& folder) { baseFolder_ = folder; }
+    // The trimmed EPath text made absolute against the base folder.
+    QString resolvedPath() const;
     bool isConnected() const { return connected_; }
 
     // Texts of the current language.
@@ -58,6 +63,7 @@ private:
 
     TDM& tdm_;
     Prompts prompts_;
+    QString baseFolder_;
     bool connected_ = false;
     bool closing_ = false;
     QLabel* lorg_;

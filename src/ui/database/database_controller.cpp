@@ -40,6 +40,7 @@ DatabaseController::DatabaseController(TDM& tdm, Options& options, QString progr
       programFolder_(std::move(programFolder)),
       prompts_(std::move(prompts)),
       dialog_(new TfrmCDB(tdm, prompts_, dialogParent)) {
+    dialog_->setBaseFolder(programFolder_);
     connect(dialog_, &TfrmCDB::exitRequested, this, &DatabaseController::exitRequested);
 }
 
@@ -68,7 +69,10 @@ bool DatabaseController::ConnectDatabase() {
         tdm_.close();
         options_.DbPath.clear();
         // A first start offers the default file, which "Соединиться" creates.
-        dialog_->setPath(defaultDatabasePath(programFolder_));
+        // It is named relative to the program folder: the options file keeps
+        // only 50 characters of the path, and a full path of a deep program
+        // folder would come back cut off at the next start.
+        dialog_->setPath(QString::fromLatin1(kDefaultDatabaseFileName));
         if (runDialog() == TfrmCDB::ExitProgram) return false;
         storeDialogPath();
     }
@@ -76,7 +80,7 @@ bool DatabaseController::ConnectDatabase() {
     if (tdm_.isOpen() && !tdm_.checkTables()) tdm_.close();
     if (!tdm_.isOpen()) {
         const QString path = QString::fromStdString(options_.DbPath).trimmed();
-        if (!tdm_.open(path)) {
+        if (!tdm_.open(resolveDatabasePath(path, programFolder_))) {
             const auto& box = prompts_.error ? prompts_.error : prompts_.warning;
             if (box) box(dialog_->parentWidget(), uiText(kMsgConnectError));
             options_.DbPathSet = 0;

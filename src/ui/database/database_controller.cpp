@@ -45,7 +45,13 @@ DatabaseController::DatabaseController(TDM& tdm, Options& options, QString progr
 }
 
 DatabaseController::~DatabaseController() {
-    if (!dialog_->parent()) delete dialog_;
+    // A dialog with a parent window goes with it.
+    if (dialog_ && !dialog_->parent()) delete dialog_;
+}
+
+void DatabaseController::retranslate() {
+    if (dialog_) dialog_->retranslate();
+    if (cShape_) setLampState(cShape_->connected());
 }
 
 int DatabaseController::runDialog() {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <vector>
@@ -68,6 +69,8 @@ public:
     // The settings page button bBc. False when the user chose to end the program.
     bool ShowConnectionDialog();
     bool databaseReady() const { return ready_; }
+    // Texts of the current language for the dialog and the lamp's hint.
+    void retranslate();
 
     // Refills the targets from the catalogue. On failure: warning box, red
     // lamp, ConnectDatabase; returns false.
@@ -96,7 +99,7 @@ private:
     Options& options_;
     QString programFolder_;
     Prompts prompts_;
-    TfrmCDB* dialog_;
+    QPointer<TfrmCDB> dialog_;
     Lamp* cShape_ = nullptr;
     bool ready_ = false;
     Catalogue catalogue_;

@@ -13,6 +13,7 @@
 
 #include "core/job/catalogue.h"
 #include "platform/database/tdm.h"
+#include "ui/database/connection_dialog.h"
 #include "ui/database/prompts.h"
 
 class QComboBox;
@@ -24,7 +25,6 @@ namespace kalvex {
 
 struct Options;
 class Lamp;
-class TfrmCDB;
 
 // The controls a catalogue reload fills. Null pointers and empty functions are
 // skipped, so a page can pass only what it has.

@@ -95,6 +95,7 @@ private slots:
     void tapeInsertAndEnterAppend();
     void deletingMarkedTapesAsksFirst();
     void notesGridKeys();
+    void textsFollowTheLanguage();
 };
 
 void TestCatalogueSection::catalogueGridAndPanelControls() {
@@ -458,6 +459,32 @@ void TestCatalogueSection::notesGridKeys() {
     QTest::keyClick(grid, Qt::Key_Delete);
     QCOMPARE(script.questions, QStringList{"Delete Selected Rows"});
     QVERIFY(db.tdm.nameList(NameTable::Notes)->isEmpty());
+}
+
+void TestCatalogueSection::textsFollowTheLanguage() {
+    Db db("s12");
+    Script script;
+    CatalogueSection catalogue(db.tdm, script.prompts());
+    TapeSection tapes(db.tdm, script.prompts());
+    NotesSection notes(db.tdm, script.prompts());
+    messages().setLanguage(LangRussian);
+    struct BackToEnglish {
+        ~BackToEnglish() { messages().setLanguage(LangEnglish); }
+    } guard;
+    catalogue.retranslate();
+    tapes.retranslate();
+    notes.retranslate();
+    QCOMPARE(child<QToolButton>(&catalogue, "bpDB")->text(), QStringLiteral("Основные функции"));
+    QCOMPARE(catalogue.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Наименование материала"));
+    QCOMPARE(catalogue.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Ширина реза"));
+    QCOMPARE(child<QGroupBox>(&catalogue, "bAEM")->title(), QStringLiteral("Материал"));
+    QCOMPARE(child<QPushButton>(&catalogue, "bLPic")->text(), QStringLiteral("Загрузить картинку"));
+    QCOMPARE(child<QPushButton>(&catalogue, "bCloseM")->text(), QStringLiteral("Закрыть"));
+    QCOMPARE(child<QLabel>(&catalogue, "LMat")->text(), QStringLiteral("Новый материал"));
+    QCOMPARE(child<QPushButton>(&catalogue, "bMAE")->text(), QStringLiteral("Добавить"));
+    QCOMPARE(child<QToolButton>(&tapes, "bTapeTools")->text(), QStringLiteral("Основные функции"));
+    QCOMPARE(tapes.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Наименование кромки"));
+    QCOMPARE(notes.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Заметки"));
 }
 
 QTEST_MAIN(TestCatalogueSection)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 #include <limits>
@@ -172,6 +173,12 @@ void Engine::startAttempt(const List& sheet) {
         typeCursor_[t] = typeBegin_[t];
         typeAvail_[t] = typeEnd_[t] - typeBegin_[t];
     }
+    // Every space of the attempt is at most the usable area; a detail area
+    // of at least one float step of it never vanishes from a score, which
+    // the shrinking-space argument of walkNext needs.
+    const float usable = sheet.UX * sheet.UY;
+    typeWalk_ = allFinite_ && minRest_ >= 0 && std::isfinite(usable) && usable > 0 && minArea_ > 0 &&
+                minArea_ >= usable * 2.4e-7f;
 }
 
 // The unplaced positions of the current order, grouped by type.
@@ -189,6 +196,8 @@ void Engine::rebuildPass() {
     std::int32_t at = 0;
     jointLive_ = false;
     minSide_ = std::numeric_limits<float>::infinity();
+    minArea_ = std::numeric_limits<float>::infinity();
+    allFinite_ = true;
     for (std::size_t t = 0; t < T; ++t) {
         typeBegin_[t] = at;
         at += typeEnd_[t];
@@ -199,10 +208,43 @@ void Engine::rebuildPass() {
             const float side = std::min(types_[t].X, types_[t].Y);
             // A NaN side would make every bound test false: no quick rejects.
             minSide_ = side == side ? std::min(minSide_, side) : -std::numeric_limits<float>::infinity();
+            minArea_ = std::min(minArea_, types_[t].Area);
+            allFinite_ = allFinite_ && std::isfinite(types_[t].X) && std::isfinite(types_[t].Y) &&
+                         std::isfinite(types_[t].Area);
         }
     }
     for (std::int32_t p : unplaced_) typePositions_[typeCursor_[hot_[p].type]++] = p;
     for (std::size_t t = 0; t < T; ++t) typeEnd_[t] = typeCursor_[t];
+}
+
+// The scans over positions look only at positions whose type fits: within
+// one scan the space only shrinks, so an earlier position that did not fit
+// then does not fit now, and the next position the scan would stop at is
+// the lowest available position of a fitting type.
+int Engine::walkStart(float W, float H) {
+    return typeWalk_ && !jointOpen() ? nextFitting(W, H) : firstAvailable();
+}
+
+int Engine::walkNext(int i, float W, float H) {
+    if (typeWalk_ && !jointOpen()) {
+        const int j = nextFitting(W, H);
+        if (j > i) return j;
+    }
+    return nextAvailable(i);
+}
+
+int Engine::nextFitting(float W, float H) {
+    if (nothingCanFit(W, H)) return n_;
+    const float area = W * H;
+    int best = n_;
+    for (std::int32_t t : liveTypes_) {
+        if (typeAvail_[t] == 0) continue;
+        const DetailType& type = types_[t];
+        if (fitOf(type, W, H) == 0 || !(area - type.Area < area)) continue;
+        const int p = firstOfType(t);
+        if (p >= 0 && p < best) best = p;
+    }
+    return best;
 }
 
 int Engine::firstOfType(int t) {
@@ -427,7 +469,7 @@ void Engine::layoutBandsAlongX(const List& sheet, int s, int variant) {
     float Bfree = sheet.UY;
     float bandY = 0;
     const int last = n_ - 1;
-    for (int i = firstAvailable(); i != n_ && !ended(); i = nextAvailable(i)) {
+    for (int i = walkStart(A, Bfree); i != n_ && !ended(); i = walkNext(i, A, Bfree)) {
         if (nothingCanFit(A, Bfree)) break;
         const Fit f = findBestFit(i, i, A, Bfree);
         if (!f.found) continue;
@@ -460,7 +502,7 @@ void Engine::layoutBandsAlongY(const List& sheet, int s, int variant) {
     const float B = sheet.UY;
     float bandX = 0;
     const int last = n_ - 1;
-    for (int i = firstAvailable(); i != n_ && !ended(); i = nextAvailable(i)) {
+    for (int i = walkStart(Afree, B); i != n_ && !ended(); i = walkNext(i, Afree, B)) {
         if (nothingCanFit(Afree, B)) break;
         const Fit f = findBestFit(i, i, Afree, B);
         if (!f.found) continue;
@@ -491,7 +533,7 @@ void Engine::layoutBandsAlongY(const List& sheet, int s, int variant) {
 int Engine::fillRows(float W, float H, float x0, float y0) {
     pieces_.clear();
     int n = 0;
-    for (int i = firstAvailable(); i != n_ && !ended(); i = nextAvailable(i)) {
+    for (int i = walkStart(W, H); i != n_ && !ended(); i = walkNext(i, W, H)) {
         if (nothingCanFit(W, H)) break;
         const Fit f = findBestFit(i, i, W, H);
         if (!f.found) continue;
@@ -509,7 +551,7 @@ int Engine::fillRows(float W, float H, float x0, float y0) {
 int Engine::fillColumns(float W, float H, float x0, float y0) {
     pieces_.clear();
     int n = 0;
-    for (int i = firstAvailable(); i != n_ && !ended(); i = nextAvailable(i)) {
+    for (int i = walkStart(W, H); i != n_ && !ended(); i = walkNext(i, W, H)) {
         if (nothingCanFit(W, H)) break;
         const Fit f = findBestFit(i, i, W, H);
         if (!f.found) continue;

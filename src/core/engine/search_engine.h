@@ -94,6 +94,9 @@ public:  // internal to the engine; open so that tests can drive single steps
     // No available detail has a side short enough for W x H.
     bool nothingCanFit(float W, float H) const { return W < minSide_ || H < minSide_; }
     void rebuildPass();
+    int walkStart(float W, float H);
+    int walkNext(int i, float W, float H);
+    int nextFitting(float W, float H);
     Fit findBestFitAll(float W, float H);
     Fit findBestFitOne(int i, float W, float H);
     bool bad(float leftover) const { return !(leftover >= minRest_) && roundTo(leftover, 3) != 0; }
@@ -138,6 +141,9 @@ public:  // internal to the engine; open so that tests can drive single steps
     bool passDirty_ = true;
     bool jointLive_ = false;
     float minSide_ = 0;
+    float minArea_ = 0;
+    bool allFinite_ = true;
+    bool typeWalk_ = false;
 
     std::vector<Entry> work_;
     int workCount_ = 0;

@@ -173,11 +173,18 @@ private slots:
         key(f.gd(), Qt::Key_Insert);
         QCOMPARE(f.details().size(), std::size_t(2));
         QCOMPARE(f.gd()->currentIndex().row(), 0);
-        // Down on the last row appends one.
-        goTo(f.gd(), 1, DC_X);
-        key(f.gd(), Qt::Key_Down);
+        // Insert from inside an editor stores the cell first.
+        goTo(f.gd(), 0, DC_X);
+        type(f.gd(), "640");
+        QVERIFY(f.gd()->isEditing());
+        key(f.gd(), Qt::Key_Insert);
         QCOMPARE(f.details().size(), std::size_t(3));
-        QCOMPARE(f.details().rows[2].NC, 3);
+        QCOMPARE(*f.details().rows[1].X, 640.0);
+        // Down on the last row appends one.
+        goTo(f.gd(), 2, DC_X);
+        key(f.gd(), Qt::Key_Down);
+        QCOMPARE(f.details().size(), std::size_t(4));
+        QCOMPARE(f.details().rows[3].NC, 4);
     }
 
     void typingIntoCells_data() {
@@ -286,6 +293,20 @@ private slots:
         key(f.gd(), Qt::Key_Return);
         QVERIFY(!f.gd()->isEditing());
         QCOMPARE(*f.details().rows[0].X, 15.0);
+    }
+
+    void closingWithARefusedCellOpen() {
+        {
+            Fixture f;
+            f.gd()->setFocus();
+            key(f.gd(), Qt::Key_Insert);
+            goTo(f.gd(), 0, DC_Q);
+            type(f.gd(), "x");
+            key(f.gd(), Qt::Key_Return);
+            key(f.gd(), Qt::Key_Up);
+            QVERIFY(f.gd()->isEditing());
+        }
+        QTest::qWait(20);  // the queued steps of the closed view find nothing to act on
     }
 
     void marksAndDelete() {
@@ -461,6 +482,11 @@ private slots:
         TrimPanel* panel = f.view.trimPanel();
         QVERIFY(panel->isVisible());
         QCOMPARE(panel->field(0)->text(), QString("7"));  // the first row's trims
+        // Centred over GM, 20 pixels left and 20 below, as far as the view allows.
+        const QPoint gridCentre = f.gm()->mapTo(&f.view, f.gm()->rect().center());
+        QVERIFY(qAbs(panel->geometry().center().x() - (gridCentre.x() - 20)) <= 2);
+        QVERIFY(qAbs(panel->geometry().center().y() - (gridCentre.y() + 20)) <= 2);
+        f.view.grab().save(QDir(KALVEX_BIN_DIR).filePath("job_trim_panel.png"));
         const char* values[4] = {"10", "0", "10,0", "0"};
         for (int i = 0; i < 4; ++i) {
             panel->field(i)->clear();
@@ -552,6 +578,24 @@ private slots:
         QTest::keyClick(panel->factor(), Qt::Key_Escape);
         QVERIFY(!panel->isVisible());
         QCOMPARE(f.details().rows[0].Q, 12);
+    }
+
+    void removingPlacedDetails() {
+        Fixture f;
+        f.details().append(detailRow(0, 500, 300, 2));
+        f.details().append(detailRow(0, 400, 300, 3));
+        RenumberRows(f.details());
+        f.view.tablesReset();
+        QSignalSpy asked(&f.view, &JobTablesView::removeCutPartsRequested);
+        f.view.setLayoutComputed(true);
+        QVERIFY(f.action("mRemoveCutD")->isEnabled());
+        f.action("mRemoveCutD")->trigger();
+        QCOMPARE(asked.count(), 1);
+        f.view.removePlacedDetails({1, 1, 2, 2});
+        QCOMPARE(f.details().size(), std::size_t(1));
+        QCOMPARE(f.details().rows[0].Q, 1);
+        QCOMPARE(f.gd()->model()->rowCount(), 1);
+        QCOMPARE(f.gd()->model()->index(0, DC_NC).data().toString(), QString("1"));
     }
 
     void materialChoice() {

@@ -46,8 +46,10 @@ FloatingPanel::FloatingPanel(QWidget* parent) : QGroupBox(parent) {
     setAutoFillBackground(true);
     setStyleSheet(QStringLiteral(
         "QGroupBox { background: #fbfcfe; border: 1px solid #8a9ab0; border-radius: 4px;"
-        " margin-top: 1.4em; padding: 6px; }"
-        " QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 4px; font-weight: bold; }"));
+        " margin-top: 0px; padding: 6px; padding-top: 1.7em; font-weight: bold; }"
+        " QGroupBox::title { subcontrol-origin: padding; subcontrol-position: top left; left: 8px; top: 5px;"
+        " color: #1f3b63; }"
+        " QLabel, QCheckBox, QLineEdit, QPushButton, QComboBox { font-weight: normal; }"));
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(14);
     shadow->setOffset(2, 3);

@@ -107,7 +107,10 @@ JobTablesView::JobTablesView(Options& options, QWidget* parent)
     updateCommandStates();
 }
 
-JobTablesView::~JobTablesView() = default;
+JobTablesView::~JobTablesView() {
+    // The grids and their open editors go before the models they show.
+    delete splitter_;
+}
 
 QToolButton* JobTablesView::menuButton(const char* name, QMenu* menu) {
     auto* button = new QToolButton(this);

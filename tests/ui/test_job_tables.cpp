@@ -402,6 +402,15 @@ private slots:
         QVERIFY(!f.gd()->isColumnHidden(DC_Zakaz));
         for (int hidden : {int(DC_DateO), int(DC_NoteG), int(DC_Dist1)}) QVERIFY(f.gd()->isColumnHidden(hidden));
         QVERIFY(!f.view.findChild<QToolButton*>("sbE")->isHidden());
+
+        // Space turns the gap flag over.
+        f.gd()->setFocus();
+        key(f.gd(), Qt::Key_Insert);
+        goTo(f.gd(), 0, DC_SetZ);
+        key(f.gd(), Qt::Key_Space);
+        QVERIFY(f.details().rows[0].SetZ);
+        key(f.gd(), Qt::Key_Space);
+        QVERIFY(!f.details().rows[0].SetZ);
     }
 
     void pasteAddsRowsAndStopsAtABadLine() {
@@ -510,6 +519,24 @@ private slots:
             QCOMPARE(r.TB, 15.0);
             QCOMPARE(r.PT, 15);
         }
+
+        // The button of a PT cell opens the panel at the mouse on that row's trims.
+        f.sheets().rows[1].TT = 4;
+        f.view.tablesReset();
+        f.view.splitter()->setSizes({900, 460});
+        goTo(f.gm(), 1, SC_PT);
+        f.gm()->scrollTo(f.gm()->currentIndex());
+        QApplication::processEvents();
+        const QRect button = JobCellDelegate::cellButtonRect(f.gm()->visualRect(f.gm()->currentIndex()));
+        QTest::mouseClick(f.gm()->viewport(), Qt::LeftButton, Qt::NoModifier, button.center());
+        QVERIFY(panel->isVisible());
+        QVERIFY(!panel->allSides()->isChecked());
+        QCOMPARE(panel->field(1)->text(), QString("4"));
+        const QPoint pointer = f.gm()->viewport()->mapTo(&f.view, button.center());
+        QCOMPARE(panel->x(), std::max(0, pointer.x() - 80));
+        panel->cancelButton()->click();
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(f.sheets().rows[1].TT, 4.0);
     }
 
     void tapePanel() {
@@ -640,6 +667,15 @@ private slots:
         QCOMPARE(f.view.detailPicker()->currentIndex(), 0);
         QCOMPARE(f.gd()->notePickList(), (QStringList{"note one", "note two"}));
         QCOMPARE(f.gm()->model()->index(0, SC_Name).data().toString(), QString("Board beech"));
+        // The notes column offers the pick list.
+        goTo(f.gd(), 0, DC_Note);
+        key(f.gd(), Qt::Key_F2);
+        auto* box = qobject_cast<QComboBox*>(f.gd()->openEditor());
+        QVERIFY(box);
+        QCOMPARE(box->count(), 2);
+        box->setCurrentIndex(1);
+        key(f.gd(), Qt::Key_Return);
+        QCOMPARE(f.details().rows[0].Note, std::string("note two"));
     }
 
     void mainMenuCommands() {

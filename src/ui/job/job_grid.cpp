@@ -293,7 +293,8 @@ void JobGrid::keyPressEvent(QKeyEvent* event) {
     }
     // A character the cell does not take is not typed and opens no editor.
     const QString text = event->text();
-    if (!isEditing() && !text.isEmpty() && text.at(0).isPrint() && current.isValid()) {
+    const bool flagCell = current.isValid() && (model_->flags(current) & Qt::ItemIsUserCheckable);
+    if (!isEditing() && !flagCell && !text.isEmpty() && text.at(0).isPrint() && current.isValid()) {
         const char32_t ch = text.toUcs4().value(0);
         if (!(model_->flags(current) & Qt::ItemIsEditable) || !model_->keyAccepted(current.row(), current.column(), ch)) {
             event->accept();

@@ -465,13 +465,18 @@ void JobTablesView::readDetailState() {
 }
 
 void JobTablesView::showSheets(int column) {
+    // The table's current row and marks are taken before the grid forgets its own.
+    const int current = tables_.rxM.current;
+    const std::set<std::size_t> marked = tables_.rxM.marked;
     sheetModel_->refresh();
-    gm_->showTableState(tables_.rxM.current, tables_.rxM.marked, column);
+    gm_->showTableState(current, marked, column);
 }
 
 void JobTablesView::showDetails(int column) {
+    const int current = tables_.rxD.current;
+    const std::set<std::size_t> marked = tables_.rxD.marked;
     detailModel_->refresh();
-    gd_->showTableState(tables_.rxD.current, tables_.rxD.marked, column);
+    gd_->showTableState(current, marked, column);
     detailSort_[4]->setChecked(state_.rotationSortChecked);
 }
 

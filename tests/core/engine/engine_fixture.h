@@ -7,20 +7,20 @@
 
 namespace kalvex::testing {
 
-struct DetailSpec {
+struct TestDetail {
     float X, Y;
     int rule = 0;
     int quantity = 1;
 };
 
-struct SheetSpec {
+struct TestSheet {
     float X, Y;
     int quantity = 1;
     float TL = 0, TT = 0, TR = 0, TB = 0;
 };
 
-// Returns the number of detail kinds (one per spec).
-inline int BuildJob(LayoutStore& store, const std::vector<SheetSpec>& sheets, const std::vector<DetailSpec>& details,
+// Returns the number of detail kinds (one per TestDetail).
+inline int BuildJob(LayoutStore& store, const std::vector<TestSheet>& sheets, const std::vector<TestDetail>& details,
                     float kerf) {
     LayoutStore::Slot& slot = store.slot(0);
     slot = LayoutStore::Slot{};
@@ -31,7 +31,7 @@ inline int BuildJob(LayoutStore& store, const std::vector<SheetSpec>& sheets, co
     store.MaterialNum.assign(1, 1);
     std::uint16_t nc = 0;
     std::int32_t id = 0;
-    for (const SheetSpec& s : sheets) {
+    for (const TestSheet& s : sheets) {
         ++nc;
         for (int q = 0; q < s.quantity; ++q) {
             List l;
@@ -52,7 +52,7 @@ inline int BuildJob(LayoutStore& store, const std::vector<SheetSpec>& sheets, co
         }
     }
     nc = 0;
-    for (const DetailSpec& d : details) {
+    for (const TestDetail& d : details) {
         ++nc;
         for (int q = 0; q < d.quantity; ++q) {
             Detail r;

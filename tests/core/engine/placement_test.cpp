@@ -12,8 +12,8 @@ namespace kalvex {
 namespace {
 
 using testing::BuildJob;
-using testing::DetailSpec;
-using testing::SheetSpec;
+using testing::TestDetail;
+using testing::TestSheet;
 
 struct Attempt {
     LayoutStore store;
@@ -21,7 +21,7 @@ struct Attempt {
     LcgRandom random{1};
     std::unique_ptr<engine::Engine> engine;
 
-    Attempt(SheetSpec sheet, std::vector<DetailSpec> details, float kerf, float minRest) {
+    Attempt(TestSheet sheet, std::vector<TestDetail> details, float kerf, float minRest) {
         const int kinds = BuildJob(store, {sheet}, details, kerf);
         control.random = &random;
         engine = std::make_unique<engine::Engine>(store, 0, SearchSettings{0, 0, minRest, kinds}, control);
@@ -57,8 +57,8 @@ TEST(LayoutAttempt, FourSquaresFillTheSheet) {
 TEST(LayoutAttempt, LeftoverRule) {
     struct Case {
         const char* name;
-        SheetSpec sheet;
-        DetailSpec detail;
+        TestSheet sheet;
+        TestDetail detail;
         float kerf, minRest;
         bool placed;
     };
@@ -91,7 +91,7 @@ TEST(LayoutAttempt, LeftoverRule) {
 TEST(FindBestFit, RotationRules) {
     struct Case {
         const char* name;
-        DetailSpec detail;
+        TestDetail detail;
         float W, H;
         bool found;
         float w, h;
@@ -188,7 +188,7 @@ TEST(LayoutAttempt, StackingVariantsAndBandDirections) {
     // One 600 x 400 heads a band; beside it a 300 x 100 piece whose stack
     // area takes 100 x 100 squares. The variants divide that area across
     // or along, and the band directions mirror each other.
-    const std::vector<DetailSpec> details = {{600, 400}, {300, 100}, {100, 100, 0, 3}};
+    const std::vector<TestDetail> details = {{600, 400}, {300, 100}, {100, 100, 0, 3}};
     Attempt x0({1000, 400}, details, 0, 0);
     const Placed a = x0.run(true, 0);
     Attempt x1({1000, 400}, details, 0, 0);

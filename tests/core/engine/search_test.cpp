@@ -14,8 +14,8 @@ namespace kalvex {
 namespace {
 
 using testing::BuildJob;
-using testing::DetailSpec;
-using testing::SheetSpec;
+using testing::TestDetail;
+using testing::TestSheet;
 
 SearchOutcome search(LayoutStore& store, int kinds, int level = 0, int cuts = 0, float minRest = 0) {
     LcgRandom random(3);
@@ -180,8 +180,8 @@ TEST(SearchDriver, MoreThan5000OnOneSheet) {
 
 TEST(SearchDriver, BottomUpMirror) {
     struct Case {
-        SheetSpec sheet;
-        DetailSpec detail;
+        TestSheet sheet;
+        TestDetail detail;
         float expectedY;
     };
     // Height 200 at the top of a 1000-high sheet ends at 800; trims keep the

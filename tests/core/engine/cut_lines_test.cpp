@@ -70,27 +70,25 @@ TEST(CutLines, SheetCases) {
         std::vector<Seg> expected;
         float length;
     };
-    const std::vector<Case> cases = {
-        {{"two squares side by side, kerf 0", 2000, 1000, 0, 0, 0, 0, 0, {{0, 0, 1000, 1000}, {1000, 0, 1000, 1000}}},
-         {{1000, 0, 0, 1000, 1, 0, 0, 0}},
-         1000},
-        {{"second square flush with the far edge, kerf 4", 2004, 1000, 0, 0, 0, 0, 4,
-          {{0, 0, 1000, 1000}, {1004, 0, 1000, 1000}}},
-         {{1004, 0, 0, 1000, 1, 0, 0, 0}},
-         1000},
-        {{"top and left trims leave no trim cut", 1010, 1010, 10, 10, 0, 0, 0, {{10, 10, 1000, 1000}}}, {}, 0},
-        {{"right trim cut stays", 1015, 1000, 0, 0, 15, 0, 0, {{0, 0, 1000, 1000}}},
-         {{1000, 0, 0, 1000, 0, 0, 1, 0}},
-         1000},
-        {{"detail in the corner of a larger sheet", 1000, 800, 0, 0, 0, 0, 4, {{0, 0, 600, 300}}},
-         {{0, 304, 1000, 0, 0, 0, 0, 1}, {604, 0, 0, 304, 0, 0, 1, 0}},
-         1304},
-        {{"two rows of two, kerf 2", 1000, 1000, 0, 0, 0, 0, 2,
-          {{0, 0, 400, 300}, {402, 0, 400, 300}, {0, 302, 400, 300}, {402, 302, 400, 300}}},
-         {{0, 302, 804, 0, 0, 1, 0, 0}, {0, 604, 1000, 0, 0, 0, 0, 1}, {402, 0, 0, 604, 1, 0, 0, 0},
-          {804, 0, 0, 604, 0, 0, 1, 0}},
-         3012},
+    std::vector<Case> cases;
+    auto add = [&cases](SheetCase sheet, std::vector<Seg> expected, float length) {
+        cases.push_back(Case{std::move(sheet), std::move(expected), length});
     };
+    add({"two squares side by side, kerf 0", 2000, 1000, 0, 0, 0, 0, 0, {{0, 0, 1000, 1000}, {1000, 0, 1000, 1000}}},
+        {{1000, 0, 0, 1000, 1, 0, 0, 0}}, 1000);
+    add({"second square flush with the far edge, kerf 4", 2004, 1000, 0, 0, 0, 0, 4,
+         {{0, 0, 1000, 1000}, {1004, 0, 1000, 1000}}},
+        {{1004, 0, 0, 1000, 1, 0, 0, 0}}, 1000);
+    add({"top and left trims leave no trim cut", 1010, 1010, 10, 10, 0, 0, 0, {{10, 10, 1000, 1000}}}, {}, 0);
+    add({"right trim cut stays", 1015, 1000, 0, 0, 15, 0, 0, {{0, 0, 1000, 1000}}}, {{1000, 0, 0, 1000, 0, 0, 1, 0}},
+        1000);
+    add({"detail in the corner of a larger sheet", 1000, 800, 0, 0, 0, 0, 4, {{0, 0, 600, 300}}},
+        {{0, 304, 1000, 0, 0, 0, 0, 1}, {604, 0, 0, 304, 0, 0, 1, 0}}, 1304);
+    add({"two rows of two, kerf 2", 1000, 1000, 0, 0, 0, 0, 2,
+         {{0, 0, 400, 300}, {402, 0, 400, 300}, {0, 302, 400, 300}, {402, 302, 400, 300}}},
+        {{0, 302, 804, 0, 0, 1, 0, 0}, {0, 604, 1000, 0, 0, 0, 0, 1}, {402, 0, 0, 604, 1, 0, 0, 0},
+         {804, 0, 0, 604, 0, 0, 1, 0}},
+        3012);
     for (const Case& c : cases) {
         const List s = derive(c.sheet);
         EXPECT_EQ(segs(s), c.expected) << c.sheet.name;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <exception>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -110,16 +112,23 @@ PreparedJob PrepareJob(JobTables& tables, const Catalogue& catalogue, const Opti
         store.DetailCount.assign(materials, 0);
         slot.Computed.assign(materials, 0);
 
+        // Instance counts beyond what the records can number end the
+        // preparation like any other unexpected failure.
         std::vector<int> sheetMaterial, detailMaterial;
+        std::int64_t sheetTotal = 0, detailTotal = 0;
         for (const SheetRow& row : rxM.rows) {
             const int m = materialIndex(catalogue, row.Name);
             sheetMaterial.push_back(m);
+            sheetTotal += row.Q;
+            if (sheetTotal > std::numeric_limits<std::int32_t>::max()) throw std::length_error("sheet instances");
             store.SheetCount[static_cast<std::size_t>(m)] += row.Q;
         }
         for (DetailRow& row : rxD.rows) {
             const int m = materialIndex(catalogue, row.Name);
             detailMaterial.push_back(m);
             row.Q1 = row.Q;
+            detailTotal += row.Q1;
+            if (detailTotal > std::numeric_limits<std::int32_t>::max()) throw std::length_error("detail instances");
             store.DetailCount[static_cast<std::size_t>(m)] += row.Q1;
         }
 

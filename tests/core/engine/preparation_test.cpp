@@ -180,6 +180,17 @@ TEST(Preparation, SheetRecords) {
     EXPECT_EQ(p.tables.rxM.rows[0].NC, 1);
 }
 
+TEST(Preparation, MoreInstancesThanRecordsCanNumber) {
+    JobTables t;
+    t.rxM.append(sheet("Birch", 1000, 1000, std::numeric_limits<std::int32_t>::max()));
+    t.rxM.append(sheet("Birch", 1000, 1000, 5));
+    t.rxD.append(detail("Birch", 100, 100));
+    Prepared p = prepare(t);
+    EXPECT_FALSE(p.job.ok);
+    EXPECT_EQ(p.job.failure, PreparationFailure::Unexpected);
+    EXPECT_TRUE(p.job.status.empty());
+}
+
 TEST(Preparation, ThreeRowsOfTwoSheets) {
     JobTables t;
     for (int i = 0; i < 3; ++i) t.rxM.append(sheet("Birch", 1000 + i, 1000, 2));

@@ -9,14 +9,16 @@
 
 namespace kalvex {
 
-void CompleteCalculation(LayoutStore& store, bool placeBottomUp) {
+void CompleteCalculation(LayoutStore& store, bool placeBottomUp, const ShapeStore& jobShapes) {
     store.ShownSlot = store.NextSlot;
+    store.Shapes(store.ShownSlot) = jobShapes;
     if (placeBottomUp) MirrorBottomUp(store, store.ShownSlot);
     if (store.NextSlot < LayoutStore::kLastSlot) ++store.NextSlot;
 }
 
 CalculationResult CalculateJob(JobTables& tables, const Catalogue& catalogue, const Options& options,
-                               LayoutStore& store, std::uint32_t seed, const std::atomic<bool>* stop) {
+                               LayoutStore& store, std::uint32_t seed, const std::atomic<bool>* stop,
+                               const ShapeStore& jobShapes) {
     CalculationResult result;
     LcgRandom random(seed);
     result.prepared = PrepareJob(tables, catalogue, options, store, random);
@@ -25,7 +27,7 @@ CalculationResult CalculateJob(JobTables& tables, const Catalogue& catalogue, co
     control.stop = stop;
     control.random = &random;
     result.outcome = RunSearch(store, result.prepared.slot, result.prepared.settings, control);
-    CompleteCalculation(store, options.PlaceBottomUp != 0);
+    CompleteCalculation(store, options.PlaceBottomUp != 0, jobShapes);
     result.slot = store.ShownSlot;
     DeriveCutLines(store, store.ShownSlot, options.PlaceBottomUp != 0);
     return result;

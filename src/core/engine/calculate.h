@@ -25,12 +25,14 @@ struct CalculationResult {
 // runs the search, makes the slot the shown one, mirrors a bottom-up layout
 // and derives the cut lines. `stop` may be null.
 CalculationResult CalculateJob(JobTables& tables, const Catalogue& catalogue, const Options& options,
-                               LayoutStore& store, std::uint32_t seed, const std::atomic<bool>* stop = nullptr);
+                               LayoutStore& store, std::uint32_t seed, const std::atomic<bool>* stop = nullptr,
+                               const ShapeStore& jobShapes = {});
 
 // The window's completion steps on the store once the thread has been
-// joined: the filled slot becomes the shown one, bottom-up positions are
-// mirrored, and the next slot advances (slot 100 is reused once reached).
-void CompleteCalculation(LayoutStore& store, bool placeBottomUp);
+// joined: the filled slot becomes the shown one and takes the job's shape
+// records, bottom-up positions are mirrored, and the next slot advances
+// (slot 100 is reused once reached).
+void CompleteCalculation(LayoutStore& store, bool placeBottomUp, const ShapeStore& jobShapes = {});
 
 // The shown layout as JSON: LayoutSawWidth, then per calculated material its
 // index, number, kerf, sheets (with their cut segments) and details.

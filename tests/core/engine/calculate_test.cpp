@@ -35,8 +35,12 @@ TEST(CalculateJob, PreparesSearchesAndCuts) {
     o.SawWidth = 4.5f;
     o.PlaceBottomUp = 1;
     const Catalogue catalogue{{7, "Birch", 4}};
-    const CalculationResult r = CalculateJob(t, catalogue, o, store, 99);
+    ShapeStore shapes(2);
+    shapes[0].kind = 'b';
+    shapes[0].id = 4;
+    const CalculationResult r = CalculateJob(t, catalogue, o, store, 99, nullptr, shapes);
     ASSERT_TRUE(r.prepared.ok);
+    EXPECT_EQ(store.slot(0).Shapes, shapes);
     EXPECT_EQ(r.slot, 0);
     EXPECT_EQ(store.ShownSlot, 0);
     EXPECT_EQ(store.NextSlot, 1);

@@ -255,10 +255,7 @@ void JobGrid::keepEditorOpen(QWidget* editor) {
 
 bool JobGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     // Another cell is not opened while a refused text waits in its editor.
-    QWidget* open = openEditor();
-    if (open && QModelIndex(editIndex_) != index && trigger != QAbstractItemView::AllEditTriggers) {
-        if (!finishEditing()) return false;
-    }
+    if (openEditor() && QModelIndex(editIndex_) != index && !finishEditing()) return false;
     const bool opened = QTableView::edit(index, trigger, event);
     if (opened && indexWidget(index)) editIndex_ = QPersistentModelIndex(index);
     return opened;

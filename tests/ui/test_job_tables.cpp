@@ -562,6 +562,7 @@ private slots:
         QVERIFY(panel->isVisible());
         QCOMPARE(panel->picker(0)->currentText(), QString("Band 2"));
         QCOMPARE(panel->picker(1)->currentText(), QString("-"));  // not in the list
+        f.view.grab().save(QDir(KALVEX_BIN_DIR).filePath("job_tape_panel.png"));
         panel->picker(1)->setCurrentIndex(1);
         panel->okButton()->click();
         QVERIFY(!panel->isVisible());

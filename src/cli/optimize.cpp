@@ -95,12 +95,12 @@ int runOptimize(Context& ctx) {
     if (!job.ok) return fail(ctx, "optimize: " + job.status.text);
 
     LayoutStore store;
-    const CalculationResult result = CalculateJob(job.tables, setup.catalogue, options, store, seed);
+    const CalculationResult result =
+        CalculateJob(job.tables, setup.catalogue, options, store, seed, nullptr, job.shapes);
     if (!result.prepared.ok) {
         ctx.err << result.prepared.status.text << "\n";
         return kExitRefused;
     }
-    store.Shapes(result.slot) = job.shapes;
 
     if (opts.count("layout")) {
         const SaveLayoutResult saved =

@@ -74,6 +74,16 @@ for m in mats:
         assert d["PosX"] >= s["TL"] - 1e-3 and d["PosY"] >= s["TT"] - 1e-3, d
         assert d["PosX"] + w <= s["X"] - s["TR"] + 1e-3 and d["PosY"] + h <= s["Y"] - s["TB"] + 1e-3, d
 assert placed > 0
+# The shape the batch tool promises, field for field and in this order.
+assert list(j) == ["LayoutSawWidth", "materials"]
+m = next(m for m in mats if m["Computed"])
+assert list(m) == ["MatIndex", "Num", "Computed", "MaterialKerf", "sheets", "details"], list(m)
+assert list(m["sheets"][0]) == ["index", "SheetId", "NC", "X", "Y", "UX", "UY", "TL", "TT", "TR", "TB", "Used",
+                                "DetailCount", "Copies", "RepeatOf", "Area", "WasteArea", "RestArea", "CutLength",
+                                "Cuts"], list(m["sheets"][0])
+assert list(m["sheets"][0]["Cuts"][0]) == ["x", "y", "w", "h", "CutLeft", "CutTop", "CutRight", "CutBottom"]
+assert list(m["details"][0]) == ["Id", "NC", "X", "Y", "Area", "PosX", "PosY", "SheetIndex", "Rotation",
+                                 "Rotated", "Placed"], list(m["details"][0])
 PY
 check "optimize --layout: plan.sl3 and plan.kw3 written" test -s "$WORK/plan.sl3" -a -s "$WORK/plan.kw3"
 

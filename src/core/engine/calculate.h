@@ -34,8 +34,4 @@ CalculationResult CalculateJob(JobTables& tables, const Catalogue& catalogue, co
 // (slot 100 is reused once reached).
 void CompleteCalculation(LayoutStore& store, bool placeBottomUp, const ShapeStore& jobShapes = {});
 
-// The shown layout as JSON: LayoutSawWidth, then per calculated material its
-// index, number, kerf, sheets (with their cut segments) and details.
-std::string LayoutToJson(const LayoutStore& store, int slot);
-
 }  // namespace kalvex

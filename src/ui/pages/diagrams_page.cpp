@@ -1,18 +1,701 @@
 #include "ui/pages/diagrams_page.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStyle>
+#include <QTime>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "core/app/messages.h"
+#include "core/common/file_io.h"
+#include "ui/diagrams/core_layout.h"
+#include "core/diagrams/text_helpers.h"
+#include "core/engine/random.h"
+#include "ui/diagrams/detail_window.h"
+#include "ui/diagrams/roll_up_panel.h"
+#include "ui/main_window.h"
 
 namespace kalvex {
 
-DiagramsPage::DiagramsPage(QWidget* parent) : QWidget(parent) {
+namespace {
+
+enum : int {
+    kMsgZoom = 103,
+    kMsgHeader = 105,
+    kMsgUnplaced = 107,
+    kMsgCutLines = 110,
+    kMsgSaveLayout = 189,
+    kMsgOpenLayout = 190,
+    kMsgRefresh = 315,
+};
+
+QString msg(int row) { return QString::fromStdString(Text(row)); }
+
+// The current time in the system's long time format (hours, minutes and
+// seconds; Qt's long format would add the time zone).
+QString longTimeText() {
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return QTime::currentTime().toString(format.trimmed());
+}
+
+// The buttons that act on a shown layout; those another part of the window
+// has not created yet are skipped.
+const char* const kDiagramButtons[] = {"bS",  "bPrint", "bVL", "bPL1", "BPL",      "bSDET",  "bRS",
+                                       "bVR", "bSL",    "bFFA", "bRdelete", "bsSkinSpeedButton4"};
+
+// The cut-lines button's picture: a sheet crossed by dotted cuts.
+QIcon cutLinesIcon() {
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.fillRect(QRect(2, 2, 16, 16), QColor(222, 198, 160));
+    p.setPen(QColor(120, 90, 50));
+    p.drawRect(QRect(2, 2, 15, 15));
+    p.setPen(QPen(QColor(30, 110, 220), 1, Qt::DotLine));
+    p.drawLine(9, 2, 9, 17);
+    p.drawLine(2, 11, 17, 11);
+    return QIcon(pm);
+}
+
+QIcon viewModeIcon() {
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QColor(60, 60, 60));
+    p.setBrush(QColor(222, 198, 160));
+    p.drawRect(QRect(1, 3, 8, 6));
+    p.drawRect(QRect(11, 3, 8, 6));
+    p.drawRect(QRect(1, 11, 8, 6));
+    p.setPen(QPen(Qt::red, 2));
+    p.drawLine(18, 11, 18, 17);
+    p.setPen(QColor(60, 60, 60));
+    p.drawRect(QRect(11, 11, 7, 6));
+    return QIcon(pm);
+}
+
+QToolButton* toolButton(QWidget* parent, const char* name, const QIcon& icon) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setIcon(icon);
+    b->setIconSize(QSize(20, 20));
+    b->setAutoRaise(true);
+    return b;
+}
+
+QFrame* separator(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+}  // namespace
+
+DiagramsPage::DiagramsPage(QWidget* parent) : QWidget(parent), defaultOptions_(defaultOptions("")) {
+    paint_.options = &defaultOptions_;
+    buildControls();
+    retranslate();
+    enableDiagramButtons();
+}
+
+DiagramsPage::~DiagramsPage() = default;
+
+void DiagramsPage::buildControls() {
+    // ---- tool bar ----
+    auto* bar = new QFrame(this);
+    bar->setObjectName("bsSkinPanelDiagrams");
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(4, 2, 4, 2);
+    barLayout->setSpacing(4);
+
+    zoomLabel_ = new QLabel(bar);
+    zoomBox_ = new QSpinBox(bar);
+    zoomBox_->setObjectName("bS");
+    zoomBox_->setRange(0, 1000);
+    zoomBox_->setSingleStep(1);
+    zoomBox_->setValue(100);
+    zoomBox_->setKeyboardTracking(false);
+    zoomBox_->setAccelerated(true);
+    zoomBox_->installEventFilter(this);
+    zoomTrack_ = new QSlider(Qt::Horizontal, bar);
+    zoomTrack_->setObjectName("bSTrack");
+    zoomTrack_->setRange(0, 1000);
+    zoomTrack_->setValue(100);
+    zoomTrack_->setFixedWidth(110);
+    connect(zoomBox_, &QSpinBox::valueChanged, this, [this](int v) {
+        const QSignalBlocker block(zoomTrack_);
+        zoomTrack_->setValue(v);
+        applyZoom();
+    });
+    connect(zoomTrack_, &QSlider::sliderReleased, this, [this] { zoomBox_->setValue(zoomTrack_->value()); });
+    connect(zoomTrack_, &QSlider::actionTriggered, this, [this](int action) {
+        // Clicks on the groove step the zoom at once; drags wait for the release.
+        if (action != QAbstractSlider::SliderMove)
+            QMetaObject::invokeMethod(this, [this] { zoomBox_->setValue(zoomTrack_->value()); }, Qt::QueuedConnection);
+    });
+
+    QStyle* st = style();
+    cutLinesButton_ = toolButton(bar, "bVR", cutLinesIcon());
+    cutLinesButton_->setCheckable(true);
+    connect(cutLinesButton_, &QToolButton::toggled, this, &DiagramsPage::setShowCutLines);
+    refreshButton_ = toolButton(bar, "bRefresh", st->standardIcon(QStyle::SP_BrowserReload));
+    connect(refreshButton_, &QToolButton::clicked, this, &DiagramsPage::refreshDiagrams);
+
+    viewModeButton_ = toolButton(bar, "bVL", viewModeIcon());
+    viewModeMenu_ = new QMenu(viewModeButton_);
+    viewModeMenu_->setObjectName("PUVL");
+    uniqueSheetsItem_ = viewModeMenu_->addAction(QString());
+    uniqueSheetsItem_->setObjectName("MenuItem4");
+    allSheetsItem_ = viewModeMenu_->addAction(QString());
+    allSheetsItem_->setObjectName("MenuItem5");
+    uniqueSheetsItem_->setEnabled(false);
+    connect(uniqueSheetsItem_, &QAction::triggered, this, &DiagramsPage::showUniqueSheets);
+    connect(allSheetsItem_, &QAction::triggered, this, &DiagramsPage::showAllSheets);
+    viewModeButton_->setMenu(viewModeMenu_);
+    viewModeButton_->setPopupMode(QToolButton::InstantPopup);
+
+    placementButton_ = toolButton(bar, "bSDET", st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    connect(placementButton_, &QToolButton::clicked, this, &DiagramsPage::showDetailPlacement);
+    saveButton_ = toolButton(bar, "bSL", st->standardIcon(QStyle::SP_DialogSaveButton));
+    connect(saveButton_, &QToolButton::clicked, this, &DiagramsPage::bSLClick);
+    openButton_ = toolButton(bar, "bOL", st->standardIcon(QStyle::SP_DialogOpenButton));
+    connect(openButton_, &QToolButton::clicked, this, &DiagramsPage::bOLClick);
+
+    historyLabel_ = new QLabel(bar);
+    historyBox_ = new QComboBox(bar);
+    historyBox_->setObjectName("bsSkinHistory");
+    historyBox_->setEditable(true);
+    historyBox_->lineEdit()->setReadOnly(true);
+    historyBox_->setInsertPolicy(QComboBox::NoInsert);
+    historyBox_->setMinimumContentsLength(10);
+    connect(historyBox_, &QComboBox::activated, this, &DiagramsPage::pickHistoryItem);
+
+    headerLabel_ = new QLabel(bar);
+    headerEdit_ = new QLineEdit(bar);
+    headerEdit_->setObjectName("RHeader");
+
+    barLayout->addWidget(zoomLabel_);
+    barLayout->addWidget(zoomBox_);
+    barLayout->addWidget(zoomTrack_);
+    barLayout->addWidget(separator(bar));
+    for (QToolButton* b : {cutLinesButton_, refreshButton_, viewModeButton_, placementButton_})
+        barLayout->addWidget(b);
+    barLayout->addWidget(separator(bar));
+    barLayout->addWidget(saveButton_);
+    barLayout->addWidget(openButton_);
+    barLayout->addWidget(separator(bar));
+    barLayout->addWidget(historyLabel_);
+    barLayout->addWidget(historyBox_);
+    barLayout->addSpacing(8);
+    barLayout->addWidget(headerLabel_);
+    barLayout->addWidget(headerEdit_, 1);
+
+    // ---- diagrams ----
     diagramBox_ = new QScrollArea(this);
     diagramBox_->setObjectName("SBR");
-    diagramBox_->setWidgetResizable(true);
+    diagramBox_->setWidgetResizable(false);
+    diagramBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    diagramBox_->setFocusPolicy(Qt::StrongFocus);
+    // The box keeps its place while hidden, so a rebuild measures its width.
+    QSizePolicy keep = diagramBox_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    diagramBox_->setSizePolicy(keep);
+    diagramBox_->verticalScrollBar()->setObjectName("bsSkinScrollBar14");
+    canvas_ = new QWidget;
+    canvas_->setObjectName("SBRContents");
+    canvas_->setMouseTracking(true);
+    diagramBox_->setWidget(canvas_);
+    diagramBox_->viewport()->installEventFilter(this);
+    diagramBox_->viewport()->setMouseTracking(true);
+    canvas_->installEventFilter(this);
+    diagramBox_->hide();
+    auto* diagramArea = new QWidget(this);
+    auto* diagramAreaLayout = new QVBoxLayout(diagramArea);
+    diagramAreaLayout->setContentsMargins(0, 0, 0, 0);
+    diagramAreaLayout->addWidget(diagramBox_);
+
+    infoPanel_ = new RollUpPanel(this);
+    infoPanel_->setObjectName("PSD");
+    infoLabel_ = new QLabel;
+    infoLabel_->setObjectName("sLD");
+    infoLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    infoLabel_->setWordWrap(true);
+    infoLabel_->setTextFormat(Qt::PlainText);
+    infoLabel_->setMargin(6);
+    infoLabel_->setMinimumWidth(220);
+    infoPanel_->setBody(infoLabel_);
+    connect(infoPanel_, &RollUpPanel::rollStateChanged, this, [this](bool) { infoPanel_->setCaption(msg(kMsgCaptionIdle)); });
+    auto* infoColumn = new QWidget(this);
+    auto* infoColumnLayout = new QVBoxLayout(infoColumn);
+    infoColumnLayout->setContentsMargins(0, 0, 0, 0);
+    infoColumnLayout->addWidget(infoPanel_);
+    infoColumnLayout->addStretch(1);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(diagramArea);
+    splitter->addWidget(infoColumn);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setSizes({1000, 260});
+
+    // ---- unplaced details ----
+    unplacedPanel_ = new RollUpPanel(this);
+    unplacedPanel_->setObjectName("PUD");
+    unplacedBox_ = new QScrollArea;
+    unplacedBox_->setObjectName("SBU");
+    unplacedBox_->setWidgetResizable(false);
+    unplacedBox_->horizontalScrollBar()->setObjectName("bsSkinScrollBar16");
+    unplacedBox_->setFixedHeight(150);
+    strip_ = new UnplacedStrip(&paint_);
+    unplacedBox_->setWidget(strip_);
+    unplacedPanel_->setBody(unplacedBox_);
+    connect(strip_, &UnplacedStrip::hovered, this, &DiagramsPage::onStripHovered);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(diagramBox_);
+    layout->setSpacing(4);
+    layout->addWidget(bar);
+    layout->addWidget(splitter, 1);
+    layout->addWidget(unplacedPanel_);
+}
+
+void DiagramsPage::retranslate() {
+    zoomLabel_->setText(msg(kMsgZoom));
+    cutLinesButton_->setToolTip(msg(kMsgCutLines));
+    refreshButton_->setToolTip(msg(kMsgRefresh));
+    viewModeButton_->setToolTip(msg(kMsgViewingMode));
+    uniqueSheetsItem_->setText(msg(kMsgUniqueSheetsOnly));
+    allSheetsItem_->setText(msg(kMsgAllSheets));
+    placementButton_->setToolTip(msg(kMsgPlacementCaption));
+    saveButton_->setToolTip(msg(kMsgSaveLayout));
+    openButton_->setToolTip(msg(kMsgOpenLayout));
+    historyLabel_->setText(msg(kMsgHistoryLabel));
+    headerLabel_->setText(msg(kMsgHeader));
+    unplacedPanel_->setCaption(msg(kMsgUnplaced));
+    infoPanel_->setCaption(msg(kMsgCaptionIdle));
+    if (detailWindow_) detailWindow_->retranslate();
+}
+
+// ---- what the window gives ----
+
+void DiagramsPage::setStore(LayoutStore* store) {
+    store_ = store;
+    paint_.store = store;
+}
+
+void DiagramsPage::setOptions(const Options* options) {
+    options_ = options;
+    paint_.options = options ? options : &defaultOptions_;
+}
+
+void DiagramsPage::setTextures(const QList<QPixmap>& textures) {
+    paint_.textures.clear();
+    for (const QPixmap& t : textures)
+        paint_.textures << (t.isNull() || t.size() == QSize(16, 16) ? t : t.scaled(16, 16, Qt::IgnoreAspectRatio,
+                                                                                  Qt::SmoothTransformation));
+    for (MList* d : diagrams()) d->update();
+    strip_->update();
+}
+
+QString DiagramsPage::materialName(int index) const {
+    if (!catalogue_ || index < 0 || std::size_t(index) >= catalogue_->size()) return {};
+    return QString::fromStdString((*catalogue_)[std::size_t(index)].Mat);
+}
+
+int DiagramsPage::detailKinds() const {
+    if (detailRowCount_) return detailRowCount_();
+    return store_ ? LargestDetailNumber(*store_, store_->ShownSlot) : 0;
+}
+
+void DiagramsPage::showStatus(const StatusMessage& message) {
+    lastStatus_ = message;
+    if (statusSink_) {
+        statusSink_(message);
+    } else if (auto* main = qobject_cast<TfrmMain*>(window())) {
+        main->ShowStatus(message);
+    }
+}
+
+// ---- rebuilding ----
+
+int DiagramsPage::diagramClientWidth() const {
+    // The viewport of a hidden box may not have had its resize yet; the box
+    // itself has, and its scroll bar is always shown.
+    const QScrollBar* bar = diagramBox_->verticalScrollBar();
+    return diagramBox_->width() - 2 * diagramBox_->frameWidth() -
+           bar->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+}
+
+QList<MList*> DiagramsPage::diagrams() const {
+    return canvas_->findChildren<MList*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void DiagramsPage::RebuildDiagrams(float zoom) {
+    clearInfo();
+    diagramBox_->hide();
+    diagramBox_->verticalScrollBar()->setValue(0);
+    const QList<MList*> old = diagrams();
+    for (auto it = old.rbegin(); it != old.rend(); ++it) delete *it;
+    if (!store_) return;
+
+    const int slot = store_->ShownSlot;
+    builtForWidth_ = diagramClientWidth();
+    const DiagramPlan plan = PlanDiagrams(*store_, slot, zoom, builtForWidth_);
+    if (plan.widest == 0) return;
+    view_.PixelScale = plan.pixelScale;
+    paint_.PixelScale = plan.pixelScale;
+
+    const auto& s = store_->slot(slot);
+    QRect bounds;
+    for (const SheetDiagramPlan& sp : plan.sheets) {
+        const List& sheet = s.Sheets[std::size_t(sp.material)][std::size_t(sp.sheetIndex)];
+        const QRect geometry(sp.rect.x, sp.rect.y, sp.rect.w, sp.rect.h);
+        auto* diagram = new MList(canvas_, geometry, sheet, sp.sheetIndex, materialName(sheet.MatIndex), &paint_);
+        for (const DetailTilePlan& tp : sp.details) {
+            const Detail& record = s.Details[std::size_t(tp.material)][std::size_t(tp.detailIndex)];
+            TDetail tile;
+            tile.Tag = record.Id;
+            tile.record = record;
+            tile.Rotated = tp.rotated;
+            tile.materialName = materialName(record.MatIndex);
+            tile.Scale = plan.pixelScale;
+            tile.OnSheet = true;
+            tile.SheetIndex = tp.sheetIndex;
+            tile.material = tp.material;
+            tile.detailIndex = tp.detailIndex;
+            tile.rect = QRect(tp.rect.x, tp.rect.y, tp.rect.w, tp.rect.h);
+            diagram->addDetail(std::move(tile));
+        }
+        connect(diagram, &MList::hovered, this, &DiagramsPage::onDiagramHovered);
+        diagram->show();
+        bounds = bounds.united(geometry);
+    }
+    CreateRestTiles(plan);
+    canvas_->resize(bounds.right() + 11, bounds.bottom() + 11);
+
+    RebuildUnplacedBox(view_.PixelScale);
+    diagramBox_->show();
+}
+
+void DiagramsPage::CreateRestTiles(const DiagramPlan& plan) {
+    const QList<MList*> shown = diagrams();
+    const auto& rests = store_->slot(store_->ShownSlot).Rests;
+    for (std::size_t i = 0; i < plan.sheets.size() && i < std::size_t(shown.size()); ++i)
+        for (const RestTilePlan& rp : plan.sheets[i].rests) {
+            TRest tile;
+            tile.record = rests[std::size_t(rp.restIndex)];
+            tile.Tag = tile.record.SheetIndex;
+            tile.restIndex = rp.restIndex;
+            tile.rect = QRect(rp.rect.x, rp.rect.y, rp.rect.w, rp.rect.h);
+            shown[qsizetype(i)]->addRest(std::move(tile));
+        }
+}
+
+void DiagramsPage::RebuildUnplacedBox(float scale) {
+    strip_->clear();
+    if (!store_) return;
+    const int slot = store_->ShownSlot;
+    const std::vector<DetailTilePlan> tiles = PlanUnplacedBox(*store_, slot, scale);
+    if (tiles.empty()) {
+        strip_->resize(0, 0);
+        return;
+    }
+    unplacedBox_->hide();
+    unplacedBox_->horizontalScrollBar()->setValue(0);
+    const auto& details = store_->slot(slot).Details;
+    for (const DetailTilePlan& tp : tiles) {
+        const Detail& record = details[std::size_t(tp.material)][std::size_t(tp.detailIndex)];
+        TDetail tile;
+        tile.Tag = record.Id;
+        tile.record = record;
+        tile.Rotated = tp.rotated;
+        tile.materialName = materialName(tp.material);
+        tile.Scale = scale;
+        tile.OnSheet = false;
+        tile.SheetIndex = -1;
+        tile.UnplacedCount = tp.unplacedCount;
+        tile.material = tp.material;
+        tile.detailIndex = tp.detailIndex;
+        tile.rect = QRect(tp.rect.x, tp.rect.y, tp.rect.w, tp.rect.h);
+        strip_->addDetail(std::move(tile));
+    }
+    strip_->fitToTiles();
+    unplacedBox_->setVisible(!unplacedPanel_->rolledUp());
+}
+
+// ---- zoom, cut lines, refresh ----
+
+void DiagramsPage::applyZoom() {
+    const int value = ClampZoomValue(zoomBox_->value());
+    if (value != zoomBox_->value()) {
+        const QSignalBlocker block(zoomBox_);
+        zoomBox_->setValue(value);
+        const QSignalBlocker blockTrack(zoomTrack_);
+        zoomTrack_->setValue(value);
+    }
+    view_.Zoom = float(value) / 100.0f;
+    RebuildDiagrams(view_.Zoom);
+}
+
+void DiagramsPage::deriveCutLines() {
+    if (!store_) return;
+    const int slot = store_->ShownSlot;
+    DeriveCutLines(*store_, slot, paint_.placeBottomUp());
+    const auto& sheets = store_->slot(slot).Sheets;
+    for (MList* d : diagrams()) {
+        const auto m = std::size_t(d->MatIndex());
+        if (m < sheets.size() && std::size_t(d->Tag()) < sheets[m].size())
+            d->setCutLength(sheets[m][std::size_t(d->Tag())].CutLength);
+        d->update();
+    }
+}
+
+void DiagramsPage::setShowCutLines(bool show) {
+    view_.ShowCutLines = show;
+    paint_.ShowCutLines = show;
+    if (cutLinesButton_->isChecked() != show) {
+        const QSignalBlocker block(cutLinesButton_);
+        cutLinesButton_->setChecked(show);
+    }
+    deriveCutLines();
+}
+
+void DiagramsPage::refreshDiagrams() {
+    RebuildUnplacedBox(view_.PixelScale);
+    deriveCutLines();
+}
+
+// ---- information panel ----
+
+void DiagramsPage::clearInfo() {
+    infoLines_.clear();
+    infoLabel_->clear();
+}
+
+QString DiagramsPage::infoCaption() const { return infoPanel_->caption(); }
+
+void DiagramsPage::setInfo(const QString& caption, const std::vector<std::string>& lines) {
+    infoLines_.clear();
+    for (const std::string& l : lines) infoLines_ << QString::fromStdString(l);
+    infoPanel_->setCaption(caption);
+    infoLabel_->setText(infoLines_.join(QLatin1Char('\n')));
+}
+
+void DiagramsPage::onDiagramHovered(MList* diagram, const TDetail* detail, const TRest* rest) {
+    if (!diagramBox_->hasFocus()) diagramBox_->setFocus();
+    if (infoPanel_->rolledUp()) return;
+    const Options& o = *paint_.options;
+    const std::string sheetMaterial = diagram->materialName().toStdString();
+    if (rest) {
+        setInfo(msg(kMsgCaptionRest), RestInfoLines(rest->record, diagram->sheet(), sheetMaterial, o));
+    } else if (detail) {
+        setInfo(msg(kMsgCaptionDetail), DetailInfoLines(detail->record, detail->Rotated,
+                                                        detail->materialName.toStdString(), &diagram->sheet(),
+                                                        sheetMaterial, 0, o));
+    } else {
+        setInfo(msg(kMsgCaptionSheet), SheetInfoLines(diagram->sheet(), sheetMaterial, o));
+    }
+}
+
+void DiagramsPage::onStripHovered(const TDetail* detail) {
+    if (infoPanel_->rolledUp()) return;
+    setInfo(msg(kMsgCaptionDetail), DetailInfoLines(detail->record, detail->Rotated, detail->materialName.toStdString(),
+                                                    nullptr, std::string(), detail->UnplacedCount, *paint_.options));
+}
+
+bool DiagramsPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == zoomBox_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Enter on an unchanged value still rebuilds; a changed one arrives
+        // through valueChanged.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            zoomBox_->cleanText().toInt() == zoomBox_->value())
+            applyZoom();
+        return false;
+    }
+    if (watched == diagramBox_->viewport() || watched == canvas_) {
+        if (event->type() == QEvent::Wheel) {
+            const auto* wheel = static_cast<QWheelEvent*>(event);
+            const int delta = wheel->angleDelta().y();
+            if (delta != 0) {
+                QScrollBar* bar = diagramBox_->verticalScrollBar();
+                bar->setValue(bar->value() + (delta < 0 ? 5 : -5));
+            }
+            return true;
+        }
+        if (event->type() == QEvent::MouseMove && !diagramBox_->hasFocus()) diagramBox_->setFocus();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- history and grouping ----
+
+void DiagramsPage::refreshHistoryCombo() {
+    const QSignalBlocker block(historyBox_);
+    historyBox_->clear();
+    for (const std::string& item : history_.items) historyBox_->addItem(QString::fromStdString(item));
+    historyBox_->setCurrentIndex(history_.selected);
+    historyBox_->lineEdit()->setText(QString::fromStdString(history_.editText));
+}
+
+void DiagramsPage::pickHistoryItem(int index) {
+    if (!store_) return;
+    history_.selected = index;
+    history_.editText = index >= 0 && index < int(history_.items.size()) ? history_.items[std::size_t(index)]
+                                                                          : history_.editText;
+    if (!PickHistoryItem(history_, *store_)) return;
+    RebuildDiagrams(view_.Zoom);
+    enableDiagramButtons();
+}
+
+void DiagramsPage::showUniqueSheets() {
+    if (!store_) return;
+    GroupAllSheets(*store_, store_->ShownSlot, detailKinds());
+    RebuildDiagrams(view_.Zoom);
+    uniqueSheetsItem_->setEnabled(false);
+    allSheetsItem_->setEnabled(true);
+}
+
+void DiagramsPage::showAllSheets() {
+    if (!store_) return;
+    LcgRandom random(static_cast<std::uint32_t>(QDateTime::currentMSecsSinceEpoch()));
+    UngroupAllSheets(*store_, store_->ShownSlot, detailKinds(), random);
+    RebuildDiagrams(view_.Zoom);
+    allSheetsItem_->setEnabled(false);
+    uniqueSheetsItem_->setEnabled(true);
+}
+
+void DiagramsPage::onCalculationCompleted(int slot) {
+    RebuildDiagrams(view_.Zoom);
+    AddHistoryEntry(history_, slot, longTimeText().toStdString());
+    refreshHistoryCombo();
+    uniqueSheetsItem_->setEnabled(false);
+    allSheetsItem_->setEnabled(true);
+    enableDiagramButtons();
+}
+
+// ---- detail placement list ----
+
+TfrmDetail* DiagramsPage::detailWindow() {
+    if (!detailWindow_) detailWindow_ = new TfrmDetail(this);
+    return detailWindow_;
+}
+
+void DiagramsPage::fillDetailPlacement() {
+    TfrmDetail* window = detailWindow();
+    window->LID()->clear();
+    if (!store_ || !catalogue_) return;
+    try {
+        window->fill(DetailPlacementRows(*store_, store_->ShownSlot, *catalogue_, *paint_.options), paint_.textures);
+    } catch (...) {
+        // The list shows what was filled before the failure.
+    }
+}
+
+void DiagramsPage::showDetailPlacement() {
+    fillDetailPlacement();
+    detailWindow()->exec();
+}
+
+// ---- saved layouts ----
+
+bool DiagramsPage::saveLayoutTo(const QString& chosenName) {
+    if (!store_ || !catalogue_) return false;
+    const std::string name = LayoutFileName(chosenName.toStdString());
+    if (fileExists(name)) {
+        const QString question = QString::fromStdString(Text(kMsgLayoutFileExists));
+        const bool yes = askOverwrite_ ? askOverwrite_(question)
+                                       : QMessageBox::question(this, QApplication::applicationName(), question,
+                                                               QMessageBox::Yes | QMessageBox::No,
+                                                               QMessageBox::No) == QMessageBox::Yes;
+        if (!yes) return false;
+    }
+    const SaveLayoutResult result = SaveLayoutFile(*store_, store_->ShownSlot,
+                                                   trimText(headerEdit_->text().toStdString()), *catalogue_,
+                                                   chosenName.toStdString());
+    if (result.ok) showStatus(result.status);
+    return result.ok;
+}
+
+bool DiagramsPage::openLayoutFrom(const QString& fileName) {
+    if (!store_ || !catalogue_) return false;
+    const RestoreLayoutResult result =
+        LoadLayoutFile(*store_, history_, *catalogue_, fileName.toStdString(), longTimeText().toStdString());
+    if (!result.ok) {
+        showStatus(result.status);
+        return false;
+    }
+    if (result.header) headerEdit_->setText(QString::fromStdString(*result.header));
+    RebuildDiagrams(view_.Zoom);
+    refreshHistoryCombo();
+    diagramBox_->verticalScrollBar()->show();
+    diagramBox_->update();
+    showStatus(result.status);
+    enableDiagramButtons();
+    return true;
+}
+
+void DiagramsPage::bSLClick() {
+    const QString folder = QString::fromStdString(paint_.options->ProgramFolder);
+    const QString name = QFileDialog::getSaveFileName(this, msg(kMsgSaveLayout), folder, QStringLiteral("sl3 (*.sl3)"),
+                                                      nullptr, QFileDialog::DontConfirmOverwrite);
+    if (name.isEmpty()) return;
+    saveLayoutTo(name);
+}
+
+void DiagramsPage::bOLClick() {
+    const QString folder = QString::fromStdString(paint_.options->ProgramFolder);
+    const QString name = QFileDialog::getOpenFileName(this, msg(kMsgOpenLayout), folder, QStringLiteral("sl3 (*.sl3)"));
+    if (name.isEmpty()) return;
+    openLayoutFrom(name);
+}
+
+// ---- showing the page ----
+
+void DiagramsPage::enableDiagramButtons() {
+    const bool any = !diagrams().isEmpty();
+    for (const char* name : kDiagramButtons)
+        if (auto* w = findChild<QWidget*>(QLatin1String(name))) w->setEnabled(any);
+    zoomTrack_->setEnabled(any);
+}
+
+void DiagramsPage::onPageShown() {
+    if (QWidget* top = window()) {
+        for (const char* name : {"GBSR", "bAEM"})
+            if (auto* w = top->findChild<QWidget*>(QLatin1String(name))) w->hide();
+    }
+    enableDiagramButtons();
+    infoPanel_->setCaption(msg(kMsgCaptionIdle));
+    headerEdit_->setFocus();
+}
+
+void DiagramsPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A layout built while the page was hidden was measured on a box that
+    // had not been laid out; build it again at the width it is seen at.
+    if (!diagrams().isEmpty() && builtForWidth_ != diagramClientWidth()) RebuildDiagrams(view_.Zoom);
+    onPageShown();
 }
 
 }  // namespace kalvex

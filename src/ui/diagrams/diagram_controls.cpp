@@ -1,0 +1,274 @@
+#include "ui/diagrams/diagram_controls.h"
+
+#include <QDragEnterEvent>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "core/diagrams/diagram_drawing.h"
+#include "core/diagrams/text_helpers.h"
+
+namespace kalvex {
+
+namespace {
+
+const QColor kSkyBlue(166, 202, 240);
+const QColor kNavy(0, 0, 128);
+const QColor kGrey(128, 128, 128);
+const QColor kSilver(192, 192, 192);
+
+QFont tileFont() {
+    QFont font("Arial");
+    font.setPointSize(7);
+    return font;
+}
+
+QString detailLength(double v, const Options* o) {
+    if (!o || o->DetailLenScale == 0) return QString::fromStdString(formatFixed(v, 0));
+    return QString::fromStdString(formatScaled(v, o->DetailLenScale, o->DetailLenDigits));
+}
+
+TextExtent extentOf(const QFontMetrics& fm, const QString& text) {
+    return {fm.horizontalAdvance(text), fm.height()};
+}
+
+// A 1-pixel frame over (left, top, right, bottom) exclusive of right and
+// bottom, as the canvas draws a rectangle.
+void frame(QPainter& p, int left, int top, int right, int bottom) {
+    if (right - left < 1 || bottom - top < 1) return;
+    p.drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
+}
+
+void drawLabels(QPainter& p, const QRect& r, const QString& center, const QString& a, const QString& b, bool turned,
+                bool alwaysCenter) {
+    const QFontMetrics fm(p.font());
+    const TileLabels l =
+        PlaceTileLabels(r.width(), r.height(), extentOf(fm, center), extentOf(fm, a), extentOf(fm, b), turned, alwaysCenter);
+    if (l.sizes) {
+        drawTurnedText(p, r.x() + l.aX, r.y() + l.aY, a, 0);
+        drawTurnedText(p, r.x() + l.bX, r.y() + l.bY, b, 90);
+    }
+    if (l.number) drawTurnedText(p, r.x() + l.numberX, r.y() + l.numberY, center, l.numberTurned ? 90 : 0);
+}
+
+}  // namespace
+
+QPixmap DiagramPaintContext::texture(int matIndex) const {
+    if (matIndex >= 0 && matIndex < textures.size()) return textures[matIndex];
+    return {};
+}
+
+float DiagramPaintContext::kerf(int matIndex) const {
+    if (!store || matIndex < 0 || std::size_t(matIndex) >= store->MaterialKerf.size()) return 0;
+    return store->MaterialKerf[std::size_t(matIndex)];
+}
+
+void tileTexture(QPainter& p, const QRect& rect, const QPixmap& texture) {
+    if (texture.isNull()) {
+        p.fillRect(rect, QColor(222, 214, 198));
+        return;
+    }
+    const QPixmap tile = texture.size() == QSize(16, 16) ? texture : texture.scaled(16, 16);
+    p.drawTiledPixmap(rect, tile);
+}
+
+void drawTurnedText(QPainter& p, int x, int y, const QString& text, int angle) {
+    const int ascent = p.fontMetrics().ascent();
+    if (angle == 0) {
+        p.drawText(x, y + ascent, text);
+        return;
+    }
+    p.save();
+    p.translate(x, y);
+    p.rotate(-angle);
+    p.drawText(0, ascent, text);
+    p.restore();
+}
+
+// ---- TDetail ----
+
+void TDetail::paint(QPainter& p, const DiagramPaintContext& context) const {
+    tileTexture(p, rect, context.texture(record.MatIndex));
+    const bool dark = DarkTileScheme(record.MatIndex);
+    const QColor lines = dark ? Qt::black : Qt::white;
+    const QColor gapLines = dark ? kGrey : kSilver;
+
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(lines, 1));
+    frame(p, rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height());
+
+    const double gap = record.SetZ ? context.gap() : 0.0;
+    const int d = GapFrameInset(gap, record.SetZ != 0, record.PD, Scale);
+    if (d >= 0) {
+        p.setPen(QPen(gapLines, 1));
+        frame(p, rect.left() + d, rect.top() + d, rect.left() + rect.width() - d, rect.top() + rect.height() - d);
+    }
+    // Outlines of drawing shapes come with the DXF import; until then an "A"
+    // detail is drawn as its bounding rectangle.
+
+    p.setPen(lines);
+    const QString a = detailLength(Rotated ? record.Y : record.X, context.options);
+    const QString b = detailLength(Rotated ? record.X : record.Y, context.options);
+    drawLabels(p, rect, QString::number(record.NC), a, b, Rotated, false);
+}
+
+// ---- TRest ----
+
+void TRest::paint(QPainter& p, const DiagramPaintContext& context) const {
+    p.setPen(QPen(Qt::white, 1));
+    p.setBrush(Qt::NoBrush);
+    frame(p, rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height());
+    if (rect.width() > 2 && rect.height() > 2) p.fillRect(rect.adjusted(1, 1, -1, -1), kNavy);
+    p.setPen(Qt::white);
+    drawLabels(p, rect, QStringLiteral("R"), detailLength(record.W, context.options),
+               detailLength(record.H, context.options), false, true);
+}
+
+// ---- MList ----
+
+MList::MList(QWidget* parent, const QRect& geometry, const List& sheet, int sheetIndex, const QString& materialName,
+             const DiagramPaintContext* context)
+    : QWidget(parent), sheet_(sheet), tag_(sheetIndex), materialName_(materialName), context_(context) {
+    setObjectName(QStringLiteral("MList"));
+    sheet_.Cuts.clear();
+    sheet_.CutLength = 0;
+    setGeometry(geometry);
+    setFixedSize(geometry.size());
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+float MList::WastePercent() const { return sheet_.Area != 0 ? sheet_.WasteArea * 100 / sheet_.Area : 0; }
+float MList::RestPercent() const { return sheet_.Area != 0 ? sheet_.RestArea * 100 / sheet_.Area : 0; }
+
+TDetail& MList::addDetail(TDetail tile) {
+    details_.push_back(std::make_unique<TDetail>(std::move(tile)));
+    return *details_.back();
+}
+
+TRest& MList::addRest(TRest tile) {
+    rests_.push_back(std::make_unique<TRest>(std::move(tile)));
+    update(rests_.back()->rect);
+    return *rests_.back();
+}
+
+DiagramHit MList::hitTest(const QPoint& pos) const {
+    for (auto it = rests_.rbegin(); it != rests_.rend(); ++it)
+        if ((*it)->rect.contains(pos)) return {nullptr, it->get()};
+    for (auto it = details_.rbegin(); it != details_.rend(); ++it)
+        if ((*it)->rect.contains(pos)) return {it->get(), nullptr};
+    return {};
+}
+
+void MList::paintSheet(QPainter& p) const {
+    tileTexture(p, rect(), context_->texture(sheet_.MatIndex));
+    const LayoutStore* store = context_->store;
+    if (context_->ShowCutLines && store) {
+        const auto& sheets = store->slot(store->ShownSlot).Sheets;
+        const auto m = std::size_t(sheet_.MatIndex);
+        if (m < sheets.size() && tag_ >= 0 && std::size_t(tag_) < sheets[m].size()) {
+            QPen pen(kSkyBlue, 1, Qt::DotLine);
+            p.setPen(pen);
+            const float kerf = context_->kerf(sheet_.MatIndex);
+            const float s = context_->PixelScale;
+            for (const CutSegment& c : sheets[m][std::size_t(tag_)].Cuts)
+                for (const PixelLine& l : CutSegmentPixelLines(c, kerf, s, context_->placeBottomUp()))
+                    p.drawLine(l.x1, l.y1, l.x2, l.y2);
+        }
+    }
+    if (sheet_.Copies > 1) {
+        p.setPen(QPen(Qt::red, 2));
+        p.drawLine(width() - 1, 0, width() - 1, height());
+    }
+}
+
+void MList::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    try {
+        paintSheet(p);
+        p.setFont(tileFont());
+        const QRect dirty = event->rect();
+        for (const auto& d : details_)
+            if (d->rect.intersects(dirty)) d->paint(p, *context_);
+        for (const auto& r : rests_)
+            if (r->rect.intersects(dirty)) r->paint(p, *context_);
+    } catch (...) {
+        // A damaged record must not stop the page from painting.
+    }
+}
+
+void MList::mouseMoveEvent(QMouseEvent* event) {
+    const DiagramHit hit = hitTest(event->position().toPoint());
+    emit hovered(this, hit.detail, hit.rest);
+    QWidget::mouseMoveEvent(event);
+}
+
+void MList::mousePressEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    const DiagramHit hit = hitTest(pos);
+    if (hit.rest)
+        emit restPressed(this, hit.rest, event);
+    else if (hit.detail)
+        emit detailPressed(this, hit.detail, event);
+    else
+        emit sheetPressed(this, pos, event);
+}
+
+void MList::dragEnterEvent(QDragEnterEvent* event) { event->ignore(); }
+void MList::dragMoveEvent(QDragMoveEvent* event) { event->ignore(); }
+
+// ---- UnplacedStrip ----
+
+UnplacedStrip::UnplacedStrip(const DiagramPaintContext* context, QWidget* parent) : QWidget(parent), context_(context) {
+    setObjectName(QStringLiteral("SBUContents"));
+    setMouseTracking(true);
+    setAcceptDrops(true);
+}
+
+void UnplacedStrip::clear() {
+    details_.clear();
+    update();
+}
+
+TDetail& UnplacedStrip::addDetail(TDetail tile) {
+    details_.push_back(std::make_unique<TDetail>(std::move(tile)));
+    return *details_.back();
+}
+
+void UnplacedStrip::fitToTiles() {
+    QRect bounds(0, 0, 1, 1);
+    for (const auto& d : details_) bounds = bounds.united(d->rect);
+    resize(bounds.right() + 6, bounds.bottom() + 3);
+    update();
+}
+
+const TDetail* UnplacedStrip::hitTest(const QPoint& pos) const {
+    for (auto it = details_.rbegin(); it != details_.rend(); ++it)
+        if ((*it)->rect.contains(pos)) return it->get();
+    return nullptr;
+}
+
+void UnplacedStrip::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    try {
+        p.setFont(tileFont());
+        for (const auto& d : details_)
+            if (d->rect.intersects(event->rect())) d->paint(p, *context_);
+    } catch (...) {
+    }
+}
+
+void UnplacedStrip::mouseMoveEvent(QMouseEvent* event) {
+    if (const TDetail* d = hitTest(event->position().toPoint())) emit hovered(d);
+    QWidget::mouseMoveEvent(event);
+}
+
+void UnplacedStrip::mousePressEvent(QMouseEvent* event) {
+    if (const TDetail* d = hitTest(event->position().toPoint())) emit detailPressed(d, event);
+}
+
+void UnplacedStrip::dragEnterEvent(QDragEnterEvent* event) { event->ignore(); }
+
+}  // namespace kalvex

@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -22,8 +23,16 @@
 #include <vector>
 
 #include "core/app/messages.h"
+#include "core/job/catalogue_edits.h"
 #include "platform/registry.h"
 #include "ui/about_window.h"
+#include "ui/calculation_controller.h"
+#include "ui/database/catalogue_section.h"
+#include "ui/database/database_controller.h"
+#include "ui/database/lamp.h"
+#include "ui/database/name_sections.h"
+#include "ui/job/job_tables_view.h"
+#include "ui/job_files_controller.h"
 #include "ui/pages/data_page.h"
 #include "ui/pages/diagrams_page.h"
 #include "ui/pages/settings_page.h"
@@ -69,7 +78,7 @@ TfrmMain::TfrmMain(const QString& programFolder, QWidget* parent)
     central->setObjectName("MainClient");
     pages_ = new QTabWidget(central);
     pages_->setObjectName("PageControl1");
-    dataPage_ = new DataPage;
+    dataPage_ = new DataPage(options_);
     dataPage_->setObjectName("tsData");
     diagramsPage_ = new DiagramsPage;
     diagramsPage_->setObjectName("tsDiagrams");
@@ -92,6 +101,21 @@ TfrmMain::TfrmMain(const QString& programFolder, QWidget* parent)
 
     buildMenu();
 
+    db_ = new DatabaseController(tdm_, options_, programFolder_, this, Prompts::standard(), this);
+    db_->applyLanguage = [this] { ApplyLanguage(); };
+    db_->setLamp(dataPage_->lamp());
+    // Ending the program from the connection dialog must work before the
+    // event loop runs, when QCoreApplication::exit alone would be lost.
+    connect(db_, &DatabaseController::exitRequested, this, [] {
+        QCoreApplication::exit(0);
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    });
+    buildSettingsSections();
+
+    calc_ = new CalculationController(*this, store_, this);
+    files_ = new JobFilesController(*this, this);
+    wireJobTables();
+
     statusTimer_ = new QTimer(this);
     statusTimer_->setObjectName("Timer1");
     statusTimer_->setInterval(1000);
@@ -100,6 +124,8 @@ TfrmMain::TfrmMain(const QString& programFolder, QWidget* parent)
     statusTimer_->setTimerType(Qt::PreciseTimer);
     connect(statusTimer_, &QTimer::timeout, this, &TfrmMain::onStatusTimer);
 
+    connect(dataPage_->runButton(), &QToolButton::clicked, calc_, &CalculationController::run);
+    connect(calc_, &CalculationController::completed, this, &TfrmMain::onCalculationCompleted);
     auto* runKey = new QShortcut(QKeySequence(Qt::Key_F9), this);
     connect(runKey, &QShortcut::activated, this, [this] {
         if (dataPage_->runButton()->isEnabled()) dataPage_->runButton()->click();
@@ -109,6 +135,84 @@ TfrmMain::TfrmMain(const QString& programFolder, QWidget* parent)
 }
 
 TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::buildSettingsSections() {
+    auto place = [this](SettingsPage::Section section, QWidget* content) {
+        QWidget* panel = settingsPage_->sectionPanel(section);
+        auto* layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+    };
+    catalogueSection_ = new CatalogueSection(tdm_, Prompts::standard());
+    tapeSection_ = new TapeSection(tdm_, Prompts::standard());
+    notesSection_ = new NotesSection(tdm_, Prompts::standard());
+    place(SettingsPage::Materials, catalogueSection_);
+    place(SettingsPage::EdgeTapes, tapeSection_);
+    place(SettingsPage::Notes, notesSection_);
+    connect(settingsPage_, &SettingsPage::sectionShown, this, [this](int section) {
+        if (!db_->databaseReady()) return;
+        if (section == SettingsPage::Materials) catalogueSection_->activate();
+        if (section == SettingsPage::EdgeTapes) tapeSection_->activate();
+        if (section == SettingsPage::Notes) notesSection_->activate();
+    });
+    connect(settingsPage_->connectButton(), &QPushButton::clicked, this, [this] { db_->ShowConnectionDialog(); });
+
+    // What catalogue edits do to the job's rows.
+    catalogueSection_->materialEdited = [this](int num, const QString& name, double kw) {
+        ApplyMaterialEdit(dataPage_->jobTables()->tables(), num, name.toStdString(), kw, options_);
+        dataPage_->jobTables()->tablesReset();
+    };
+    catalogueSection_->materialDeleted = [this](int num) {
+        RemoveMaterialRows(dataPage_->jobTables()->tables(), num);
+        dataPage_->jobTables()->tablesReset();
+    };
+    tapeSection_->setSidePickers(dataPage_->jobTables()->tapePickers());
+    tapeSection_->tapeRenamed = [this](const QString& oldName, const QString& newName) {
+        RenameTapeInRows(dataPage_->jobTables()->tables().rxD, oldName.toStdString(), newName.toStdString());
+        dataPage_->jobTables()->tablesReset();
+    };
+}
+
+void TfrmMain::wireJobTables() {
+    JobTablesView* view = dataPage_->jobTables();
+    connect(view, &JobTablesView::statusRequested, this, qOverload<const StatusMessage&>(&TfrmMain::ShowStatus));
+    connect(view, &JobTablesView::rowsPresenceChanged, this, &TfrmMain::setJobTablesHaveRows);
+    JobMainMenu menu;
+    menu.selectAll = selectAllAction_;
+    menu.clearTables = clearTablesAction_;
+    menu.deleteSelected = deleteSelectedAction_;
+    for (int i = 0; i < 4; ++i) menu.sort[i] = sortActions_[i];
+    view->connectMainMenu(menu);
+
+    connect(dataPage_->saveProjectButton(), &QToolButton::clicked, files_, &JobFilesController::saveProject);
+    connect(dataPage_->addProjectButton(), &QToolButton::clicked, files_, &JobFilesController::addProject);
+    connect(importTextAction_, &QAction::triggered, files_, &JobFilesController::importTextFile);
+    connect(importKalvex2Action_, &QAction::triggered, files_, &JobFilesController::importKalvex2File);
+    for (QAction* a : {selectAllAction_, clearTablesAction_, importTextAction_, importKalvex2Action_})
+        a->setEnabled(true);
+}
+
+void TfrmMain::ReloadCatalogue(int pageIndex) {
+    if (!db_->databaseReady()) return;
+    JobTablesView* view = dataPage_->jobTables();
+    CatalogueTargets targets;
+    targets.materialMenu = materialMenu_;
+    targets.materialChosen = [view](int ind) { view->chooseMaterialBoth(ind); };
+    targets.dataPreparationActive = pageIndex == PageData;
+    view->fillCatalogueTargets(targets);
+    if (!db_->ReloadCatalogue(targets)) return;
+    QList<QPixmap> pictures;
+    for (int i = 0; i < int(db_->catalogue().size()); ++i) pictures.append(db_->picture(i));
+    view->setCatalogue(db_->catalogue(), pictures);
+    materialMenu_->setEnabled(!db_->catalogue().empty());
+}
+
+void TfrmMain::onCalculationCompleted(int slot, bool stopped) {
+    (void)slot;
+    (void)stopped;
+    // The diagram view of the new slot and its history entry hang on this.
+    emit calculationCompleted(slot);
+}
 
 void TfrmMain::buildStatusArea(QWidget* central) {
     bottomPanel_ = new QFrame(central);
@@ -237,6 +341,10 @@ void TfrmMain::applyMenuTexts() {
 
 void TfrmMain::ApplyLanguage() {
     messages().setLanguage(options_.Language);
+    if (db_) db_->retranslate();
+    if (catalogueSection_) catalogueSection_->retranslate();
+    if (tapeSection_) tapeSection_->retranslate();
+    if (notesSection_) notesSection_->retranslate();
     if (messages().language() == LangPolish) {
         const QString terms = QDir(programFolder_).filePath("TermsP.txt");
         const PolishTermsResult r = LoadPolishTerms(messages(), terms.toStdString());
@@ -317,8 +425,9 @@ void TfrmMain::onPageShown(int index) {
         // "Экспорт" is never shown again once hidden.
         exportAction_->setVisible(false);
     }
-    // The catalogue reload and the hiding of the saved-rests panel `GBSR` and
-    // the material editor `bAEM` hang on this.
+    ReloadCatalogue(index);
+    // The hiding of the saved-rests panel `GBSR` and the material editor
+    // `bAEM` hang on this.
     emit pageShown(index);
 }
 
@@ -344,12 +453,13 @@ void TfrmMain::showEvent(QShowEvent* event) {
 
 void TfrmMain::firstShow() {
     loadOptionsStep();
-    // Next: open the database and load the materials catalogue.
+    if (!db_->ConnectDatabase()) return;  // the user chose to end the program
     databaseStepDone_ = true;
+    dataPage_->runButton()->setEnabled(true);
 
-    // Next: create the shape lists and read the job state files "Kalvex3.dat"
-    // and "Kalvex3.dac" into the job tables and the shape store; put the
-    // grids on their last rows.
+    // The job state files need the catalogue: rows of unknown materials go.
+    ReloadCatalogue(PageData);
+    files_->restoreJobState();
 
     ShowStatus(msg(30), IconNone, 10);
 
@@ -414,7 +524,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     }
     statusTimer_->stop();
     SaveOptions();
-    // Next: write the job state files, then close the database.
+    if (databaseStepDone_) files_->saveJobState();
+    tdm_.close();
     SaveGridWidths();
     event->accept();
 }

@@ -8,6 +8,8 @@
 
 #include "core/app/options.h"
 #include "core/common/status.h"
+#include "core/engine/store.h"
+#include "platform/database/tdm.h"
 
 class QAction;
 class QCloseEvent;
@@ -21,7 +23,13 @@ class QTimer;
 
 namespace kalvex {
 
+class CalculationController;
+class CatalogueSection;
 class DataPage;
+class DatabaseController;
+class JobFilesController;
+class NotesSection;
+class TapeSection;
 class DiagramsPage;
 class SettingsPage;
 class StatusPanel;
@@ -58,6 +66,12 @@ public:
     QLabel* elapsedLabel() const { return elapsedLabel_; }            // LInd
     QPushButton* stopButton() const { return stopButton_; }           // bsSkinButton3
 
+    // The layout store: 101 history slots of layout records.
+    LayoutStore& layoutStore() { return store_; }
+    DatabaseController* database() const { return db_; }
+    CalculationController* calculation() const { return calc_; }
+    JobFilesController* jobFiles() const { return files_; }
+
     QTabWidget* pages() const { return pages_; }
     DataPage* dataPage() const { return dataPage_; }
     DiagramsPage* diagramsPage() const { return diagramsPage_; }
@@ -91,6 +105,8 @@ signals:
     // A page was shown once the database step of the first show has run;
     // pages and the catalogue hook their own show work here.
     void pageShown(int index);
+    // A calculation has ended and `slot` is the shown slot.
+    void calculationCompleted(int slot);
 
 public slots:
     void openHelp();
@@ -116,6 +132,11 @@ private:
     void applyTableCommandRule();
     void setEditingMenusVisible(bool visible);
 
+    void buildSettingsSections();
+    void wireJobTables();
+    void ReloadCatalogue(int pageIndex);
+    void onCalculationCompleted(int slot, bool stopped);
+
     void SaveOptions();
     void LoadGridWidths();
     void SaveGridWidths();
@@ -124,6 +145,14 @@ private:
 
     QString programFolder_;
     Options options_;
+    LayoutStore store_;
+    TDM tdm_;
+    DatabaseController* db_ = nullptr;
+    CalculationController* calc_ = nullptr;
+    JobFilesController* files_ = nullptr;
+    CatalogueSection* catalogueSection_ = nullptr;
+    TapeSection* tapeSection_ = nullptr;
+    NotesSection* notesSection_ = nullptr;
 
     QTabWidget* pages_ = nullptr;
     DataPage* dataPage_ = nullptr;

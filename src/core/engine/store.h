@@ -24,7 +24,7 @@ public:
         std::vector<std::uint8_t> Computed;  // [material]
     };
 
-    std::array<Slot, kSlots> slots;
+    std::array<Slot, kSlots> slotRecords;
 
     std::vector<std::int32_t> SheetCount;   // [material]
     std::vector<std::int32_t> DetailCount;  // [material]
@@ -34,8 +34,8 @@ public:
     int NextSlot = 0;
     int ShownSlot = 0;
 
-    Slot& slot(int s) { return slots.at(static_cast<std::size_t>(s)); }
-    const Slot& slot(int s) const { return slots.at(static_cast<std::size_t>(s)); }
+    Slot& slot(int s) { return slotRecords.at(static_cast<std::size_t>(s)); }
+    const Slot& slot(int s) const { return slotRecords.at(static_cast<std::size_t>(s)); }
 
     std::vector<std::vector<List>>& Sheets(int s) { return slot(s).Sheets; }
     std::vector<std::vector<Detail>>& Details(int s) { return slot(s).Details; }

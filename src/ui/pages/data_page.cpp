@@ -3,71 +3,84 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QSplitter>
-#include <QTableView>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/app/messages.h"
 #include "core/app/options.h"
+#include "ui/database/lamp.h"
+#include "ui/job/job_grid.h"
+#include "ui/job/job_tables_view.h"
 #include "ui/pages/box_width.h"
 
 namespace kalvex {
 
 namespace {
 
-QGroupBox* tableBox(const char* boxName, QTableView*& grid, const char* gridName) {
-    auto* box = new QGroupBox;
-    box->setObjectName(boxName);
-    grid = new QTableView(box);
-    grid->setObjectName(gridName);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(grid);
-    return box;
+QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setAutoRaise(true);
+    return b;
 }
 
 }  // namespace
 
-DataPage::DataPage(QWidget* parent) : QWidget(parent) {
-    runButton_ = new QToolButton(this);
-    runButton_->setObjectName("bsSkinSpeedButton10");
-    runButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+DataPage::DataPage(Options& options, QWidget* parent) : QWidget(parent) {
+    runButton_ = toolButton(this, "bsSkinSpeedButton10", QStyle::SP_MediaPlay);
     runButton_->setEnabled(false);
+    saveButton_ = toolButton(this, "bSaveProject", QStyle::SP_DialogSaveButton);
+    addButton_ = toolButton(this, "bAddProject", QStyle::SP_DialogOpenButton);
+    totalAreasButton_ = toolButton(this, "bTotalAreas", QStyle::SP_FileDialogDetailedView);
+    lamp_ = new Lamp(this);
+    lamp_->setObjectName("cShape");
+
+    jobView_ = new JobTablesView(options, this);
+    jobView_->setObjectName("JobTables");
+    totalAreasButton_->setDefaultAction(jobView_->totalAreasAction());
+    totalAreasButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
     auto* toolbar = new QHBoxLayout;
+    toolbar->setSpacing(4);
     toolbar->addWidget(runButton_);
+    toolbar->addSpacing(12);
+    toolbar->addWidget(addButton_);
+    toolbar->addWidget(saveButton_);
+    toolbar->addSpacing(12);
+    toolbar->addWidget(totalAreasButton_);
     toolbar->addStretch(1);
+    toolbar->addWidget(lamp_);
 
-    sheetBox_ = tableBox("bsSkinGroupBox1", sheetGrid_, "GM");
-    detailBox_ = tableBox("bsSkinGroupBox2", detailGrid_, "GD");
-
-    splitter_ = new QSplitter(Qt::Horizontal, this);
-    splitter_->setObjectName("DataSplitter");
-    splitter_->setChildrenCollapsible(false);
-    splitter_->addWidget(sheetBox_);
-    splitter_->addWidget(detailBox_);
-    splitter_->setStretchFactor(0, 0);
-    splitter_->setStretchFactor(1, 1);
-    sheetBoxWidth_ = new BoxWidth(splitter_, sheetBox_);
+    sheetBoxWidth_ = new BoxWidth(jobView_->splitter(), jobView_->sheetBox());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(toolbar);
-    layout->addWidget(splitter_, 1);
+    layout->addWidget(jobView_, 1);
 
     applyTexts();
 }
 
+QGroupBox* DataPage::sheetBox() const { return jobView_->sheetBox(); }
+QGroupBox* DataPage::detailBox() const { return jobView_->detailBox(); }
+QTableView* DataPage::sheetGrid() const { return jobView_->sheetGrid(); }
+QTableView* DataPage::detailGrid() const { return jobView_->detailGrid(); }
+
 int DataPage::sheetBoxWidth() const { return sheetBoxWidth_->width(); }
 
-void DataPage::showOptions(const Options& options) { sheetBoxWidth_->setWidth(options.SheetBoxWidth); }
+void DataPage::showOptions(const Options& options) {
+    sheetBoxWidth_->setWidth(options.SheetBoxWidth);
+    jobView_->applyOptions();
+}
 
 void DataPage::applyTexts() {
     runButton_->setText(QString::fromStdString(Text(21)));
-    sheetBox_->setTitle(QString::fromStdString(Text(25)));
-    detailBox_->setTitle(QString::fromStdString(Text(26)));
+    addButton_->setText(QString::fromStdString(Text(22)));
+    saveButton_->setText(QString::fromStdString(Text(23)));
+    jobView_->applyTexts();
 }
 
 }  // namespace kalvex

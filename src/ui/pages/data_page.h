@@ -1,12 +1,10 @@
 #pragma once
-// The page "Подготовка данных": the sheet table box `bsSkinGroupBox1` with
-// the grid `GM` beside the detail table box `bsSkinGroupBox2` with the grid
-// `GD`, and the run button `bsSkinSpeedButton10`.
+// The page "Подготовка данных": its toolbar (run, save and add project,
+// total areas, the database lamp `cShape`) above the job tables.
 
 #include <QWidget>
 
 class QGroupBox;
-class QSplitter;
 class QTableView;
 class QToolButton;
 
@@ -14,18 +12,25 @@ namespace kalvex {
 
 struct Options;
 class BoxWidth;
+class JobTablesView;
+class Lamp;
 
 class DataPage : public QWidget {
     Q_OBJECT
 public:
-    explicit DataPage(QWidget* parent = nullptr);
+    explicit DataPage(Options& options, QWidget* parent = nullptr);
 
-    QGroupBox* sheetBox() const { return sheetBox_; }
-    QGroupBox* detailBox() const { return detailBox_; }
-    QTableView* sheetGrid() const { return sheetGrid_; }    // GM
-    QTableView* detailGrid() const { return detailGrid_; }  // GD
-    // "Выполнить расчет (F9)"; disabled until a calculation can be started.
+    JobTablesView* jobTables() const { return jobView_; }
+    QGroupBox* sheetBox() const;
+    QGroupBox* detailBox() const;
+    QTableView* sheetGrid() const;   // GM
+    QTableView* detailGrid() const;  // GD
+    // "Выполнить расчет (F9)"; disabled until the database is ready and while
+    // a calculation runs.
     QToolButton* runButton() const { return runButton_; }
+    QToolButton* saveProjectButton() const { return saveButton_; }
+    QToolButton* addProjectButton() const { return addButton_; }
+    Lamp* lamp() const { return lamp_; }  // cShape
 
     // Width of `bsSkinGroupBox1` (option SheetBoxWidth).
     int sheetBoxWidth() const;
@@ -34,12 +39,12 @@ public:
     void applyTexts();
 
 private:
-    QSplitter* splitter_;
-    QGroupBox* sheetBox_;
-    QGroupBox* detailBox_;
-    QTableView* sheetGrid_;
-    QTableView* detailGrid_;
+    JobTablesView* jobView_;
     QToolButton* runButton_;
+    QToolButton* saveButton_;
+    QToolButton* addButton_;
+    QToolButton* totalAreasButton_;
+    Lamp* lamp_;
     BoxWidth* sheetBoxWidth_;
 };
 

@@ -55,6 +55,13 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
         panels_->addWidget(panel);
     }
 
+    // The database connection button of the basic section.
+    connectButton_ = new QPushButton(panels_->widget(Basic));
+    connectButton_->setObjectName("bBc");
+    auto* basicLayout = new QVBoxLayout(panels_->widget(Basic));
+    basicLayout->addWidget(connectButton_, 0, Qt::AlignLeft);
+    basicLayout->addStretch(1);
+
     okButton_ = new QPushButton("Ok", right);
     okButton_->setObjectName("bsSkinButton2");
     // Enabled once the page's option controls exist to be applied.
@@ -95,6 +102,7 @@ void SettingsPage::showSection(int section) {
     if (sectionList_->currentRow() != section) sectionList_->setCurrentRow(section);
     heading_->setText(QString::fromStdString(Text(kSections[section].headingRow)));
     panels_->setCurrentIndex(section);
+    emit sectionShown(section);
 }
 
 int SettingsPage::currentSection() const { return panels_->currentIndex(); }
@@ -106,6 +114,7 @@ void SettingsPage::showOptions(const Options& options) { listPanelWidth_->setWid
 void SettingsPage::ApplySettings(Options&) {}
 
 void SettingsPage::applyTexts() {
+    connectButton_->setText(QString::fromStdString(Text(334)));
     for (int i = 0; i < SectionCount; ++i)
         sectionList_->item(i)->setText(QString::fromStdString(Text(kSections[i].headingRow)));
     if (currentSection() >= 0) heading_->setText(QString::fromStdString(Text(kSections[currentSection()].headingRow)));

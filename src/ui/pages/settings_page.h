@@ -27,6 +27,7 @@ public:
     QWidget* sectionPanel(Section s) const;
     QListWidget* sectionList() const { return sectionList_; }
     QPushButton* okButton() const { return okButton_; }
+    QPushButton* connectButton() const { return connectButton_; }  // bBc
     void showSection(int section);
     int currentSection() const;
 
@@ -41,6 +42,10 @@ public:
 
     void applyTexts();
 
+signals:
+    // A section was chosen (its panel now shows).
+    void sectionShown(int section);
+
 private:
     QSplitter* splitter_;
     QWidget* listPanel_;
@@ -48,6 +53,7 @@ private:
     QLabel* heading_;
     QStackedWidget* panels_;
     QPushButton* okButton_;
+    QPushButton* connectButton_;
     BoxWidth* listPanelWidth_;
 };
 

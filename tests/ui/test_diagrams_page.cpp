@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <cmath>
 #include <memory>
 
 #include "ui/diagrams/core_layout.h"
@@ -230,6 +231,22 @@ private slots:
         QCOMPARE(page->infoLines()[5], QString("Количество копий: 3"));
     }
 
+    void showingThePage() {
+        store_ = std::make_unique<LayoutStore>();
+        page_ = std::make_unique<DiagramsPage>();
+        page_->setStore(store_.get());
+        page_->setCatalogue(&catalogue_);
+        page_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+        // Nothing calculated: the scroll box stays hidden and the tools are off.
+        page_->RebuildDiagrams(1.0f);
+        QVERIFY(!page_->diagramBox()->isVisible());
+        for (const char* name : {"bS", "bVL", "bSDET", "bVR", "bSL"}) QVERIFY2(!child<QWidget>(name)->isEnabled(), name);
+        QVERIFY(child<QWidget>("bOL")->isEnabled());
+        QCOMPARE(page_->infoCaption(), QString("Sheets, Parts and Offcuts"));
+        QTRY_VERIFY(child<QLineEdit>("RHeader")->hasFocus());
+    }
+
     void zoomIsAtLeastTwentyFive() {
         DiagramsPage* page = calculated(groupedJob(catalogue_));
         QVERIFY(page);
@@ -279,9 +296,15 @@ private slots:
         QCOMPARE(glass->CutLength(), 0.0f);
         QCOMPARE(countColour(glass->grab().toImage(), kSkyBlue), 0);
 
+        // Refresh derives the cut lengths without drawing the lines.
+        const List& record = store_->Sheets(store_->ShownSlot)[1][0];
+        child<QToolButton>("bRefresh")->click();
+        QVERIFY(record.CutLength > 0);
+        QCOMPARE(glass->CutLength(), record.CutLength);
+        QCOMPARE(countColour(glass->grab().toImage(), kSkyBlue), 0);
+
         child<QToolButton>("bVR")->click();
         QVERIFY(page->viewState().ShowCutLines);
-        const List& record = store_->Sheets(store_->ShownSlot)[1][0];
         QVERIFY(!record.Cuts.empty());
         QCOMPARE(glass->CutLength(), record.CutLength);
         QVERIFY(countColour(glass->grab().toImage(), kSkyBlue) > 0);
@@ -357,7 +380,7 @@ private slots:
         QCOMPARE(countColour(narrowInside, texture), narrowInside.width() * narrowInside.height());
     }
 
-    void unplacedStripStacksCopies() {
+    void unplacedStripAndRestTiles() {
         store_ = std::make_unique<LayoutStore>();
         auto& s = store_->slot(0);
         s.Sheets = {{List{}}};
@@ -395,6 +418,19 @@ private slots:
             d.Y = 100;
             s.Details[0].push_back(d);
         }
+        RestM rest;
+        rest.X = 1000;
+        rest.Y = 500;
+        rest.W = 800;
+        rest.H = 400;
+        rest.SheetIndex = 0;
+        rest.Num = sheet.Num;
+        rest.Pieces = 1;
+        rest.Name = "R17";
+        s.Rests = {rest};
+        RestM elsewhere = rest;
+        elsewhere.SheetIndex = 3;  // no such diagram: no tile
+        s.Rests.push_back(elsewhere);
         store_->SheetCount = {1};
         store_->DetailCount = {8};
         store_->MaterialKerf = {4};
@@ -421,6 +457,20 @@ private slots:
         QTRY_COMPARE(page_->infoCaption(), QString("Part"));
         QCOMPARE(page_->infoLines(), (QStringList{" ", "Part No 7", "Size: 400 x 300 mm.", "Not Rotated",
                                                   "Material: Chipboard", "Quantity of Parts: 5", "Notes: left"}));
+
+        // The rest lies over the sheet at the rounded scaled position.
+        MList* diagram = page_->diagrams().front();
+        QCOMPARE(diagram->rests().size(), std::size_t(1));
+        const float k = page_->viewState().PixelScale;
+        const TRest& tile = *diagram->rests().front();
+        QCOMPARE(tile.rect, QRect(int(std::lround(1000 * k)), int(std::lround(500 * k)), int(std::lround(800 * k)),
+                                  int(std::lround(400 * k))));
+        QTest::mouseMove(diagram, tile.rect.center());
+        QTRY_COMPARE(page_->infoCaption(), QString("Offcut"));
+        QCOMPARE(page_->infoLines().mid(0, 6),
+                 (QStringList{" ", "Size: 800 x 400 mm.", "R17", " ", " ", "Sheet No 1"}));
+        QCOMPARE(diagram->grab().toImage().pixelColor(tile.rect.center() + QPoint(0, tile.rect.height() / 4)),
+                 QColor(0, 0, 128));
     }
 
     void savedLayoutOpensBack() {
@@ -639,7 +689,10 @@ private slots:
         QTRY_COMPARE(page_->infoCaption(), QString("Part"));
 
         const QString png = qEnvironmentVariable("KALVEX_DIAGRAM_PNG");
-        if (!png.isEmpty()) QVERIFY(page_->grab().save(png));
+        if (!png.isEmpty()) {
+            QTest::qWait(50);  // the information panel's layout follows its new text
+            QVERIFY(page_->grab().save(png));
+        }
     }
 
     void cleanup() {

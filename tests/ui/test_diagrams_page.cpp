@@ -505,6 +505,7 @@ private slots:
         QVERIFY(page->openLayoutFrom(file));
         QCOMPARE(store_->ShownSlot, calculatedSlot + 1);
         QCOMPARE(child<QLineEdit>("RHeader")->text(), QString("Order 14"));
+        QCOMPARE(page->viewState().RHeader, std::string("Order 14"));
         QCOMPARE(page->lastStatus().text, "Open Layout \"" + file.toStdString() + "\"");
         QCOMPARE(page->diagrams().size(), 2);
         QCOMPARE(tileCount(page->diagrams()), 6);

@@ -194,6 +194,7 @@ void DiagramsPage::buildControls() {
     headerLabel_ = new QLabel(bar);
     headerEdit_ = new QLineEdit(bar);
     headerEdit_->setObjectName("RHeader");
+    connect(headerEdit_, &QLineEdit::textChanged, this, [this](const QString& text) { view_.RHeader = text.toStdString(); });
 
     barLayout->addWidget(zoomLabel_);
     barLayout->addWidget(zoomBox_);

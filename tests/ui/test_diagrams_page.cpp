@@ -244,6 +244,8 @@ private slots:
         for (const char* name : {"bS", "bVL", "bSDET", "bVR", "bSL"}) QVERIFY2(!child<QWidget>(name)->isEnabled(), name);
         QVERIFY(child<QWidget>("bOL")->isEnabled());
         QCOMPARE(page_->infoCaption(), QString("Sheets, Parts and Offcuts"));
+        page_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page_.get()));
         QTRY_VERIFY(child<QLineEdit>("RHeader")->hasFocus());
     }
 

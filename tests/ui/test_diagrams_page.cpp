@@ -541,6 +541,11 @@ private slots:
         auto* combo = child<QComboBox>("bsSkinHistory");
         QCOMPARE(combo->count(), 2);
 
+        // While a calculation rewrites the shown slot the page holds nothing of it.
+        page->releaseShownSlot();
+        QVERIFY(page->diagrams().isEmpty());
+        QVERIFY(!child<QWidget>("bSL")->isEnabled());
+
         emit combo->activated(0);
         QCOMPARE(store_->ShownSlot, 0);
         QCOMPARE(page->diagrams().size(), 2);

@@ -399,6 +399,16 @@ void DiagramsPage::RebuildDiagrams(float zoom) {
     diagramBox_->show();
 }
 
+void DiagramsPage::releaseShownSlot() {
+    clearInfo();
+    diagramBox_->hide();
+    const QList<MList*> old = diagrams();
+    for (auto it = old.rbegin(); it != old.rend(); ++it) delete *it;
+    strip_->clear();
+    strip_->resize(0, 0);
+    enableDiagramButtons();
+}
+
 void DiagramsPage::CreateRestTiles(const DiagramPlan& plan) {
     const QList<MList*> shown = diagrams();
     const auto& rests = store_->slot(store_->ShownSlot).Rests;

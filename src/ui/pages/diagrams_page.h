@@ -60,6 +60,11 @@ public:
     // diagrams, adds the history entry and resets the viewing mode.
     void onCalculationCompleted(int slot);
 
+    // Before a calculation rewrites the slot on show (a full history reuses
+    // slot 100): the controls are freed so that nothing reads the slot while
+    // the calculation thread writes it. The next rebuild shows a layout again.
+    void releaseShownSlot();
+
     // ---- the page's operations ----
     void RebuildDiagrams(float zoom);
     void RebuildUnplacedBox(float scale);

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QStyleFactory>
+#include <QTimer>
 
 #include "platform/single_instance.h"
 #include "platform/termination_signal.h"
 #include "ui/about_window.h"
+#include "ui/database/connection_dialog.h"
 #include "ui/main_window.h"
 
 int main(int argc, char** argv) {
@@ -25,8 +27,17 @@ int main(int argc, char** argv) {
     // Asked to stop from outside: close the way the user would, so the
     // options are written (and a running calculation still refuses).
     kalvex::TerminationSignal termination;
-    QObject::connect(&termination, &kalvex::TerminationSignal::terminationRequested, &mainWindow,
-                     &QWidget::close);
+    QObject::connect(&termination, &kalvex::TerminationSignal::terminationRequested, &mainWindow, [&mainWindow] {
+        // The connection dialog of the first show runs its own loop: end it
+        // as "end the program" would, or the process would outlive the window.
+        if (auto* dialog = qobject_cast<kalvex::TfrmCDB*>(QApplication::activeModalWidget())) {
+            dialog->done(kalvex::TfrmCDB::ExitProgram);
+            // The window may close before the main loop runs; the loop must
+            // then end as soon as it starts.
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        mainWindow.close();
+    });
 
     mainWindow.show();
     return app.exec();

@@ -48,9 +48,16 @@ namespace {
 QString msg(int row) { return QString::fromStdString(Text(row)); }
 
 std::vector<int> columnWidths(const QTableView* grid) {
-    const QHeaderView* header = grid->horizontalHeader();
+    QHeaderView* header = grid->horizontalHeader();
     std::vector<int> widths(header->count());
-    for (int i = 0; i < header->count(); ++i) widths[i] = header->sectionSize(i);
+    for (int i = 0; i < header->count(); ++i) {
+        // A hidden column reports no width; its own comes back once it is
+        // shown, and that is the width to keep.
+        const bool hidden = header->isSectionHidden(i);
+        if (hidden) header->setSectionHidden(i, false);
+        widths[i] = header->sectionSize(i);
+        if (hidden) header->setSectionHidden(i, true);
+    }
     return widths;
 }
 
@@ -115,6 +122,7 @@ TfrmMain::TfrmMain(const QString& programFolder, QWidget* parent)
     calc_ = new CalculationController(*this, store_, this);
     files_ = new JobFilesController(*this, this);
     wireJobTables();
+    wireDiagrams();
 
     statusTimer_ = new QTimer(this);
     statusTimer_->setObjectName("Timer1");
@@ -192,6 +200,18 @@ void TfrmMain::wireJobTables() {
         a->setEnabled(true);
 }
 
+void TfrmMain::wireDiagrams() {
+    JobTablesView* view = dataPage_->jobTables();
+    diagramsPage_->setStore(&store_);
+    diagramsPage_->setCatalogue(&db_->catalogue());
+    diagramsPage_->setOptions(&options_);
+    diagramsPage_->setDetailRowCount([view] { return int(view->tables().rxD.size()); });
+    diagramsPage_->setStatusSink([this](const StatusMessage& m) { ShowStatus(m); });
+    connect(this, &TfrmMain::calculationCompleted, diagramsPage_, &DiagramsPage::onCalculationCompleted);
+    connect(calc_, &CalculationController::shownSlotAboutToBeRewritten, diagramsPage_,
+            &DiagramsPage::releaseShownSlot);
+}
+
 void TfrmMain::ReloadCatalogue(int pageIndex) {
     if (!db_->databaseReady()) return;
     JobTablesView* view = dataPage_->jobTables();
@@ -204,12 +224,11 @@ void TfrmMain::ReloadCatalogue(int pageIndex) {
     QList<QPixmap> pictures;
     for (int i = 0; i < int(db_->catalogue().size()); ++i) pictures.append(db_->picture(i));
     view->setCatalogue(db_->catalogue(), pictures);
+    diagramsPage_->setTextures(db_->images16());
     materialMenu_->setEnabled(!db_->catalogue().empty());
 }
 
-void TfrmMain::onCalculationCompleted(int slot, bool stopped) {
-    (void)slot;
-    (void)stopped;
+void TfrmMain::onCalculationCompleted(int slot, bool) {
     // The diagram view of the new slot and its history entry hang on this.
     emit calculationCompleted(slot);
 }
@@ -354,6 +373,7 @@ void TfrmMain::ApplyLanguage() {
     dataPage_->applyTexts();
     stockPage_->applyTexts();
     settingsPage_->applyTexts();
+    diagramsPage_->retranslate();
     if (about_) about_->applyTexts();
 }
 

@@ -134,6 +134,7 @@ private:
 
     void buildSettingsSections();
     void wireJobTables();
+    void wireDiagrams();
     void ReloadCatalogue(int pageIndex);
     void onCalculationCompleted(int slot, bool stopped);
 

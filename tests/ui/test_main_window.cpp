@@ -14,6 +14,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +24,8 @@
 #include "core/app/messages.h"
 #include "core/app/options.h"
 #include "platform/registry.h"
+#include "ui/database/connection_dialog.h"
+#include "ui/database/database_controller.h"
 #include "ui/main_window.h"
 #include "ui/pages/data_page.h"
 #include "ui/status_panel.h"
@@ -57,9 +60,23 @@ class MainWindowTest : public QObject {
     std::unique_ptr<QTemporaryDir> folder_;
     std::unique_ptr<TfrmMain> window_;
 
-    TfrmMain* open() {
+    // The connection dialog of a first start is answered as a user would:
+    // "Соединиться" (which creates the database), then close.
+    static void answerConnectionDialog(TfrmMain* w) {
+        w->database()->execDialog = [](TfrmCDB& dialog) {
+            dialog.findChild<QPushButton*>("bO")->click();
+            return int(QDialog::Accepted);
+        };
+    }
+
+    TfrmMain* make() {
         window_ = std::make_unique<TfrmMain>(folder_->path());
-        window_->show();
+        answerConnectionDialog(window_.get());
+        return window_.get();
+    }
+
+    TfrmMain* open() {
+        make()->show();
         return window_.get();
     }
 
@@ -111,13 +128,13 @@ private slots:
 
     void mainMenu() {
         TfrmMain* w = open();
-        // Commands whose work lives elsewhere exist but cannot be used yet.
-        for (const char* name : {"miSelectAll", "miClearTables", "miDeleteSelected", "miSortMaterial",
-                                 "miImportText", "miImportKalvex2"}) {
+        for (const char* name : {"miSelectAll", "miClearTables", "miImportText", "miImportKalvex2"}) {
             QAction* a = find<QAction>(w, name);
             QVERIFY2(a, name);
-            QVERIFY2(!a->isEnabled(), name);
+            QVERIFY2(a->isEnabled(), name);
         }
+        // With both job tables empty there is nothing to delete or sort.
+        QVERIFY(!find<QAction>(w, "miDeleteSelected")->isEnabled());
         QVERIFY(!find<QMenu>(w, "mSort")->isEnabled());
         QCOMPARE(find<QAction>(w, "miHelp")->shortcut(), QKeySequence(Qt::Key_F1));
         QCOMPARE(find<QAction>(w, "miHelp")->text(), QString("Content"));
@@ -180,8 +197,7 @@ private slots:
     }
 
     void firstShowWithoutOptionsFile() {
-        window_ = std::make_unique<TfrmMain>(folder_->path());
-        TfrmMain* w = window_.get();
+        TfrmMain* w = make();
         QSignalSpy shown(w, &TfrmMain::pageShown);
         w->show();
         // The first page's show work runs once, after the options are in.
@@ -278,27 +294,27 @@ private slots:
 
     void closeKeepsPanelWidths() {
         Options o = defaultOptions(folder_->path().toStdString());
-        o.SheetBoxWidth = 321;
+        o.SheetBoxWidth = 451;
         o.SectionListWidth = 222;
         o.StockBoxWidth = 0;  // shown as 250
         o.SawWidth = 3.5f;
         writeOptions(folder_->path(), o);
 
         TfrmMain* w = open();
-        QTRY_COMPARE(find<QGroupBox>(w, "bsSkinGroupBox1")->width(), 321);
-        auto* splitter = find<QSplitter>(w, "DataSplitter");
+        QTRY_COMPARE(find<QGroupBox>(w, "bsSkinGroupBox1")->width(), 451);
+        auto* splitter = find<QSplitter>(w, "JobSplitter");
         QList<int> sizes = splitter->sizes();
-        sizes[1] += sizes[0] - 300;
-        sizes[0] = 300;
+        sizes[1] += sizes[0] - 430;
+        sizes[0] = 430;
         splitter->setSizes(sizes);  // as a drag of the splitter does
-        QTRY_COMPARE(find<QGroupBox>(w, "bsSkinGroupBox1")->width(), 300);
+        QTRY_COMPARE(find<QGroupBox>(w, "bsSkinGroupBox1")->width(), 430);
         w->showPage(TfrmMain::PageStock);
         QTRY_COMPARE(find<QGroupBox>(w, "bsSkinGroupBox3")->width(), 250);
         QVERIFY(w->close());
         window_.reset();
 
         const Options saved = readOptions(folder_->path());
-        QCOMPARE(saved.SheetBoxWidth, 300);
+        QCOMPARE(saved.SheetBoxWidth, 430);
         QCOMPARE(saved.SectionListWidth, 222);  // a page never shown keeps its width
         QCOMPARE(saved.StockBoxWidth, 250);
         QCOMPARE(saved.SawWidth, 3.5f);
@@ -309,12 +325,9 @@ private slots:
             const auto key = openOptionsKey();
             for (int i = 0; i < 4; ++i) key->setValue(QString("GMW%1").arg(i), 40 + i);
         }
-        window_ = std::make_unique<TfrmMain>(folder_->path());
+        make();
         QTableView* gm = window_->dataPage()->sheetGrid();
         QTableView* gd = window_->dataPage()->detailGrid();
-        QStandardItemModel sheets(0, 8), details(0, 12);
-        gm->setModel(&sheets);
-        gd->setModel(&details);
         const int designWidth = gm->horizontalHeader()->sectionSize(4);
         const int detailDesign = gd->horizontalHeader()->sectionSize(0);
         window_->show();
@@ -323,13 +336,18 @@ private slots:
         QCOMPARE(gm->horizontalHeader()->sectionSize(4), designWidth);
         QCOMPARE(gd->horizontalHeader()->sectionSize(0), detailDesign);
 
+        // Column 11 is hidden: its width must survive all the same, or the
+        // column would come back zero wide once shown.
+        QVERIFY(gd->horizontalHeader()->isSectionHidden(11));
         gd->horizontalHeader()->resizeSection(11, 77);
+        gd->horizontalHeader()->resizeSection(10, 66);
         QVERIFY(window_->close());
         window_.reset();
 
         const auto key = openOptionsKey();
         QCOMPARE(key->value("GMW3").toInt(), 43);
         QCOMPARE(key->value("GMW4").toInt(), designWidth);
+        QCOMPARE(key->value("GDW10").toInt(), 66);
         QCOMPARE(key->value("GDW11").toInt(), 77);
     }
 

@@ -57,7 +57,7 @@ void DatabaseController::retranslate() {
 int DatabaseController::runDialog() {
     if (applyLanguage) applyLanguage();
     dialog_->retranslate();
-    return dialog_->exec();
+    return execDialog(*dialog_);
 }
 
 void DatabaseController::storeDialogPath() {

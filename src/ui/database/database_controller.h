@@ -61,6 +61,9 @@ public:
     void setLamp(Lamp* cShape) { cShape_ = cShape; }
     // The window's ApplyLanguage, run before the dialog is shown.
     std::function<void()> applyLanguage;
+    // Runs the connection dialog modally and returns its result; tests
+    // answer it without a modal loop.
+    std::function<int(TfrmCDB& dialog)> execDialog = [](TfrmCDB& dialog) { return dialog.exec(); };
 
     // Connects at start-up or after a failed reload. Returns true when the
     // database is ready; false when the user chose to end the program

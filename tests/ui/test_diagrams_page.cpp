@@ -24,7 +24,11 @@
 #include <cmath>
 #include <memory>
 
-#include "ui/diagrams/core_layout.h"
+#include "core/diagrams/diagram_view.h"
+#include "core/diagrams/history.h"
+#include "core/diagrams/layout_file.h"
+#include "core/engine/calculate.h"
+#include "core/engine/store.h"
 #include "core/app/messages.h"
 #include "core/app/options.h"
 #include "core/files/batch.h"

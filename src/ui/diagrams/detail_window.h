@@ -7,7 +7,10 @@
 #include <QPixmap>
 #include <vector>
 
-#include "ui/diagrams/core_layout.h"
+#include "core/diagrams/diagram_view.h"
+#include "core/diagrams/history.h"
+#include "core/diagrams/layout_file.h"
+#include "core/engine/store.h"
 
 class QPushButton;
 class QTreeWidget;

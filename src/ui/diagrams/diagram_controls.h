@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "core/app/options.h"
-#include "ui/diagrams/core_layout.h"
+#include "core/diagrams/diagram_view.h"
+#include "core/diagrams/history.h"
+#include "core/diagrams/layout_file.h"
+#include "core/engine/store.h"
 #include "core/job/catalogue.h"
 
 class QPainter;

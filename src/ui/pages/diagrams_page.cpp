@@ -28,7 +28,11 @@
 
 #include "core/app/messages.h"
 #include "core/common/file_io.h"
-#include "ui/diagrams/core_layout.h"
+#include "core/diagrams/diagram_view.h"
+#include "core/diagrams/history.h"
+#include "core/diagrams/layout_file.h"
+#include "core/engine/cut_lines.h"
+#include "core/engine/store.h"
 #include "core/diagrams/text_helpers.h"
 #include "core/engine/random.h"
 #include "ui/diagrams/detail_window.h"

@@ -14,7 +14,10 @@
 
 #include "core/app/options.h"
 #include "core/common/status.h"
-#include "ui/diagrams/core_layout.h"
+#include "core/diagrams/diagram_view.h"
+#include "core/diagrams/history.h"
+#include "core/diagrams/layout_file.h"
+#include "core/engine/store.h"
 #include "core/job/catalogue.h"
 #include "ui/diagrams/diagram_controls.h"
 

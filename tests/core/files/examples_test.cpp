@@ -19,21 +19,31 @@ namespace {
 
 const std::string kExamples = std::string(KALVEX_SOURCE_DIR) + "/examples/";
 
+// The catalogue a new database starts with: the samples are for it, so their
+// catalogue numbers must be its numbers.
+Catalogue databaseSampleCatalogue() {
+    return {
+        {2, "Chipboard 16 mm oak", 4.4}, {1, "Chipboard 16 mm white", 4.4}, {6, "Float glass 4 mm", 0},
+        {7, "Float glass 6 mm", 0},      {5, "HDF 3 mm", 3},                {3, "MDF 19 mm", 4},
+        {8, "Mirror 4 mm", 0},           {4, "Plywood 18 mm birch", 3.2},
+    };
+}
+
 int pickerIndex(const std::string& name) {
-    const Catalogue c = testing::sampleCatalogue();
+    const Catalogue c = databaseSampleCatalogue();
     for (std::size_t i = 0; i < c.size(); ++i)
         if (c[i].Mat == name) return int(i);
     return -1;
 }
 
-int numberOf(const std::string& name) { return testing::sampleCatalogue()[std::size_t(pickerIndex(name))].Num; }
+int numberOf(const std::string& name) { return databaseSampleCatalogue()[std::size_t(pickerIndex(name))].Num; }
 
 SheetRow sheet(const std::string& mat, double x, double y, int q, double trim, const std::string& note) {
     SheetRow s;
     s.Name = mat;
     s.Num = numberOf(mat);
     s.Ind = pickerIndex(mat);
-    s.KW = testing::sampleCatalogue()[std::size_t(s.Ind)].KW;
+    s.KW = databaseSampleCatalogue()[std::size_t(s.Ind)].KW;
     s.X = x;
     s.Y = y;
     s.Q = q;
@@ -220,7 +230,7 @@ TEST(Examples, CommittedFilesAreTheGeneratedOnes) {
 TEST(Examples, OpenCleanlyWithTheSampleCatalogue) {
     MessageTable msgs = testing::englishMessages();
     JobReadSetup setup;
-    setup.catalogue = testing::sampleCatalogue();
+    setup.catalogue = databaseSampleCatalogue();
     setup.options = testing::testOptions(1);
     std::int32_t next = 77;
     setup.newShapeId = [&] { return next++; };

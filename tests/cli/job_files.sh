@@ -92,6 +92,12 @@ check "show plan.sl3: exit 0" test $? = 0
 check "show plan.sl3: the restored layout equals the calculated one" py "$WORK/a.json" "$WORK/restored.json" <<'PY'
 import json, sys
 a, b = json.load(open(sys.argv[1])), json.load(open(sys.argv[2]))
+# A restored slot numbers its sheets anew, material by material.
+ids = [s.pop("SheetId") for m in b["materials"] for s in m["sheets"]]
+assert ids == list(range(len(ids))), ids
+for m in a["materials"]:
+    for s in m["sheets"]:
+        s.pop("SheetId")
 assert a["materials"] == b["materials"]
 assert b["status"].startswith("Open Layout"), b["status"]
 assert "rests" in b and "shapes" in b and "RHeader" in b

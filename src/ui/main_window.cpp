@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/app/messages.h"
+#include "core/engine/placed_details.h"
 #include "core/job/catalogue_edits.h"
 #include "platform/registry.h"
 #include "ui/about_window.h"
@@ -185,6 +186,10 @@ void TfrmMain::wireJobTables() {
     JobTablesView* view = dataPage_->jobTables();
     connect(view, &JobTablesView::statusRequested, this, qOverload<const StatusMessage&>(&TfrmMain::ShowStatus));
     connect(view, &JobTablesView::rowsPresenceChanged, this, &TfrmMain::setJobTablesHaveRows);
+    connect(view, &JobTablesView::removeCutPartsRequested, this, [this, view] {
+        if (!hasLayout_) return;  // nothing before the first layout
+        view->removePlacedDetails(PlacedDetailRowNumbers(store_, store_.ShownSlot));
+    });
     JobMainMenu menu;
     menu.selectAll = selectAllAction_;
     menu.clearTables = clearTablesAction_;
@@ -229,6 +234,7 @@ void TfrmMain::ReloadCatalogue(int pageIndex) {
 }
 
 void TfrmMain::onCalculationCompleted(int slot, bool) {
+    hasLayout_ = true;
     // The diagram view of the new slot and its history entry hang on this.
     emit calculationCompleted(slot);
 }

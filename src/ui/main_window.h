@@ -195,6 +195,7 @@ private:
     TfrmAbout* about_ = nullptr;
     QString skinFile_;
     bool firstShown_ = false;
+    bool hasLayout_ = false;  // a calculation has produced a layout
     bool databaseStepDone_ = false;
     bool jobTablesHaveRows_ = false;
     int currentTabNumber_ = 0;

@@ -1,0 +1,16 @@
+#include "core/engine/placed_details.h"
+
+namespace kalvex {
+
+std::vector<std::int32_t> PlacedDetailRowNumbers(const LayoutStore& store, int slot) {
+    const LayoutStore::Slot& s = store.slot(slot);
+    std::vector<std::int32_t> rows;
+    for (std::size_t m = 0; m < s.Details.size(); ++m) {
+        if (m >= s.Computed.size() || !s.Computed[m]) continue;
+        for (const Detail& d : s.Details[m])
+            if (d.Placed) rows.push_back(d.NC);
+    }
+    return rows;
+}
+
+}  // namespace kalvex

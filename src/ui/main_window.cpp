@@ -215,6 +215,11 @@ void TfrmMain::wireDiagrams() {
     connect(this, &TfrmMain::calculationCompleted, diagramsPage_, &DiagramsPage::onCalculationCompleted);
     connect(calc_, &CalculationController::shownSlotAboutToBeRewritten, diagramsPage_,
             &DiagramsPage::releaseShownSlot);
+    // A restored layout is a layout as much as a calculated one.
+    connect(diagramsPage_, &DiagramsPage::layoutRestored, this, [this, view] {
+        hasLayout_ = true;
+        view->setLayoutComputed(true);
+    });
 }
 
 void TfrmMain::ReloadCatalogue(int pageIndex) {

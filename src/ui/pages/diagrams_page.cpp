@@ -668,6 +668,7 @@ bool DiagramsPage::openLayoutFrom(const QString& fileName) {
     diagramBox_->update();
     showStatus(result.status);
     enableDiagramButtons();
+    emit layoutRestored(result.slot);
     return true;
 }
 

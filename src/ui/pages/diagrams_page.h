@@ -99,6 +99,10 @@ public:
     TfrmDetail* detailWindow();
     const StatusMessage& lastStatus() const { return lastStatus_; }
 
+signals:
+    // A saved layout was restored and is now the shown slot.
+    void layoutRestored(int slot);
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

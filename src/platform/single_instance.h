@@ -21,7 +21,11 @@ public:
 
     static QString defaultLockPath();
 
+    // An unreadable lock file older than this is taken over.
+    static constexpr int kUnreadableLockSeconds = 10;
+
 private:
+    QString lockPath_;
     std::unique_ptr<QLockFile> lock_;
 };
 

@@ -4,6 +4,7 @@
 // in scratch folders; the user's own lock is never touched.
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -166,6 +167,37 @@ private slots:
         else
             qunsetenv("XDG_RUNTIME_DIR");
         QCOMPARE(QFileInfo(path).absoluteFilePath(), QDir(runtime.path()).filePath("Kalvex3Net.lock"));
+    }
+
+    void unreadableLockFiles_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<int>("ageSeconds");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("empty, old") << QByteArray() << 3600 << true;
+        QTest::newRow("garbage, old") << QByteArray("garbage\n") << 3600 << true;
+        // A copy that is starting may not have written its id yet.
+        QTest::newRow("empty, fresh") << QByteArray() << 0 << false;
+    }
+
+    void unreadableLockFiles() {
+        QFETCH(QByteArray, contents);
+        QFETCH(int, ageSeconds);
+        QFETCH(bool, taken);
+        const QString path = scratch_.filePath(QString("unreadable-%1.lock").arg(QTest::currentDataTag()));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(contents);
+            f.close();
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                                  QFileDevice::FileModificationTime));
+        }
+        {
+            SingleInstance guard(path);
+            QCOMPARE(guard.acquire(), taken);
+        }
+        QFile::remove(path);
     }
 
     void lockOfADeadProcessIsTakenOver() {

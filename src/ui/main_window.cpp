@@ -25,6 +25,7 @@
 #include "core/app/messages.h"
 #include "core/engine/placed_details.h"
 #include "core/job/catalogue_edits.h"
+#include "core/job/layout_commands.h"
 #include "platform/registry.h"
 #include "ui/about_window.h"
 #include "ui/calculation_controller.h"
@@ -189,6 +190,13 @@ void TfrmMain::wireJobTables() {
     connect(view, &JobTablesView::removeCutPartsRequested, this, [this, view] {
         if (!hasLayout_) return;  // nothing before the first layout
         view->removePlacedDetails(PlacedDetailRowNumbers(store_, store_.ShownSlot));
+    });
+    connect(view, &JobTablesView::removeCutMaterialRequested, this, [this, view] {
+        if (!hasLayout_) return;
+        std::vector<SheetUse> uses;
+        for (const UsedSheet& u : UsedSheets(store_, store_.ShownSlot)) uses.push_back({u.rowNumber, u.copies});
+        RemoveUsedSheets(view->tables().rxM, uses);
+        view->tablesReset();
     });
     JobMainMenu menu;
     menu.selectAll = selectAllAction_;

@@ -13,4 +13,15 @@ std::vector<std::int32_t> PlacedDetailRowNumbers(const LayoutStore& store, int s
     return rows;
 }
 
+std::vector<UsedSheet> UsedSheets(const LayoutStore& store, int slot) {
+    const LayoutStore::Slot& s = store.slot(slot);
+    std::vector<UsedSheet> used;
+    for (std::size_t m = 0; m < s.Sheets.size(); ++m) {
+        if (m >= s.Computed.size() || !s.Computed[m]) continue;
+        for (const List& sheet : s.Sheets[m])
+            if (sheet.Used && sheet.DetailCount > 0) used.push_back({sheet.NC, sheet.Copies});
+    }
+    return used;
+}
+
 }  // namespace kalvex

@@ -1,5 +1,5 @@
 #pragma once
-// The placed detail instances of a layout, as the job tables' commands need them.
+// The placed details and used sheets of a layout, as the job tables' commands need them.
 
 #include <cstdint>
 #include <vector>
@@ -11,5 +11,14 @@ namespace kalvex {
 // The row number NC of every detail instance placed on a sheet, over the
 // computed materials of `slot`, in material and array order.
 std::vector<std::int32_t> PlacedDetailRowNumbers(const LayoutStore& store, int slot);
+
+struct UsedSheet {
+    std::int32_t rowNumber = 0;  // NC of the sheet row it came from
+    std::int32_t copies = 0;     // identical sheets cut with its layout
+};
+
+// Every sheet of the computed materials of `slot` that is in use and holds
+// at least one detail.
+std::vector<UsedSheet> UsedSheets(const LayoutStore& store, int slot);
 
 }  // namespace kalvex

@@ -25,3 +25,33 @@ TEST(PlacedDetails, OnlyPlacedInstancesOfComputedMaterials) {
 
 }  // namespace
 }  // namespace kalvex
+
+namespace kalvex {
+namespace {
+
+TEST(UsedSheets, SheetsInUseWithDetailsOfComputedMaterials) {
+    LayoutStore store;
+    LayoutStore::Slot& slot = store.slot(0);
+    slot.Sheets.resize(2);
+    slot.Computed = {1, 0};
+    auto sheet = [](std::uint16_t nc, bool used, std::uint16_t details, std::int32_t copies) {
+        List s;
+        s.NC = nc;
+        s.Used = used ? 1 : 0;
+        s.DetailCount = details;
+        s.Copies = copies;
+        return s;
+    };
+    // A repeat is in use but holds no details of its own; its original counts it in Copies.
+    slot.Sheets[0] = {sheet(1, true, 4, 2), sheet(1, true, 0, 0), sheet(2, false, 0, 1), sheet(3, true, 1, 1)};
+    slot.Sheets[1] = {sheet(4, true, 2, 1)};
+    const std::vector<UsedSheet> used = UsedSheets(store, 0);
+    ASSERT_EQ(used.size(), 2u);
+    EXPECT_EQ(used[0].rowNumber, 1);
+    EXPECT_EQ(used[0].copies, 2);
+    EXPECT_EQ(used[1].rowNumber, 3);
+    EXPECT_EQ(used[1].copies, 1);
+}
+
+}  // namespace
+}  // namespace kalvex

@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QComboBox>
 #include <QDir>
+#include <QGridLayout>
+#include <QRandomGenerator>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +28,7 @@
 #include "core/app/messages.h"
 #include "core/engine/placed_details.h"
 #include "core/job/catalogue_edits.h"
+#include "core/job/first_run.h"
 #include "core/job/layout_commands.h"
 #include "platform/registry.h"
 #include "ui/about_window.h"
@@ -120,6 +124,9 @@ TfrmMain::TfrmMain(const QString& programFolder, QWidget* parent)
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     });
     buildSettingsSections();
+
+    buildLanguageChooser();
+    connect(this, &TfrmMain::languageChoiceNeeded, this, &TfrmMain::offerLanguageChoice);
 
     calc_ = new CalculationController(*this, store_, this);
     files_ = new JobFilesController(*this, this);
@@ -228,6 +235,64 @@ void TfrmMain::wireDiagrams() {
         hasLayout_ = true;
         view->setLayoutComputed(true);
     });
+}
+
+void TfrmMain::buildLanguageChooser() {
+    languageChooser_ = new QFrame(this);
+    languageChooser_->setObjectName("GBLng");
+    languageChooser_->setFrameShape(QFrame::StyledPanel);
+    languageChooser_->setAutoFillBackground(true);
+    auto* title = new QLabel(QStringLiteral("Language / Язык"), languageChooser_);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    auto* english = new QPushButton(QStringLiteral("Select"), languageChooser_);
+    english->setObjectName("bsSkinButton1");
+    auto* russian = new QPushButton(QStringLiteral("Выбрать"), languageChooser_);
+    russian->setObjectName("bsSkinButton5");
+    auto* grid = new QGridLayout(languageChooser_);
+    grid->setContentsMargins(16, 12, 16, 12);
+    grid->addWidget(title, 0, 0, 1, 2, Qt::AlignHCenter);
+    grid->addWidget(new QLabel(QStringLiteral("English"), languageChooser_), 1, 0, Qt::AlignHCenter);
+    grid->addWidget(new QLabel(QStringLiteral("Русский"), languageChooser_), 1, 1, Qt::AlignHCenter);
+    grid->addWidget(english, 2, 0);
+    grid->addWidget(russian, 2, 1);
+    languageChooser_->adjustSize();
+    languageChooser_->hide();
+    connect(english, &QPushButton::clicked, this, [this] { chooseFirstLanguage(LangEnglish); });
+    connect(russian, &QPushButton::clicked, this, [this] { chooseFirstLanguage(LangRussian); });
+}
+
+void TfrmMain::offerLanguageChoice() {
+    languageChooser_->adjustSize();
+    languageChooser_->move((width() - languageChooser_->width()) / 2, (height() - languageChooser_->height()) / 2);
+    languageChooser_->show();
+    languageChooser_->raise();
+}
+
+void TfrmMain::chooseFirstLanguage(int language) {
+    languageChooser_->hide();
+    options_.Language = language;
+    ApplyLanguage();
+
+    // Sample data in the chosen language, so a new user sees what the
+    // tables can hold.
+    if (db_->databaseReady()) {
+        for (int n = 1; n <= 5; ++n)
+            tdm_.addName(NameTable::Tapes, msg(55) + QStringLiteral(" %1").arg(n));
+        ReloadCatalogue(PageData);
+        JobTablesView* view = dataPage_->jobTables();
+        std::vector<std::string> entries;
+        if (!view->tapePickers().empty()) {
+            const QComboBox* picker = view->tapePickers().front();
+            for (int i = 0; i < picker->count(); ++i) entries.push_back(picker->itemText(i).toStdString());
+        }
+        const bool russian = language == LangRussian;
+        ApplyFirstRunSamples(view->tables().rxD, entries, russian ? "Примечание " : "Note ", russian ? 7 : 6,
+                             [](int n) { return int(QRandomGenerator::global()->bounded(n)); });
+        view->tablesReset();
+    }
+    writeLanguageKey(*openOptionsKey());
 }
 
 void TfrmMain::ReloadCatalogue(int pageIndex) {

@@ -135,6 +135,9 @@ private:
     void buildSettingsSections();
     void wireJobTables();
     void wireDiagrams();
+    void buildLanguageChooser();
+    void offerLanguageChoice();
+    void chooseFirstLanguage(int language);
     void ReloadCatalogue(int pageIndex);
     void onCalculationCompleted(int slot, bool stopped);
 
@@ -172,6 +175,10 @@ private:
     QElapsedTimer statusShownAt_;
     int statusSeconds_ = 0;
 
+public:
+    QFrame* languageChooser() const { return languageChooser_; }
+
+private:
     QMenu* mainMenu_ = nullptr;
     QMenu* materialMenu_ = nullptr;
     QMenu* toolsMenu_ = nullptr;
@@ -196,6 +203,7 @@ private:
     QString skinFile_;
     bool firstShown_ = false;
     bool hasLayout_ = false;  // a calculation has produced a layout
+    QFrame* languageChooser_ = nullptr;  // GBLng
     bool databaseStepDone_ = false;
     bool jobTablesHaveRows_ = false;
     int currentTabNumber_ = 0;

@@ -3,6 +3,7 @@
 // widths, tab switching and closing.
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +27,7 @@
 #include "platform/registry.h"
 #include "ui/database/connection_dialog.h"
 #include "ui/database/database_controller.h"
+#include "ui/job/job_tables_view.h"
 #include "ui/main_window.h"
 #include "ui/pages/data_page.h"
 #include "ui/status_panel.h"
@@ -194,6 +196,48 @@ private slots:
         offers.clear();
         QApplication::sendEvent(w, &activation);
         QCOMPARE(offers.count(), 0);
+    }
+
+    void firstRunLanguageChoice_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("firstTape");
+        QTest::addColumn<QString>("notePrefix");
+        QTest::newRow("Select") << "bsSkinButton1" << int(LangEnglish) << "Band Type 1" << "Note ";
+        QTest::newRow("Выбрать") << "bsSkinButton5" << int(LangRussian) << "Торцевая лента 1" << "Примечание ";
+    }
+
+    void firstRunLanguageChoice() {
+        QFETCH(QString, button);
+        QFETCH(int, language);
+        QFETCH(QString, firstTape);
+        QFETCH(QString, notePrefix);
+        TfrmMain* w = open();
+        JobTablesView* view = w->dataPage()->jobTables();
+        view->tables().rxD.append(DetailRow{});
+        view->tablesReset();
+
+        QEvent activation(QEvent::ActivationChange);
+        w->activateWindow();
+        QTRY_VERIFY(w->isActiveWindow());
+        QApplication::sendEvent(w, &activation);
+        QFrame* chooser = w->languageChooser();
+        QVERIFY(chooser->isVisible());
+        QCOMPARE(chooser->x(), (w->width() - chooser->width()) / 2);
+        QCOMPARE(chooser->y(), (w->height() - chooser->height()) / 2);
+
+        find<QPushButton>(chooser, qPrintable(button))->click();
+        QVERIFY(!chooser->isVisible());
+        QCOMPARE(w->options().Language, language);
+        QVERIFY(languageKeyExists(*openOptionsKey()));
+        // Five sample tapes in the chosen language reach the side pickers.
+        const QComboBox* picker = view->tapePickers().front();
+        QCOMPARE(picker->itemText(0), QString("-"));
+        QVERIFY(picker->findText(firstTape) > 0);
+        QVERIFY(QString::fromStdString(view->tables().rxD.rows[0].Note).startsWith(notePrefix));
+
+        QApplication::sendEvent(w, &activation);
+        QVERIFY(!chooser->isVisible());  // never offered again
     }
 
     void firstShowWithoutOptionsFile() {

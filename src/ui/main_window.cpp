@@ -240,7 +240,8 @@ void TfrmMain::wireDiagrams() {
 void TfrmMain::buildLanguageChooser() {
     languageChooser_ = new QFrame(this);
     languageChooser_->setObjectName("GBLng");
-    languageChooser_->setFrameShape(QFrame::StyledPanel);
+    languageChooser_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    languageChooser_->setLineWidth(2);
     languageChooser_->setAutoFillBackground(true);
     auto* title = new QLabel(QStringLiteral("Language / Язык"), languageChooser_);
     QFont bold = title->font();

@@ -65,6 +65,14 @@ bool fail(QString* error, const QSqlQuery& q) {
     return false;
 }
 
+// Ends a transaction: committed, or rolled back with the reason in `error`.
+bool commitOrRollBack(QSqlDatabase& db, QString* error) {
+    if (db.commit()) return true;
+    setError(error, db.lastError().text());
+    db.rollback();
+    return false;
+}
+
 QVariant optionalValue(const std::optional<double>& v) {
     return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double));
 }
@@ -351,12 +359,7 @@ bool TDM::deleteMaterial(int num, QString* error) {
         db.rollback();
         return false;
     }
-    if (!db.commit()) {
-        setError(error, db.lastError().text());
-        db.rollback();
-        return false;
-    }
-    return true;
+    return commitOrRollBack(db, error);
 }
 
 std::optional<std::vector<NameRow>> TDM::names(NameTable table, QString* error) {
@@ -429,12 +432,7 @@ bool TDM::deleteNames(NameTable table, const std::vector<qint64>& rowIds, QStrin
             return false;
         }
     }
-    if (!db.commit()) {
-        setError(error, db.lastError().text());
-        db.rollback();
-        return false;
-    }
-    return true;
+    return commitOrRollBack(db, error);
 }
 
 std::optional<std::vector<StockRow>> TDM::stockOf(int num, QString* error) {

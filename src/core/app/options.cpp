@@ -10,6 +10,7 @@
 #include "core/common/binary.h"
 #include "core/common/file_io.h"
 #include "core/common/rounding.h"
+#include "core/common/text.h"
 
 namespace kalvex {
 namespace {
@@ -37,15 +38,6 @@ std::int32_t roundToInt32(float v) {
     const std::int64_t r = roundHalfEven(double(v));  // NaN gives 0
     return std::int32_t(std::clamp<std::int64_t>(r, std::numeric_limits<std::int32_t>::min(),
                                                  std::numeric_limits<std::int32_t>::max()));
-}
-
-bool isTrimmable(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string trimmed(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && isTrimmable(s[b])) ++b;
-    while (e > b && isTrimmable(s[e - 1])) --e;
-    return s.substr(b, e - b);
 }
 
 std::size_t stringSlot(std::size_t i) { return kStrings + i * kStringSlot; }
@@ -164,9 +156,9 @@ void applyOptionsRecord(const std::uint8_t* record, Options& o, const std::strin
     }
     o.OrgName = getShortString(r, stringSlot(4), kStringCap);
     o.PrintFont = getShortString(r, stringSlot(5), kStringCap);
-    if (trimmed(o.PrintFont).empty()) o.PrintFont = "Arial";
+    if (trimText(o.PrintFont).empty()) o.PrintFont = "Arial";
     o.ProgramFolder = getShortString(r, stringSlot(6), kStringCap);
-    if (trimmed(o.ProgramFolder).empty()) o.ProgramFolder = programFolder;
+    if (trimText(o.ProgramFolder).empty()) o.ProgramFolder = programFolder;
     o.NormDoc = getShortString(r, stringSlot(7), kStringCap);
     o.DbPath = getShortString(r, stringSlot(8), kStringCap);
 
@@ -262,11 +254,11 @@ void finishOptionsRecord(OptionsRecord& rec, const Options& o) {
     // blank behind its zero length, as files of the earlier program do.
     for (std::size_t i = 0; i < kStringSlots; ++i) putShortString(r, stringSlot(i), kStringCap, " ");
     for (std::size_t i = 0; i < 4; ++i) putShortString(r, stringSlot(i), kStringCap, *unitSlot(o, i));
-    putShortString(r, stringSlot(4), kStringCap, trimmed(o.OrgName));
+    putShortString(r, stringSlot(4), kStringCap, trimText(o.OrgName));
     putShortString(r, stringSlot(5), kStringCap, o.PrintFont);
-    putShortString(r, stringSlot(6), kStringCap, trimmed(o.ProgramFolder));
-    putShortString(r, stringSlot(7), kStringCap, trimmed(o.NormDoc));
-    putShortString(r, stringSlot(8), kStringCap, trimmed(o.DbPath));
+    putShortString(r, stringSlot(6), kStringCap, trimText(o.ProgramFolder));
+    putShortString(r, stringSlot(7), kStringCap, trimText(o.NormDoc));
+    putShortString(r, stringSlot(8), kStringCap, trimText(o.DbPath));
 
     for (std::size_t i = 0; i < 10; ++i) putU8(r, kFlags + i, *flagSlot(o, i));
 }

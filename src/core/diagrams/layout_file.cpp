@@ -28,7 +28,7 @@ char charOf(std::uint8_t b) { return static_cast<char>(b); }
 float shapeValue(float v) { return std::isnan(v) ? -1.0f : v; }
 
 void putText(Bytes rec, std::size_t off, std::size_t capacity, const std::string& text, bool trimmed) {
-    std::string t = leadingCharacters(text, capacity);
+    std::string t = firstCharacters(text, capacity);
     if (trimmed) t = trimText(t);
     putShortString(rec, off, capacity, t);
 }

@@ -8,29 +8,12 @@
 
 namespace kalvex {
 
-std::string trimText(const std::string& s) {
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    std::size_t b = 0, e = s.size();
-    while (b < e && blank(s[b])) ++b;
-    while (e > b && blank(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
-std::string leadingCharacters(const std::string& utf8, std::size_t n) {
-    std::size_t pos = 0, count = 0;
-    while (pos < utf8.size() && count < n) {
-        decodeUtf8(utf8, pos);
-        ++count;
-    }
-    return utf8.substr(0, pos);
-}
-
 std::vector<std::string> splitCharacters(const std::string& utf8, std::size_t n) {
     std::vector<std::string> pieces;
     if (n == 0) return pieces;
     std::size_t start = 0;
     while (start < utf8.size()) {
-        std::string piece = leadingCharacters(utf8.substr(start), n);
+        std::string piece = firstCharacters(utf8.substr(start), n);
         start += piece.size();
         pieces.push_back(std::move(piece));
     }

@@ -5,15 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/common/text.h"
+
 namespace kalvex {
-
-// Without leading and trailing characters up to the blank (control
-// characters included), as the program's trimming has always done.
-std::string trimText(const std::string& s);
-
-// The first `n` characters of a UTF-8 text (a character is one code page
-// character in the files).
-std::string leadingCharacters(const std::string& utf8, std::size_t n);
 
 // The text cut into pieces of `n` characters each.
 std::vector<std::string> splitCharacters(const std::string& utf8, std::size_t n);

@@ -72,15 +72,15 @@ std::string buildExportText(const LayoutStore& store, const Catalogue& catalogue
             }
             for (const auto& [nc, entry] : rows) {
                 const Detail& d = *entry.first;
-                line(out, {sheetNo, trimBlanks(pickerName(catalogue, d.MatIndex)), std::to_string(nc),
-                           trimBlanks(d.Note), std::to_string(entry.second), "Part",
+                line(out, {sheetNo, trimText(pickerName(catalogue, d.MatIndex)), std::to_string(nc),
+                           trimText(d.Note), std::to_string(entry.second), "Part",
                            exportLength(d.X, format.detailLenScale, format.detailLenDigits),
                            exportLength(d.Y, format.detailLenScale, format.detailLenDigits)});
             }
             for (const RestM& r : slot.Rests) {
                 if (r.SheetIndex != std::int32_t(i) || r.MatIndex != std::int32_t(m)) continue;
-                const std::string name = trimBlanks(r.Name);
-                line(out, {sheetNo, trimBlanks(pickerName(catalogue, sheet.MatIndex)), name, name, "1", "Rest",
+                const std::string name = trimText(r.Name);
+                line(out, {sheetNo, trimText(pickerName(catalogue, sheet.MatIndex)), name, name, "1", "Rest",
                            exportLength(r.W, format.detailLenScale, format.detailLenDigits),
                            exportLength(r.H, format.detailLenScale, format.detailLenDigits)});
             }

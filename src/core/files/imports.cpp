@@ -265,7 +265,7 @@ ImportResult ImportPreviousGeneration(const std::string& fileName, JobTables& ta
     for (std::uint64_t i = 0; i < whole; ++i) {
         if (!reader.next(buf.data())) return fail();
         const ConstBytes rec(buf);
-        const std::string key = trimBlanks(getShortString(rec, kKey, kKvx2TextCapacity));
+        const std::string key = trimText(getShortString(rec, kKey, kKvx2TextCapacity));
         if (key == "KalvexMaterial") {
             section = Section::Sheets;
             decimals = getU16(rec, kQuantity);
@@ -280,7 +280,7 @@ ImportResult ImportPreviousGeneration(const std::string& fileName, JobTables& ta
         const auto y = roundThroughText(getF32(rec, kHeight), decimals);
         const std::int32_t q = getU16(rec, kQuantity);
         const std::string note =
-            firstCharacters(trimBlanks(getShortString(rec, kNote, kKvx2TextCapacity)), kNoteChars);
+            firstCharacters(trimText(getShortString(rec, kNote, kKvx2TextCapacity)), kNoteChars);
         if (section == Section::Sheets) {
             SheetRow& row = AppendNewSheetRow(tables.rxM, catalogue, pickers.sheetPicker, options);
             ++result.sheetsAdded;

@@ -31,24 +31,6 @@ StatusMessage projectAddedMessage(const std::string& fileName, const MessageTabl
     return {table.text(84) + " \"" + fileName + "\" .", IconInfo, 20};
 }
 
-std::string firstCharacters(const std::string& utf8, std::size_t n) {
-    std::size_t pos = 0, count = 0;
-    while (pos < utf8.size() && count < n) {
-        decodeUtf8(utf8, pos);
-        ++count;
-    }
-    return utf8.substr(0, pos);
-}
-
-std::string trimBlanks(const std::string& s) {
-    // Blanks and control characters, as the original trimming does.
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    std::size_t b = 0, e = s.size();
-    while (b < e && blank(s[b])) ++b;
-    while (e > b && blank(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
 std::optional<std::uint64_t> regularFileSize(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;

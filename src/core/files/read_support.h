@@ -10,6 +10,7 @@
 
 #include "core/app/messages.h"
 #include "core/common/status.h"
+#include "core/common/text.h"
 #include "core/job/catalogue.h"
 #include "core/job/rows.h"
 #include "core/job/tables.h"
@@ -46,10 +47,6 @@ StatusMessage missingFileMessage(const std::string& fileName, const MessageTable
 // "Project is Added", a blank, the name in double quotes, a blank and a full stop.
 StatusMessage projectAddedMessage(const std::string& fileName, const MessageTable& table);
 
-// Up to `n` characters of a UTF-8 text (the tables' text fields have a size).
-std::string firstCharacters(const std::string& utf8, std::size_t n);
-// Text without leading and trailing blanks (and control characters).
-std::string trimBlanks(const std::string& s);
 
 // The size of a regular file, or nothing when it is missing or not a file.
 std::optional<std::uint64_t> regularFileSize(const std::string& path);

@@ -11,7 +11,7 @@ namespace kalvex {
 
 namespace {
 
-std::string tapeName(const std::string& stored) { return trimBlanks(stored).empty() ? "-" : stored; }
+std::string tapeName(const std::string& stored) { return trimText(stored).empty() ? "-" : stored; }
 
 std::string kindText(std::uint8_t c) { return c == 0 ? std::string() : cp1251ToUtf8(std::string(1, char(c))); }
 

@@ -12,13 +12,6 @@ namespace kalvex {
 namespace {
 
 // The table's display text of a field, trimmed of blanks and control characters.
-std::string trimmed(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
-
 std::string num(double v) { return FormatTableNumber(v); }
 std::string num(const std::optional<double>& v) { return v ? FormatTableNumber(*v) : std::string(); }
 std::string num(std::int32_t v) { return std::to_string(v); }
@@ -27,7 +20,7 @@ std::string flag(bool v) { return v ? "True" : "False"; }
 void addLine(std::string& out, const std::vector<std::string>& fields) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i) out += '\t';
-        out += trimmed(fields[i]);
+        out += trimText(fields[i]);
     }
     out += "\r\n";
 }
@@ -105,7 +98,7 @@ bool setInteger(std::int32_t& field, const std::string& text) {
 }
 
 bool setBoolean(bool& field, const std::string& text) {
-    std::string t = trimmed(text);
+    std::string t = trimText(text);
     if (t.empty()) return true;
     std::string lower;
     for (char c : t) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -153,7 +146,7 @@ bool parseSheetLine(SheetRow& row, const std::vector<std::string>& f, const Cata
                 if (ok) row.PT = TrimBits(row.TL, row.TT, row.TR, row.TB);
                 break;
             case 7: ok = setInteger(row.Q, t); break;
-            case 8: row.Note = CutToChars(t, kNoteSize); break;
+            case 8: row.Note = firstCharacters(t, kNoteSize); break;
         }
         if (!ok) return false;
     }
@@ -175,23 +168,23 @@ bool parseDetailLine(DetailRow& row, const std::vector<std::string>& f, const Ca
             case 2: ok = setLength(row.Y, t); break;
             case 3: ok = setInteger(row.Q, t); break;
             case 4: ok = setInteger(row.Rotation, t); break;
-            case 5: row.NameE = CutToChars(t, kNameSize); break;
+            case 5: row.NameE = firstCharacters(t, kNameSize); break;
             case 6: ok = setBoolean(row.EL, t); break;
             case 7: ok = setBoolean(row.ET, t); break;
             case 8: ok = setBoolean(row.ER, t); break;
             case 9: ok = setBoolean(row.EB, t); break;
             case 10: ok = setBoolean(row.SetZ, t); break;
-            case 11: row.Zakaz = CutToChars(t, kNameSize); break;
-            case 12: row.Note = CutToChars(t, kNoteSize); break;
+            case 11: row.Zakaz = firstCharacters(t, kNameSize); break;
+            case 12: row.Note = firstCharacters(t, kNoteSize); break;
             case 13:
-                row.PD = CutToChars(t, kPDSize);
+                row.PD = firstCharacters(t, kPDSize);
                 isOutline = row.PD == "A";
                 if (isOutline) row.NF = row.Note;
                 break;
-            case 14: row.NameEL = CutToChars(t, kNameSize); break;
-            case 15: row.NameET = CutToChars(t, kNameSize); break;
-            case 16: row.NameER = CutToChars(t, kNameSize); break;
-            case 17: row.NameEB = CutToChars(t, kNameSize); break;
+            case 14: row.NameEL = firstCharacters(t, kNameSize); break;
+            case 15: row.NameET = firstCharacters(t, kNameSize); break;
+            case 16: row.NameER = firstCharacters(t, kNameSize); break;
+            case 17: row.NameEB = firstCharacters(t, kNameSize); break;
         }
         if (!ok) return false;
     }
@@ -208,7 +201,7 @@ bool parseDetailLineLite(DetailRow& row, const std::vector<std::string>& f, cons
             case 1: ok = setLength(row.X, t); break;
             case 2: ok = setLength(row.Y, t); break;
             case 3: ok = setInteger(row.Q, t); break;
-            case 4: row.Note = CutToChars(t, kNoteSize); break;
+            case 4: row.Note = firstCharacters(t, kNoteSize); break;
         }
         if (!ok) return false;
     }

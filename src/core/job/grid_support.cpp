@@ -19,13 +19,6 @@ bool equalsNoCase(const std::string& a, const char* b) {
     return lower == b;
 }
 
-std::string trimmedBlanks(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return s.substr(b, e - b);
-}
-
 // Lengths and whole numbers: the conversion's outcome, or its message.
 CellStore storeLength(std::optional<double>& field, const std::string& text) {
     FloatCell cell = ConvertLengthCell(text);
@@ -43,7 +36,7 @@ CellStore storeInteger(std::int32_t& field, const std::string& text) {
 }
 
 CellStore storeText(std::string& field, const std::string& text, std::size_t maxChars) {
-    field = CutToChars(text, maxChars);
+    field = firstCharacters(text, maxChars);
     return {true, {}};
 }
 
@@ -166,11 +159,11 @@ CellStore StoreDetailCell(DetailRow& row, int column, const std::string& text, c
         case DC_DateO: {
             // An untouched mask ("  /  /  ") is no date.
             bool anyDigit = std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-            result = storeText(changed.DateO, anyDigit ? trimmedBlanks(text) : std::string(), 8);
+            result = storeText(changed.DateO, anyDigit ? trimSpaces(text) : std::string(), 8);
             break;
         }
         case DC_SetZ: {
-            std::string t = trimmedBlanks(text);
+            std::string t = trimSpaces(text);
             if (equalsNoCase(t, "true"))
                 changed.SetZ = true;
             else if (equalsNoCase(t, "false"))

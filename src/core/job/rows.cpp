@@ -10,15 +10,6 @@ namespace kalvex {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string trimBlanks(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && isBlank(s[b])) ++b;
-    while (e > b && isBlank(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // [sign] digits [. digits] [E [sign] digits], at least one mantissa digit.
@@ -138,7 +129,7 @@ DetailRow& InsertNewDetailRow(DetailTable& rxD, const Catalogue& catalogue, int 
 void PostDetail(DetailRow& row, const Options& options, JobEditState& state) {
     if (row.Rotation > 2) row.Rotation = 2;
     state.defaultRotation = row.Rotation;
-    if (options.OrderColumn) state.lastOrderNumber = CutToChars(row.Zakaz, 50);
+    if (options.OrderColumn) state.lastOrderNumber = firstCharacters(row.Zakaz, 50);
 }
 
 PickerSelection RefreshMaterialNames(JobTables& tables, const Catalogue& catalogue) {
@@ -161,16 +152,6 @@ PickerSelection RefreshMaterialNames(JobTables& tables, const Catalogue& catalog
     sel.sheetPicker = tables.rxM.rows.empty() ? 0 : entry(tables.rxM.rows.front().Ind);
     sel.detailPicker = tables.rxD.rows.empty() ? 0 : entry(tables.rxD.rows.front().Ind);
     return sel;
-}
-
-std::string CutToChars(const std::string& text, std::size_t maxChars) {
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // continuation byte
-        if (chars == maxChars) return text.substr(0, i);
-        ++chars;
-    }
-    return text;
 }
 
 bool SheetKeyAccepted(int field, char32_t ch) {
@@ -197,7 +178,7 @@ std::string InvalidIntegerMessage(const std::string& text) {
 
 FloatCell ConvertFloatText(const std::string& text) {
     FloatCell cell;
-    std::string s = trimBlanks(text);
+    std::string s = trimSpaces(text);
     if (s.empty()) {
         cell.ok = true;
         return cell;
@@ -230,7 +211,7 @@ FloatCell ConvertLengthCell(const std::string& text) {
 
 IntegerCell ConvertIntegerText(const std::string& text) {
     IntegerCell cell;
-    std::string s = trimBlanks(text);
+    std::string s = trimSpaces(text);
     if (s.empty()) {
         cell.ok = true;
         return cell;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/app/options.h"
+#include "core/common/text.h"
 #include "core/job/catalogue.h"
 #include "core/job/tables.h"
 
@@ -75,9 +76,6 @@ struct PickerSelection {
     int detailPicker = 0;
 };
 PickerSelection RefreshMaterialNames(JobTables& tables, const Catalogue& catalogue);
-
-// Cuts a UTF-8 text to at most `maxChars` characters (a field's size).
-std::string CutToChars(const std::string& text, std::size_t maxChars);
 
 // Field sizes in characters.
 inline constexpr std::size_t kNameSize = 50;

@@ -308,12 +308,5 @@ TEST(FormatTableNumber, ShortestPointText) {
     for (const Case& c : cases) EXPECT_EQ(FormatTableNumber(c.value), c.text) << c.value;
 }
 
-TEST(CutToChars, CountsCharacters) {
-    EXPECT_EQ(CutToChars("abcdef", 3), "abc");
-    EXPECT_EQ(CutToChars("ЖЖЖЖ", 2), "ЖЖ");
-    EXPECT_EQ(CutToChars("ab", 5), "ab");
-    EXPECT_EQ(CutToChars("Жab", 0), "");
-}
-
 }  // namespace
 }  // namespace kalvex

@@ -1,0 +1,17 @@
+#pragma once
+// Small routines on UTF-8 text used across the program.
+
+#include <cstddef>
+#include <string>
+
+namespace kalvex {
+
+// Without leading and trailing blanks and control characters: the program's
+// trimming of names, notes and file fields.
+std::string trimText(const std::string& s);
+// Without leading and trailing spaces and tabs: text typed into a cell.
+std::string trimSpaces(const std::string& s);
+// The first `n` characters of a UTF-8 text (fields have a size in characters).
+std::string firstCharacters(const std::string& utf8, std::size_t n);
+
+}  // namespace kalvex

@@ -12,12 +12,9 @@
 #include "ui/job/job_tables_view.h"
 #include "ui/main_window.h"
 #include "ui/pages/data_page.h"
+#include "ui/ui_text.h"
 
 namespace kalvex {
-
-namespace {
-QString msg(int row) { return QString::fromStdString(Text(row)); }
-}  // namespace
 
 JobFilesController::JobFilesController(TfrmMain& window, QObject* parent)
     : QObject(parent), window_(window), newShapeId_(defaultShapeIdSource()) {
@@ -39,7 +36,7 @@ QString JobFilesController::defaultChooseFile(const QString& title, const QStrin
 void JobFilesController::afterTablesChanged() { window_.dataPage()->jobTables()->tablesReset(); }
 
 void JobFilesController::saveProject() {
-    const QString chosen = chooseFile(msg(140), "spc (*.spc)", true);
+    const QString chosen = chooseFile(uiText(140), "spc (*.spc)", true);
     if (chosen.isEmpty()) return;
     const SpecFileNames names = specFileNamesForSave(chosen.toStdString());
     if (specSaveNeedsConfirmation(names) && !askYesNo(QString::fromStdString(specOverwriteQuestion()))) return;
@@ -52,7 +49,7 @@ void JobFilesController::saveProject() {
 }
 
 void JobFilesController::addProject() {
-    const QString chosen = chooseFile(msg(139), "spc (*.spc)", false);
+    const QString chosen = chooseFile(uiText(139), "spc (*.spc)", false);
     if (!chosen.isEmpty()) addProjectFile(chosen);
 }
 
@@ -65,7 +62,7 @@ void JobFilesController::addProjectFile(const QString& fileName) {
 }
 
 void JobFilesController::importTextFile() {
-    const QString chosen = chooseFile(msg(152), "tc3 (*.tc3)", false);
+    const QString chosen = chooseFile(uiText(152), "tc3 (*.tc3)", false);
     if (chosen.isEmpty()) return;
     JobTablesView* view = window_.dataPage()->jobTables();
     const PickerSelection pickers{view->sheetPicker()->currentIndex(), view->detailPicker()->currentIndex()};
@@ -76,7 +73,7 @@ void JobFilesController::importTextFile() {
 }
 
 void JobFilesController::importKalvex2File() {
-    const QString chosen = chooseFile(msg(139), "kvx2 (*.kvx2)", false);
+    const QString chosen = chooseFile(uiText(139), "kvx2 (*.kvx2)", false);
     if (chosen.isEmpty()) return;
     JobTablesView* view = window_.dataPage()->jobTables();
     const PickerSelection pickers{view->sheetPicker()->currentIndex(), view->detailPicker()->currentIndex()};

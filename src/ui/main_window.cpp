@@ -46,12 +46,12 @@
 #include "ui/skin.h"
 #include "ui/status_panel.h"
 #include "ui/status_pictures.h"
+#include "ui/ui_text.h"
 
 namespace kalvex {
 
 namespace {
 
-QString msg(int row) { return QString::fromStdString(Text(row)); }
 
 std::vector<int> columnWidths(const QTableView* grid) {
     QHeaderView* header = grid->horizontalHeader();
@@ -280,7 +280,7 @@ void TfrmMain::chooseFirstLanguage(int language) {
     // tables can hold.
     if (db_->databaseReady()) {
         for (int n = 1; n <= 5; ++n)
-            tdm_.addName(NameTable::Tapes, msg(55) + QStringLiteral(" %1").arg(n));
+            tdm_.addName(NameTable::Tapes, uiText(55) + QStringLiteral(" %1").arg(n));
         ReloadCatalogue(PageData);
         JobTablesView* view = dataPage_->jobTables();
         std::vector<std::string> entries;
@@ -417,28 +417,28 @@ void TfrmMain::buildMenu() {
 }
 
 void TfrmMain::applyMenuTexts() {
-    mainMenu_->setTitle(msg(0));
+    mainMenu_->setTitle(uiText(0));
     for (int i = 0; i < 4; ++i) {
-        pageActions_[i]->setText(msg(kPageTitleRows[i]));
-        pages_->setTabText(i, msg(kPageTitleRows[i]));
+        pageActions_[i]->setText(uiText(kPageTitleRows[i]));
+        pages_->setTabText(i, uiText(kPageTitleRows[i]));
     }
-    importMenu_->setTitle(msg(9));
-    importTextAction_->setText(msg(151));
-    importKalvex2Action_->setText(msg(160));
-    exportAction_->setText(msg(8));
-    exitAction_->setText(msg(10));
-    materialMenu_->setTitle(msg(1));
-    toolsMenu_->setTitle(msg(29));
-    selectAllAction_->setText(msg(11));
-    clearTablesAction_->setText(msg(12));
-    deleteSelectedAction_->setText(msg(13));
-    sortMenu_->setTitle(msg(2));
-    for (int i = 0; i < 4; ++i) sortActions_[i]->setText(msg(kSortRows[i]));
-    helpMenu_->setTitle(msg(3));
-    helpAction_->setText(msg(18));
-    siteAction_->setText(msg(19));
-    aboutAction_->setText(msg(20));
-    stopButton_->setText(msg(27));
+    importMenu_->setTitle(uiText(9));
+    importTextAction_->setText(uiText(151));
+    importKalvex2Action_->setText(uiText(160));
+    exportAction_->setText(uiText(8));
+    exitAction_->setText(uiText(10));
+    materialMenu_->setTitle(uiText(1));
+    toolsMenu_->setTitle(uiText(29));
+    selectAllAction_->setText(uiText(11));
+    clearTablesAction_->setText(uiText(12));
+    deleteSelectedAction_->setText(uiText(13));
+    sortMenu_->setTitle(uiText(2));
+    for (int i = 0; i < 4; ++i) sortActions_[i]->setText(uiText(kSortRows[i]));
+    helpMenu_->setTitle(uiText(3));
+    helpAction_->setText(uiText(18));
+    siteAction_->setText(uiText(19));
+    aboutAction_->setText(uiText(20));
+    stopButton_->setText(uiText(27));
     statusPanel_->setAccessibleName(messages().language() == LangRussian ? "Информационная панель"
                                                                           : "Information panel");
 }
@@ -566,7 +566,7 @@ void TfrmMain::firstShow() {
     ReloadCatalogue(PageData);
     files_->restoreJobState();
 
-    ShowStatus(msg(30), IconNone, 10);
+    ShowStatus(uiText(30), IconNone, 10);
 
     ApplyLanguage();
     applyTableCommandRule();

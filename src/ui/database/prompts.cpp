@@ -28,8 +28,4 @@ Prompts Prompts::standard() {
     return p;
 }
 
-QString uiText(int n) {
-    return QString::fromStdString(Text(n));
-}
-
 }  // namespace kalvex

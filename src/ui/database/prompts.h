@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+#include "ui/ui_text.h"
+
 class QWidget;
 
 namespace kalvex {
@@ -23,7 +25,5 @@ struct Prompts {
     static Prompts standard();
 };
 
-// Row n of the message table in the current language.
-QString uiText(int n);
 
 }  // namespace kalvex

@@ -14,12 +14,12 @@
 #include "core/app/messages.h"
 #include "core/job/commands.h"
 #include "ui/job/key_filter.h"
+#include "ui/ui_text.h"
 
 namespace kalvex {
 
 namespace {
 
-QString msg(int row) { return QString::fromStdString(Text(row)); }
 
 QString number(double v) { return QString::fromStdString(FormatTableNumber(v)); }
 
@@ -110,11 +110,11 @@ void TrimPanel::setTrims(double tl, double tt, double tr, double tb) {
 }
 
 void TrimPanel::applyTexts() {
-    setTitle(msg(167));
-    for (int i = 0; i < 4; ++i) labels_[i]->setText(msg(163 + i));
-    allLabel_->setText(msg(271) + "\n" + msg(272) + "\n" + msg(273));
+    setTitle(uiText(167));
+    for (int i = 0; i < 4; ++i) labels_[i]->setText(uiText(163 + i));
+    allLabel_->setText(uiText(271) + "\n" + uiText(272) + "\n" + uiText(273));
     ok_->setText(QStringLiteral("Ok"));
-    cancel_->setText(msg(116));
+    cancel_->setText(uiText(116));
     adjustSize();
 }
 
@@ -143,13 +143,13 @@ TapePanel::TapePanel(QWidget* parent) : FloatingPanel(parent) {
 }
 
 void TapePanel::applyTexts() {
-    setTitle(msg(55));
+    setTitle(uiText(55));
     for (int i = 0; i < 4; ++i) {
-        labels_[i]->setText(msg(274 + i));
-        pickers_[i]->setToolTip(msg(33));
+        labels_[i]->setText(uiText(274 + i));
+        pickers_[i]->setToolTip(uiText(33));
     }
     ok_->setText(QStringLiteral("Ok"));
-    cancel_->setText(msg(116));
+    cancel_->setText(uiText(116));
     adjustSize();
 }
 
@@ -171,9 +171,9 @@ MultiplyPanel::MultiplyPanel(QWidget* parent) : FloatingPanel(parent) {
 }
 
 void MultiplyPanel::applyTexts() {
-    setTitle(msg(245));
+    setTitle(uiText(245));
     ok_->setText(QStringLiteral("Ok"));
-    cancel_->setText(msg(116));
+    cancel_->setText(uiText(116));
     adjustSize();
 }
 

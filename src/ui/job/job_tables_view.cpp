@@ -28,12 +28,12 @@
 #include "ui/job/job_icons.h"
 #include "ui/job/job_panels.h"
 #include "ui/job/summary_window.h"
+#include "ui/ui_text.h"
 
 namespace kalvex {
 
 namespace {
 
-QString msg(int row) { return QString::fromStdString(Text(row)); }
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // Captions fixed per language rather than taken from the message table.
@@ -378,51 +378,51 @@ void JobTablesView::applyOptions() {
 }
 
 void JobTablesView::applyTexts() {
-    sheetBox_->setTitle(msg(25));
-    detailBox_->setTitle(msg(26));
+    sheetBox_->setTitle(uiText(25));
+    detailBox_->setTitle(uiText(26));
     for (int column : {int(DC_Zakaz), int(DC_DateO), int(DC_NoteG), int(DC_Dist1)})
         gd_->setColumnHidden(column, !DetailColumnShown(column, options_));
     sheetModel_->retranslate();
     detailModel_->retranslate();
 
-    sheetSortButton_->setText(msg(2));
-    detailSortButton_->setText(msg(2));
-    for (int i = 0; i < 4; ++i) sheetSort_[i]->setText(msg(kSortRows[i]));
-    for (int i = 0; i < 5; ++i) detailSort_[i]->setText(msg(kSortRows[i]));
-    sheetToolsButton_->setText(msg(29));
-    detailToolsButton_->setText(msg(32));
-    rotationButton_->setText(msg(161));
-    for (int i = 0; i < 3; ++i) rotation_[i]->setText(msg(kRotationRows[i]));
-    outlineButton_->setText(msg(36));
-    addOutline_->setText(msg(49));
-    showOutline_->setText(msg(50));
+    sheetSortButton_->setText(uiText(2));
+    detailSortButton_->setText(uiText(2));
+    for (int i = 0; i < 4; ++i) sheetSort_[i]->setText(uiText(kSortRows[i]));
+    for (int i = 0; i < 5; ++i) detailSort_[i]->setText(uiText(kSortRows[i]));
+    sheetToolsButton_->setText(uiText(29));
+    detailToolsButton_->setText(uiText(32));
+    rotationButton_->setText(uiText(161));
+    for (int i = 0; i < 3; ++i) rotation_[i]->setText(uiText(kRotationRows[i]));
+    outlineButton_->setText(uiText(36));
+    addOutline_->setText(uiText(49));
+    showOutline_->setText(uiText(50));
 
-    sheetSelectAll_->setText(msg(11));
+    sheetSelectAll_->setText(uiText(11));
     sheetClear_->setText(fixedText("Очистить таблицу", "Clear Table", "Wyczysc tabele"));
     sheetDelete_->setText(fixedText("Удалить отмеченные строки", "Delete Selected Rows", "Usun zaznaczone rzedy"));
-    sheetToStock_->setText(msg(38));
-    sheetRemoveCut_->setText(msg(39));
-    sheetCopy_->setText(msg(40));
-    sheetPaste_->setText(msg(41));
+    sheetToStock_->setText(uiText(38));
+    sheetRemoveCut_->setText(uiText(39));
+    sheetCopy_->setText(uiText(40));
+    sheetPaste_->setText(uiText(41));
 
-    detailSelectAll_->setText(msg(11));
-    detailClear_->setText(msg(37));
-    detailDelete_->setText(msg(13));
-    multiply_->setText(msg(244));
-    removeCutParts_->setText(msg(291));
-    detailCopy_->setText(msg(40));
+    detailSelectAll_->setText(uiText(11));
+    detailClear_->setText(uiText(37));
+    detailDelete_->setText(uiText(13));
+    multiply_->setText(uiText(244));
+    removeCutParts_->setText(uiText(291));
+    detailCopy_->setText(uiText(40));
     detailCopyLite_->setText(fixedText("Копировать в буфер обмена (Lite)", "Copy to Clipboard (Lite)",
                                        "Kopiuj do schowka (lite)"));
-    detailPaste_->setText(msg(41));
+    detailPaste_->setText(uiText(41));
     detailPasteLite_->setText(fixedText("Добавить из буфера обмена (Lite)", "Add from Clipboard (Lite)",
                                         "Dodaj ze schowka (lite)"));
 
-    bEdge_->setToolTip(msg(167));
-    sbE_->setToolTip(msg(55));
-    cbMaterialM_->setToolTip(msg(31));
-    cbMaterialD_->setToolTip(msg(31));
-    totalAreas_->setText(msg(24));
-    totalAreas_->setToolTip(msg(24));
+    bEdge_->setToolTip(uiText(167));
+    sbE_->setToolTip(uiText(55));
+    cbMaterialM_->setToolTip(uiText(31));
+    cbMaterialD_->setToolTip(uiText(31));
+    totalAreas_->setText(uiText(24));
+    totalAreas_->setToolTip(uiText(24));
 
     trimPanel_->applyTexts();
     tapePanel_->applyTexts();
@@ -514,7 +514,7 @@ void JobTablesView::updateCommandStates() {
     if (mainMenu_.deleteSelected) mainMenu_.deleteSelected->setEnabled(MainMenuState(tables_).deleteMarked);
 }
 
-bool JobTablesView::confirm(int messageRow) { return confirmText(msg(messageRow)); }
+bool JobTablesView::confirm(int messageRow) { return confirmText(uiText(messageRow)); }
 
 bool JobTablesView::confirmText(const QString& text) { return askYesNo && askYesNo(this, text); }
 

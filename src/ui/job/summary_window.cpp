@@ -7,12 +7,9 @@
 #include <QVBoxLayout>
 
 #include "core/app/messages.h"
+#include "ui/ui_text.h"
 
 namespace kalvex {
-
-namespace {
-QString msg(int row) { return QString::fromStdString(Text(row)); }
-}  // namespace
 
 TfrmSum::TfrmSum(QWidget* parent) : QDialog(parent) {
     setObjectName("TfrmSum");
@@ -39,8 +36,8 @@ TfrmSum::TfrmSum(QWidget* parent) : QDialog(parent) {
 }
 
 void TfrmSum::applyTexts() {
-    setWindowTitle(msg(99));
-    lis_->setHeaderLabels({msg(1), msg(90), msg(91)});
+    setWindowTitle(uiText(99));
+    lis_->setHeaderLabels({uiText(1), uiText(90), uiText(91)});
     lis_->headerItem()->setTextAlignment(1, Qt::AlignCenter);
     lis_->headerItem()->setTextAlignment(2, Qt::AlignCenter);
 }

@@ -38,6 +38,7 @@
 #include "ui/diagrams/detail_window.h"
 #include "ui/diagrams/roll_up_panel.h"
 #include "ui/main_window.h"
+#include "ui/ui_text.h"
 
 namespace kalvex {
 
@@ -53,7 +54,6 @@ enum : int {
     kMsgRefresh = 315,
 };
 
-QString msg(int row) { return QString::fromStdString(Text(row)); }
 
 // The current time in the system's long time format (hours, minutes and
 // seconds; Qt's long format would add the time zone).
@@ -250,7 +250,7 @@ void DiagramsPage::buildControls() {
     infoLabel_->setMargin(6);
     infoLabel_->setMinimumWidth(220);
     infoPanel_->setBody(infoLabel_);
-    connect(infoPanel_, &RollUpPanel::rollStateChanged, this, [this](bool) { infoPanel_->setCaption(msg(kMsgCaptionIdle)); });
+    connect(infoPanel_, &RollUpPanel::rollStateChanged, this, [this](bool) { infoPanel_->setCaption(uiText(kMsgCaptionIdle)); });
     auto* infoColumn = new QWidget(this);
     auto* infoColumnLayout = new QVBoxLayout(infoColumn);
     infoColumnLayout->setContentsMargins(0, 0, 0, 0);
@@ -286,19 +286,19 @@ void DiagramsPage::buildControls() {
 }
 
 void DiagramsPage::retranslate() {
-    zoomLabel_->setText(msg(kMsgZoom));
-    cutLinesButton_->setToolTip(msg(kMsgCutLines));
-    refreshButton_->setToolTip(msg(kMsgRefresh));
-    viewModeButton_->setToolTip(msg(kMsgViewingMode));
-    uniqueSheetsItem_->setText(msg(kMsgUniqueSheetsOnly));
-    allSheetsItem_->setText(msg(kMsgAllSheets));
-    placementButton_->setToolTip(msg(kMsgPlacementCaption));
-    saveButton_->setToolTip(msg(kMsgSaveLayout));
-    openButton_->setToolTip(msg(kMsgOpenLayout));
-    historyLabel_->setText(msg(kMsgHistoryLabel));
-    headerLabel_->setText(msg(kMsgHeader));
-    unplacedPanel_->setCaption(msg(kMsgUnplaced));
-    infoPanel_->setCaption(msg(kMsgCaptionIdle));
+    zoomLabel_->setText(uiText(kMsgZoom));
+    cutLinesButton_->setToolTip(uiText(kMsgCutLines));
+    refreshButton_->setToolTip(uiText(kMsgRefresh));
+    viewModeButton_->setToolTip(uiText(kMsgViewingMode));
+    uniqueSheetsItem_->setText(uiText(kMsgUniqueSheetsOnly));
+    allSheetsItem_->setText(uiText(kMsgAllSheets));
+    placementButton_->setToolTip(uiText(kMsgPlacementCaption));
+    saveButton_->setToolTip(uiText(kMsgSaveLayout));
+    openButton_->setToolTip(uiText(kMsgOpenLayout));
+    historyLabel_->setText(uiText(kMsgHistoryLabel));
+    headerLabel_->setText(uiText(kMsgHeader));
+    unplacedPanel_->setCaption(uiText(kMsgUnplaced));
+    infoPanel_->setCaption(uiText(kMsgCaptionIdle));
     if (detailWindow_) detailWindow_->retranslate();
 }
 
@@ -523,19 +523,19 @@ void DiagramsPage::onDiagramHovered(MList* diagram, const TDetail* detail, const
     const Options& o = *paint_.options;
     const std::string sheetMaterial = diagram->materialName().toStdString();
     if (rest) {
-        setInfo(msg(kMsgCaptionRest), RestInfoLines(rest->record, diagram->sheet(), sheetMaterial, o));
+        setInfo(uiText(kMsgCaptionRest), RestInfoLines(rest->record, diagram->sheet(), sheetMaterial, o));
     } else if (detail) {
-        setInfo(msg(kMsgCaptionDetail), DetailInfoLines(detail->record, detail->Rotated,
+        setInfo(uiText(kMsgCaptionDetail), DetailInfoLines(detail->record, detail->Rotated,
                                                         detail->materialName.toStdString(), &diagram->sheet(),
                                                         sheetMaterial, 0, o));
     } else {
-        setInfo(msg(kMsgCaptionSheet), SheetInfoLines(diagram->sheet(), sheetMaterial, o));
+        setInfo(uiText(kMsgCaptionSheet), SheetInfoLines(diagram->sheet(), sheetMaterial, o));
     }
 }
 
 void DiagramsPage::onStripHovered(const TDetail* detail) {
     if (infoPanel_->rolledUp()) return;
-    setInfo(msg(kMsgCaptionDetail), DetailInfoLines(detail->record, detail->Rotated, detail->materialName.toStdString(),
+    setInfo(uiText(kMsgCaptionDetail), DetailInfoLines(detail->record, detail->Rotated, detail->materialName.toStdString(),
                                                     nullptr, std::string(), detail->UnplacedCount, *paint_.options));
 }
 
@@ -639,7 +639,7 @@ bool DiagramsPage::saveLayoutTo(const QString& chosenName) {
     if (!store_ || !catalogue_) return false;
     const std::string name = LayoutFileName(chosenName.toStdString());
     if (fileExists(name)) {
-        const QString question = QString::fromStdString(Text(kMsgLayoutFileExists));
+        const QString question = uiText(kMsgLayoutFileExists);
         const bool yes = askOverwrite_ ? askOverwrite_(question)
                                        : QMessageBox::question(this, QApplication::applicationName(), question,
                                                                QMessageBox::Yes | QMessageBox::No,
@@ -674,7 +674,7 @@ bool DiagramsPage::openLayoutFrom(const QString& fileName) {
 
 void DiagramsPage::bSLClick() {
     const QString folder = QString::fromStdString(paint_.options->ProgramFolder);
-    const QString name = QFileDialog::getSaveFileName(this, msg(kMsgSaveLayout), folder, QStringLiteral("sl3 (*.sl3)"),
+    const QString name = QFileDialog::getSaveFileName(this, uiText(kMsgSaveLayout), folder, QStringLiteral("sl3 (*.sl3)"),
                                                       nullptr, QFileDialog::DontConfirmOverwrite);
     if (name.isEmpty()) return;
     saveLayoutTo(name);
@@ -682,7 +682,7 @@ void DiagramsPage::bSLClick() {
 
 void DiagramsPage::bOLClick() {
     const QString folder = QString::fromStdString(paint_.options->ProgramFolder);
-    const QString name = QFileDialog::getOpenFileName(this, msg(kMsgOpenLayout), folder, QStringLiteral("sl3 (*.sl3)"));
+    const QString name = QFileDialog::getOpenFileName(this, uiText(kMsgOpenLayout), folder, QStringLiteral("sl3 (*.sl3)"));
     if (name.isEmpty()) return;
     openLayoutFrom(name);
 }
@@ -702,7 +702,7 @@ void DiagramsPage::onPageShown() {
             if (auto* w = top->findChild<QWidget*>(QLatin1String(name))) w->hide();
     }
     enableDiagramButtons();
-    infoPanel_->setCaption(msg(kMsgCaptionIdle));
+    infoPanel_->setCaption(uiText(kMsgCaptionIdle));
     headerEdit_->setFocus();
 }
 

@@ -9,7 +9,14 @@
 namespace kalvex::cli {
 namespace {
 
-bool parseInt(const std::string& text, int lo, int hi, int& out) {
+void writeOptional(JsonWriter& j, const std::optional<double>& v) {
+    if (v) j.number(*v);
+    else j.null();
+}
+
+}  // namespace
+
+bool parseInt(const std::string& text, long long lo, long long hi, long long& out) {
     const char* end = text.data() + text.size();
     auto [p, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && p == end && out >= lo && out <= hi;
@@ -24,13 +31,6 @@ bool parseNumber(const std::string& text, double lo, double hi, double& out) {
     }
     return used == text.size() && std::isfinite(out) && out >= lo && out <= hi;
 }
-
-void writeOptional(JsonWriter& j, const std::optional<double>& v) {
-    if (v) j.number(*v);
-    else j.null();
-}
-
-}  // namespace
 
 const std::vector<std::string> kJobSetupOptions = {"db",           "decimals",       "saw-width",
                                                    "order-column", "sheet-material", "detail-material"};
@@ -72,7 +72,7 @@ bool readJobSetup(const std::map<std::string, std::string>& options, const std::
     const int materials = int(setup.catalogue.size());
     for (const auto& [name, value] : options) {
         bool ok = true;
-        int n = 0;
+        long long n = 0;
         double w = 0;
         if (name == "decimals") {
             ok = parseInt(value, 0, 3, n);
@@ -85,10 +85,10 @@ bool readJobSetup(const std::map<std::string, std::string>& options, const std::
             setup.options.OrderColumn = std::uint8_t(n);
         } else if (name == "sheet-material") {
             ok = parseInt(value, 0, std::max(0, materials - 1), n);
-            setup.pickers.sheetPicker = n;
+            setup.pickers.sheetPicker = int(n);
         } else if (name == "detail-material") {
             ok = parseInt(value, 0, std::max(0, materials - 1), n);
-            setup.pickers.detailPicker = n;
+            setup.pickers.detailPicker = int(n);
         }
         if (!ok) {
             error = "--" + name + ": value out of range: " + value;

@@ -22,6 +22,10 @@ extern const std::vector<std::string> kJobSetupOptions;
 bool readJobSetup(const std::map<std::string, std::string>& options, const std::string& programFolder,
                   JobReadSetup& setup, std::string& error);
 
+// An option's value as a whole number or a finite number within [lo, hi].
+bool parseInt(const std::string& text, long long lo, long long hi, long long& out);
+bool parseNumber(const std::string& text, double lo, double hi, double& out);
+
 // Splits "--name value" pairs; a name in `flags` takes no value.
 bool parseOptions(const std::vector<std::string>& args, const std::vector<std::string>& flags,
                   std::map<std::string, std::string>& options, std::vector<std::string>& positional,

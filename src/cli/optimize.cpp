@@ -1,8 +1,6 @@
 // optimize: a specification calculated on the calling thread, with its cut
 // lines, written as JSON and/or as a saved layout file.
 
-#include <charconv>
-#include <cmath>
 #include <sstream>
 
 #include "cli/catalogue_db.h"
@@ -21,22 +19,6 @@ const std::string kUsage =
     "[--min-rest R] [--decimals N] [--bottom-up] [--seed N] [--header TEXT] [--layout OUT.sl3] [--json OUT|-]";
 
 constexpr int kExitRefused = 1;
-
-bool parseInt(const std::string& text, long long lo, long long hi, long long& out) {
-    const char* end = text.data() + text.size();
-    auto [p, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && p == end && out >= lo && out <= hi;
-}
-
-bool parseLength(const std::string& text, double& out) {
-    std::size_t used = 0;
-    try {
-        out = std::stod(text, &used);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return used == text.size() && std::isfinite(out) && out >= 0 && out <= 1000;
-}
 
 int runOptimize(Context& ctx) {
     std::map<std::string, std::string> opts;
@@ -75,11 +57,11 @@ int runOptimize(Context& ctx) {
         options.InitialCuts = std::int32_t(n);
     }
     if (opts.count("gap")) {
-        if (!parseLength(opts["gap"], w)) return fail(ctx, "optimize: --gap takes a length from 0 to 1000");
+        if (!parseNumber(opts["gap"], 0, 1000, w)) return fail(ctx, "optimize: --gap takes a length from 0 to 1000");
         options.Gap = float(w);
     }
     if (opts.count("min-rest")) {
-        if (!parseLength(opts["min-rest"], w)) return fail(ctx, "optimize: --min-rest takes a length from 0 to 1000");
+        if (!parseNumber(opts["min-rest"], 0, 1000, w)) return fail(ctx, "optimize: --min-rest takes a length from 0 to 1000");
         options.MinRest = float(w);
     }
     options.PlaceBottomUp = opts.count("bottom-up") ? 1 : 0;

@@ -11,7 +11,6 @@
 
 #include "core/engine/preparation.h"
 #include "core/engine/calculate.h"
-#include "core/engine/cut_lines.h"
 #include "ui/job/job_grid.h"
 #include "ui/job/job_tables_view.h"
 #include "ui/main_window.h"
@@ -93,8 +92,7 @@ void CalculationController::onFinished() {
     window_.setCalculationRunning(false);
 
     JobTablesView* view = window_.dataPage()->jobTables();
-    CompleteCalculation(store_, window_.options().PlaceBottomUp != 0, view->shapeStore());
-    DeriveCutLines(store_, store_.ShownSlot, window_.options().PlaceBottomUp != 0);
+    FinishCalculation(store_, window_.options().PlaceBottomUp != 0, view->shapeStore());
     view->setLayoutComputed(true);
     window_.dataPage()->runButton()->setEnabled(true);
     emit completed(store_.ShownSlot, stopped_);

@@ -61,24 +61,19 @@ void JobFilesController::addProjectFile(const QString& fileName) {
     afterTablesChanged();
 }
 
-void JobFilesController::importTextFile() {
-    const QString chosen = chooseFile(uiText(152), "tc3 (*.tc3)", false);
-    if (chosen.isEmpty()) return;
-    JobTablesView* view = window_.dataPage()->jobTables();
-    const PickerSelection pickers{view->sheetPicker()->currentIndex(), view->detailPicker()->currentIndex()};
-    const ImportResult r = ImportTextSpecification(chosen.toStdString(), view->tables(), view->catalogue(),
-                                                   window_.options(), pickers, view->editState());
-    if (!r.status.empty()) window_.ShowStatus(r.status);
-    afterTablesChanged();
-}
+void JobFilesController::importTextFile() { importFile(uiText(152), "tc3 (*.tc3)", &ImportTextSpecification); }
 
 void JobFilesController::importKalvex2File() {
-    const QString chosen = chooseFile(uiText(139), "kvx2 (*.kvx2)", false);
+    importFile(uiText(139), "kvx2 (*.kvx2)", &ImportPreviousGeneration);
+}
+
+void JobFilesController::importFile(const QString& title, const QString& filter, Importer importer) {
+    const QString chosen = chooseFile(title, filter, false);
     if (chosen.isEmpty()) return;
     JobTablesView* view = window_.dataPage()->jobTables();
     const PickerSelection pickers{view->sheetPicker()->currentIndex(), view->detailPicker()->currentIndex()};
-    const ImportResult r = ImportPreviousGeneration(chosen.toStdString(), view->tables(), view->catalogue(),
-                                                    window_.options(), pickers, view->editState());
+    const ImportResult r = importer(chosen.toStdString(), view->tables(), view->catalogue(), window_.options(),
+                                    pickers, view->editState(), messages());
     if (!r.status.empty()) window_.ShowStatus(r.status);
     afterTablesChanged();
 }

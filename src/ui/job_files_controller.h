@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+#include "core/files/imports.h"
 #include "core/files/read_support.h"
 
 namespace kalvex {
@@ -36,6 +37,9 @@ public:
     void saveJobState();
 
 private:
+    using Importer = ImportResult (*)(const std::string&, JobTables&, const Catalogue&, const Options&,
+                                      const PickerSelection&, JobEditState&, const MessageTable&);
+    void importFile(const QString& title, const QString& filter, Importer importer);
     QString defaultChooseFile(const QString& title, const QString& filter, bool save);
     void afterTablesChanged();
 

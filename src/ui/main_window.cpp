@@ -288,8 +288,7 @@ void TfrmMain::chooseFirstLanguage(int language) {
             const QComboBox* picker = view->tapePickers().front();
             for (int i = 0; i < picker->count(); ++i) entries.push_back(picker->itemText(i).toStdString());
         }
-        const bool russian = language == LangRussian;
-        ApplyFirstRunSamples(view->tables().rxD, entries, russian ? "Примечание " : "Note ", russian ? 7 : 6,
+        ApplyFirstRunSamples(view->tables().rxD, entries, language,
                              [](int n) { return int(QRandomGenerator::global()->bounded(n)); });
         view->tablesReset();
     }

@@ -15,6 +15,11 @@ void CompleteCalculation(LayoutStore& store, bool placeBottomUp, const ShapeStor
     if (store.NextSlot < LayoutStore::kLastSlot) ++store.NextSlot;
 }
 
+void FinishCalculation(LayoutStore& store, bool placeBottomUp, const ShapeStore& jobShapes) {
+    CompleteCalculation(store, placeBottomUp, jobShapes);
+    DeriveCutLines(store, store.ShownSlot, placeBottomUp);
+}
+
 CalculationResult CalculateJob(JobTables& tables, const Catalogue& catalogue, const Options& options,
                                LayoutStore& store, std::uint32_t seed, const std::atomic<bool>* stop,
                                const ShapeStore& jobShapes) {
@@ -26,9 +31,8 @@ CalculationResult CalculateJob(JobTables& tables, const Catalogue& catalogue, co
     control.stop = stop;
     control.random = &random;
     result.outcome = RunSearch(store, result.prepared.slot, result.prepared.settings, control);
-    CompleteCalculation(store, options.PlaceBottomUp != 0, jobShapes);
+    FinishCalculation(store, options.PlaceBottomUp != 0, jobShapes);
     result.slot = store.ShownSlot;
-    DeriveCutLines(store, store.ShownSlot, options.PlaceBottomUp != 0);
     return result;
 }
 

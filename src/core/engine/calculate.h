@@ -34,4 +34,7 @@ CalculationResult CalculateJob(JobTables& tables, const Catalogue& catalogue, co
 // (slot 100 is reused once reached).
 void CompleteCalculation(LayoutStore& store, bool placeBottomUp, const ShapeStore& jobShapes = {});
 
+// CompleteCalculation, then the cut lines of the slot now shown.
+void FinishCalculation(LayoutStore& store, bool placeBottomUp, const ShapeStore& jobShapes);
+
 }  // namespace kalvex

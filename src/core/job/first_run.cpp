@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
+#include "core/app/messages.h"
+
 namespace kalvex {
 
-void ApplyFirstRunSamples(DetailTable& rxD, const std::vector<std::string>& sideTapeEntries,
-                          const std::string& notePrefix, int noteCount, const RandomInt& random) {
+void ApplyFirstRunSamples(DetailTable& rxD, const std::vector<std::string>& sideTapeEntries, int language,
+                          const RandomInt& random) {
+    const bool russian = language == LangRussian;
+    const std::string notePrefix = russian ? "Примечание " : "Note ";
+    const int noteCount = russian ? 7 : 6;
     const int choices = int(std::min<std::size_t>(5, sideTapeEntries.size()));
     for (DetailRow& row : rxD.rows) {
         if (choices > 0) {
@@ -16,7 +21,7 @@ void ApplyFirstRunSamples(DetailTable& rxD, const std::vector<std::string>& side
                 *side.flag = *side.name != "-";
             }
         }
-        if (noteCount > 0) row.Note = notePrefix + std::to_string(random(noteCount) + 1);
+        row.Note = notePrefix + std::to_string(random(noteCount) + 1);
     }
 }
 

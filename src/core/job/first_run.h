@@ -15,9 +15,9 @@ using RandomInt = std::function<int(int n)>;
 
 // Each side of every detail takes a name drawn from the first five entries
 // of `sideTapeEntries` (the side pickers: "-" and the tapes), its flag set
-// when the name is not "-"; every note becomes `notePrefix` followed by a
-// number from 1 to `noteCount`.
-void ApplyFirstRunSamples(DetailTable& rxD, const std::vector<std::string>& sideTapeEntries,
-                          const std::string& notePrefix, int noteCount, const RandomInt& random);
+// when the name is not "-"; every note becomes "Note " and a number from 1
+// to 6 (English) or "Примечание " and a number from 1 to 7 (Russian).
+void ApplyFirstRunSamples(DetailTable& rxD, const std::vector<std::string>& sideTapeEntries, int language,
+                          const RandomInt& random);
 
 }  // namespace kalvex

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/app/messages.h"
 #include "core/job/first_run.h"
 
 namespace kalvex {
@@ -14,7 +15,7 @@ TEST(FirstRunSamples, SidesFromTheFirstFivePickerEntriesAndNumberedNotes) {
     std::vector<int> draws = {0, 4, 1, 9, 5, /* row 2 */ 2, 2, 2, 2, 0, /* row 3 */ 4, 0, 0, 0, 6};
     std::size_t at = 0;
     std::vector<int> bounds;
-    ApplyFirstRunSamples(t, entries, "Note ", 6, [&](int n) {
+    ApplyFirstRunSamples(t, entries, LangEnglish, [&](int n) {
         bounds.push_back(n);
         return draws[at++] % n;
     });
@@ -35,7 +36,7 @@ TEST(FirstRunSamples, WithoutTapesOnlyTheNotesChange) {
     DetailRow r;
     r.NameEL = "keep";
     t.append(r);
-    ApplyFirstRunSamples(t, {}, "Примечание ", 7, [](int) { return 6; });
+    ApplyFirstRunSamples(t, {}, LangRussian, [](int) { return 6; });
     EXPECT_EQ(t.rows[0].NameEL, "keep");
     EXPECT_EQ(t.rows[0].Note, "Примечание 7");
 }

@@ -1,5 +1,7 @@
 #include "platform/database/tdm.h"
 
+#include "core/job/catalogue_order.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -96,9 +98,9 @@ std::optional<int> toOptionalInt(const QVariant& v) {
 }
 
 // Name order as a catalogue index gives it: letter case does not count.
+// The pickers' order, shared with the batch tool: material indexes must agree.
 bool nameLess(const QString& a, const QString& b) {
-    const int c = a.compare(b, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a < b;
+    return compareMaterialNames(a.toStdString(), b.toStdString()) < 0;
 }
 
 bool execAll(QSqlDatabase& db, QString* error) {

@@ -14,4 +14,9 @@ std::string trimSpaces(const std::string& s);
 // The first `n` characters of a UTF-8 text (fields have a size in characters).
 std::string firstCharacters(const std::string& utf8, std::size_t n);
 
+// Lower case of Latin, Latin-1, Latin Extended-A (Polish) and Cyrillic
+// letters; other characters are kept.
+char32_t lowerCodePoint(char32_t c);
+std::string lowerCaseText(const std::string& utf8);
+
 }  // namespace kalvex

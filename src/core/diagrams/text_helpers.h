@@ -12,10 +12,6 @@ namespace kalvex {
 // The text cut into pieces of `n` characters each.
 std::vector<std::string> splitCharacters(const std::string& utf8, std::size_t n);
 
-// Lower case of Latin, Latin-1, Latin Extended-A (Polish) and Cyrillic letters;
-// other characters are kept.
-std::string lowerCaseText(const std::string& utf8);
-
 // `value` with `digits` decimals, halves away from zero, no padding: what a
 // fixed-point field followed by trimming shows.
 std::string formatFixed(double value, int digits);

@@ -3,28 +3,17 @@
 #include <algorithm>
 
 #include "core/common/cp1251.h"
+#include "core/common/text.h"
 
 namespace kalvex {
-namespace {
-
-char32_t foldCase(char32_t c) {
-    if (c >= 'A' && c <= 'Z') return c + 0x20;
-    if (c >= 0x0410 && c <= 0x042F) return c + 0x20;   // А..Я
-    if (c >= 0x0400 && c <= 0x040F) return c + 0x50;   // Ѐ..Џ, Ё among them
-    if (c >= 0x00C0 && c <= 0x00DE && c != 0x00D7) return c + 0x20;
-    if (c == 0x0490) return 0x0491;                    // Ґ
-    return c;
-}
-
-}  // namespace
 
 int compareMaterialNames(const std::string& a, const std::string& b) {
     std::size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
         const long ca = decodeUtf8(a, i);
         const long cb = decodeUtf8(b, j);
-        const long fa = ca < 0 ? ca : long(foldCase(char32_t(ca)));
-        const long fb = cb < 0 ? cb : long(foldCase(char32_t(cb)));
+        const long fa = ca < 0 ? ca : long(lowerCodePoint(char32_t(ca)));
+        const long fb = cb < 0 ? cb : long(lowerCodePoint(char32_t(cb)));
         if (fa != fb) return fa < fb ? -1 : 1;
     }
     if (i < a.size()) return 1;

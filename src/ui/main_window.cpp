@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -32,6 +33,7 @@
 #include "core/job/layout_commands.h"
 #include "platform/registry.h"
 #include "ui/about_window.h"
+#include "ui/filemanager/file_manager_window.h"
 #include "ui/calculation_controller.h"
 #include "ui/database/catalogue_section.h"
 #include "ui/database/database_controller.h"
@@ -405,6 +407,14 @@ void TfrmMain::buildMenu() {
     aboutAction_ = action(helpMenu_, "miAbout");
     connect(aboutAction_, &QAction::triggered, this, &TfrmMain::showAbout);
 
+    fileManagerButton_ = new QToolButton(bar);
+    fileManagerButton_->setObjectName("bFM");
+    fileManagerButton_->setAutoRaise(true);
+    fileManagerButton_->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
+    fileManagerButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setCornerWidget(fileManagerButton_, Qt::TopRightCorner);
+    connect(fileManagerButton_, &QToolButton::clicked, this, &TfrmMain::showFileManager);
+
     // Their commands are not built yet: the catalogue fills "Материал", the
     // job tables own the editing and sorting commands, the imports their
     // items. Each is enabled by the code that gives it a handler.
@@ -416,6 +426,7 @@ void TfrmMain::buildMenu() {
 }
 
 void TfrmMain::applyMenuTexts() {
+    fileManagerButton_->setText(uiText(292));
     mainMenu_->setTitle(uiText(0));
     for (int i = 0; i < 4; ++i) {
         pageActions_[i]->setText(uiText(kPageTitleRows[i]));
@@ -454,6 +465,7 @@ void TfrmMain::ApplyLanguage() {
         if (r.reportError) QMessageBox::information(this, windowTitle(), kErrorTermsFile);
     }
     applyMenuTexts();
+    if (fileManager_) fileManager_->ApplyLanguage();
     dataPage_->applyTexts();
     stockPage_->applyTexts();
     settingsPage_->applyTexts();

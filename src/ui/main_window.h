@@ -20,6 +20,7 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTimer;
+class QToolButton;
 
 namespace kalvex {
 
@@ -35,6 +36,7 @@ class SettingsPage;
 class StatusPanel;
 class StockPage;
 class TfrmAbout;
+class TfrmFM;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -94,6 +96,10 @@ public:
     void loadSkinFromRegistry();
 
     void setAboutWindow(TfrmAbout* about) { about_ = about; }
+
+    // `bFM`: the file manager, created on first use and kept for the run.
+    void showFileManager();
+    TfrmFM* fileManager();
 
     // The help file for the current language in the program folder.
     QString helpFilePath() const;
@@ -198,6 +204,8 @@ private:
     QAction* helpAction_ = nullptr;
     QAction* siteAction_ = nullptr;
     QAction* aboutAction_ = nullptr;
+    QToolButton* fileManagerButton_ = nullptr;  // bFM
+    TfrmFM* fileManager_ = nullptr;
 
     TfrmAbout* about_ = nullptr;
     QString skinFile_;

@@ -1,0 +1,39 @@
+// The main window's side of the file manager: what opening a file does.
+
+#include "ui/filemanager/file_manager_window.h"
+#include "ui/job_files_controller.h"
+#include "ui/main_window.h"
+#include "ui/pages/diagrams_page.h"
+
+namespace kalvex {
+
+TfrmFM* TfrmMain::fileManager() {
+    if (fileManager_) return fileManager_;
+    fileManager_ = new TfrmFM(this);
+    fileManager_->programFolderOption = [this] { return QString::fromStdString(options_.ProgramFolder); };
+    fileManager_->language = [this] { return int(options_.Language); };
+    fileManager_->openSpecification = [this](const QString& path) {
+        files_->addProjectFile(path);
+        return true;
+    };
+    fileManager_->openLayout = [this](const QString& path) {
+        // The calculation writes the slot a restore would fill.
+        if (calculationRunning()) return false;
+        showPage(PageDiagrams);
+        diagramsPage_->openLayoutFrom(path);
+        return true;
+    };
+    // Prepared reports open in the print window; until it exists nothing
+    // opens them, and the file manager stays.
+    fileManager_->openPreparedReport = nullptr;
+    return fileManager_;
+}
+
+void TfrmMain::showFileManager() {
+    TfrmFM* window = fileManager();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace kalvex

@@ -1,0 +1,172 @@
+// The file manager as a user works with it: the program folder listed, the
+// kind and mask filters, a job added from the list and a saved layout
+// restored from it, and a folder copied into with the clipboard.
+
+#include <QComboBox>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <memory>
+
+#include "core/app/messages.h"
+#include "core/app/options.h"
+#include "ui/calculation_controller.h"
+#include "ui/filemanager/file_manager_window.h"
+#include "ui/job/job_tables_view.h"
+#include "ui/main_window.h"
+#include "ui/pages/data_page.h"
+#include "ui/pages/diagrams_page.h"
+
+using namespace kalvex;
+
+namespace {
+
+QStringList listed(QTreeWidget* list) {
+    QStringList names;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) names << list->topLevelItem(i)->text(0);
+    return names;
+}
+
+void selectOnly(QTreeWidget* list, const QString& name) {
+    list->clearSelection();
+    const auto found = list->findItems(name, Qt::MatchExactly);
+    QVERIFY2(found.size() == 1, qPrintable(name));
+    list->setCurrentItem(found.first());
+    found.first()->setSelected(true);
+}
+
+}  // namespace
+
+class FileManagerTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<TfrmMain> window_;
+
+private slots:
+    void init() {
+        messages().setLanguage(LangEnglish);
+        folder_ = std::make_unique<QTemporaryDir>();
+        const QString dir = folder_->path();
+        Options o = defaultOptions(dir.toStdString() + "/");
+        o.DbPath = "Kalvex3.db";
+        o.DbPathSet = 1;
+        o.CalcLevel = 0;
+        OptionsRecord record = beginOptionsRecord(o);
+        finishOptionsRecord(record, o);
+        QVERIFY(writeOptionsFile(dir.toStdString() + "/", record));
+        const QString examples = QStringLiteral(KALVEX_SOURCE_DIR "/examples/");
+        QVERIFY(QFile::copy(examples + "kitchen.spc", dir + "/Kalvex3.dat"));
+        QVERIFY(QFile::copy(examples + "kitchen.spca", dir + "/Kalvex3.dac"));
+        QVERIFY(QFile::copy(examples + "glass.spc", dir + "/glass.spc"));
+        QFile(dir + "/notes.txt").open(QIODevice::WriteOnly);
+        window_ = std::make_unique<TfrmMain>(dir);
+        window_->show();
+    }
+
+    void cleanup() {
+        window_.reset();
+        folder_.reset();
+    }
+
+    void listsFiltersAndOpensJobsAndLayouts() {
+        TfrmMain* w = window_.get();
+        const QString dir = folder_->path();
+        // A saved layout to open later.
+        w->calculation()->run();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->calculationRunning(), 60000);
+        QVERIFY(w->diagramsPage()->saveLayoutTo(dir + "/kitchen.sl3"));
+        QVERIFY(QFile::exists(dir + "/kitchen.kw3"));
+
+        QToolButton* bFM = w->findChild<QToolButton*>("bFM");
+        QVERIFY(bFM);
+        bFM->click();
+        TfrmFM* fm = w->fileManager();
+        QVERIFY(fm->isVisible());
+        fm->FormActivate();
+        QCOMPARE(fm->currentFolder(), dir.toStdString() + "/");
+        QTreeWidget* list = fm->list();
+        QCOMPARE(listed(list), (QStringList{"..", "glass.spc", "kitchen.sl3"}));
+
+        auto* kinds = fm->findChild<QComboBox*>("CBFC");
+        kinds->setCurrentIndex(1);
+        fm->RefreshFileList();
+        QCOMPARE(listed(list), (QStringList{"..", "kitchen.sl3"}));
+        kinds->setCurrentIndex(3);
+        fm->findChild<QCheckBox*>("cbT")->click();
+        fm->findChild<QLineEdit*>("ES")->setText("gl?ss");
+        fm->findChild<QPushButton*>("bF")->click();
+        QCOMPARE(listed(list), (QStringList{"glass.spc"}));
+
+        // A job adds its rows to the tables and the window closes.
+        const std::size_t rowsBefore = w->dataPage()->jobTables()->tables().rxD.size();
+        selectOnly(list, "glass.spc");
+        QVERIFY(list->headerItem()->text(0).startsWith("Name file/folder (Parent catalog: "));
+        fm->findChild<QPushButton*>("bO")->click();
+        QVERIFY(w->dataPage()->jobTables()->tables().rxD.size() > rowsBefore);
+        QVERIFY(!fm->isVisible());
+
+        // A layout is restored on the diagrams page.
+        // The check boxes keep their state; the emptied mask now lists nothing.
+        w->showFileManager();
+        fm->FormActivate();
+        QVERIFY(listed(list).isEmpty());
+        fm->findChild<QCheckBox*>("cbT")->click();
+        fm->RefreshFileList();
+        QSignalSpy restored(w->diagramsPage(), &DiagramsPage::layoutRestored);
+        selectOnly(list, "kitchen.sl3");
+        emit list->itemDoubleClicked(list->currentItem(), 0);
+        QCOMPARE(restored.count(), 1);
+        QCOMPARE(w->pages()->currentIndex(), int(TfrmMain::PageDiagrams));
+        QVERIFY(!w->diagramsPage()->diagrams().isEmpty());
+    }
+
+    void copiesIntoANewFolderAndDeletesWithCompanions() {
+        TfrmMain* w = window_.get();
+        const QString dir = folder_->path();
+        QVERIFY(QFile::copy(QStringLiteral(KALVEX_SOURCE_DIR "/examples/kitchen.spc"), dir + "/kitchen.spc"));
+        QVERIFY(QFile::copy(QStringLiteral(KALVEX_SOURCE_DIR "/examples/kitchen.spca"), dir + "/kitchen.spca"));
+        TfrmFM* fm = w->fileManager();
+        fm->show();
+        fm->FormActivate();
+        fm->askFolderName = [](const QString&, const QString&) { return QStringLiteral("Заказ 7"); };
+        QStringList warnings;
+        fm->showWarning = [&](const QString& text) { warnings << text; };
+        fm->askYesNo = [](const QString&) { return true; };
+
+        fm->findChild<QToolButton*>("bNF")->click();
+        QVERIFY(listed(fm->list()).contains("Заказ 7"));
+        fm->findChild<QToolButton*>("bNF")->click();
+        QCOMPARE(warnings, QStringList{"Folder with such name already exists"});
+
+        selectOnly(fm->list(), "kitchen.spc");
+        fm->findChild<QToolButton*>("bCut")->click();
+        selectOnly(fm->list(), "Заказ 7");
+        fm->openSelected();
+        fm->findChild<QToolButton*>("bP")->click();
+        QCOMPARE(listed(fm->list()), (QStringList{"..", "kitchen.spc"}));
+        QVERIFY(QFile::exists(dir + "/Заказ 7/kitchen.spca"));
+        QVERIFY(!QFile::exists(dir + "/kitchen.spca"));
+
+        selectOnly(fm->list(), "kitchen.spc");
+        fm->findChild<QToolButton*>("bD")->click();
+        QCOMPARE(listed(fm->list()), QStringList{".."});
+        QVERIFY(!QFile::exists(dir + "/Заказ 7/kitchen.spca"));
+
+        // The moved source is gone: a second paste reports it.
+        warnings.clear();
+        fm->findChild<QToolButton*>("bP")->click();
+        QCOMPARE(warnings, QStringList{"Copy File Error"});
+    }
+};
+
+QTEST_MAIN(FileManagerTest)
+#include "test_file_manager.moc"

@@ -94,6 +94,20 @@ text = open(w + "/b.txt", encoding="utf-8").read()
 assert text == "Файлы\n" + "".join(f + "\n" for f in b) + "успешно сформированы\n", repr(text)
 PY
 
+mkdir "$WORK/u"
+"$CLI" nc --spec "$SPEC" --seed 7 --db "$DB" --out "$WORK/u/order" --bottom-up >/dev/null
+check "nc --bottom-up: the same programs' shape with the cuts placed bottom-up" py "$WORK" <<'PY'
+import glob, os, sys
+w = sys.argv[1]
+a = sorted(glob.glob(w + "/a/*.iso")); u = sorted(glob.glob(w + "/u/*.iso"))
+assert [os.path.basename(f) for f in a] == [os.path.basename(f) for f in u]
+assert any(open(fa, "rb").read() != open(fu, "rb").read() for fa, fu in zip(a, u))
+for fa, fu in zip(a, u):
+    la = open(fa, "rb").read().split(b"\r\n"); lu = open(fu, "rb").read().split(b"\r\n")
+    assert len(la) == len(lu), fu
+    assert sorted(l.split(b" ")[0] for l in la) == sorted(l.split(b" ")[0] for l in lu), fu
+PY
+
 mkdir "$WORK/c"
 "$CLI" nc "$WORK/kitchen.sl3" --db "$DB" --out "$WORK/c/order" --options "$WORK/Kalvex3.opt" --language en >"$WORK/c.txt"
 check "nc --options: G09 and M02 from the options file, the language flag wins" py "$WORK" <<'PY'

@@ -50,7 +50,7 @@ int readLayoutCommand(Context& ctx, const std::string& command, const std::strin
 int loadLayout(Context& ctx, const std::string& command, const std::map<std::string, std::string>& opts,
                const std::string& layoutFile, LayoutSource& source);
 
-// The folder a output name lies in must exist: "" when it does, else the
+// The folder an output name lies in must exist: "" when it does, else the
 // message to print.
 std::string missingOutputFolder(const std::string& outputName);
 

@@ -7,6 +7,7 @@
 #include "cli/cli.h"
 #include "cli/job_setup.h"
 #include "cli/layout_json.h"
+#include "cli/layout_source.h"
 #include "core/common/file_io.h"
 #include "core/diagrams/layout_file.h"
 #include "core/engine/calculate.h"
@@ -46,30 +47,8 @@ int runOptimize(Context& ctx) {
     if (!readJobSetup(readOpts, ctx.programFolder, setup, error)) return fail(ctx, "optimize: " + error);
     Options options = setup.options;
 
-    long long n = 0;
-    double w = 0;
-    if (opts.count("level")) {
-        if (!parseInt(opts["level"], 0, 2, n)) return fail(ctx, "optimize: --level takes 0, 1 or 2");
-        options.CalcLevel = std::int32_t(n);
-    }
-    if (opts.count("initial-cuts")) {
-        if (!parseInt(opts["initial-cuts"], 0, 2, n)) return fail(ctx, "optimize: --initial-cuts takes 0, 1 or 2");
-        options.InitialCuts = std::int32_t(n);
-    }
-    if (opts.count("gap")) {
-        if (!parseNumber(opts["gap"], 0, 1000, w)) return fail(ctx, "optimize: --gap takes a length from 0 to 1000");
-        options.Gap = float(w);
-    }
-    if (opts.count("min-rest")) {
-        if (!parseNumber(opts["min-rest"], 0, 1000, w)) return fail(ctx, "optimize: --min-rest takes a length from 0 to 1000");
-        options.MinRest = float(w);
-    }
-    options.PlaceBottomUp = opts.count("bottom-up") ? 1 : 0;
     std::uint32_t seed = 1;
-    if (opts.count("seed")) {
-        if (!parseInt(opts["seed"], 0, 0xFFFFFFFFll, n)) return fail(ctx, "optimize: --seed takes 0 to 4294967295");
-        seed = std::uint32_t(n);
-    }
+    if (!applyCalculationFlags(opts, options, seed, error)) return fail(ctx, "optimize: " + error);
 
     MessageTable table;
     table.setLanguage(LangEnglish);

@@ -43,6 +43,7 @@
 #include "ui/job_files_controller.h"
 #include "ui/pages/data_page.h"
 #include "ui/pages/diagrams_page.h"
+#include "ui/pages/machine_output.h"
 #include "ui/pages/settings_page.h"
 #include "ui/pages/stock_page.h"
 #include "ui/skin.h"
@@ -229,6 +230,9 @@ void TfrmMain::wireDiagrams() {
     diagramsPage_->setOptions(&options_);
     diagramsPage_->setDetailRowCount([view] { return int(view->tables().rxD.size()); });
     diagramsPage_->setStatusSink([this](const StatusMessage& m) { ShowStatus(m); });
+    // Hidden for the whole run: nothing shows these buttons again.
+    machineOutput_ = new MachineOutput(diagramsPage_, &store_, &db_->catalogue(), &options_,
+                                       [this](const StatusMessage& m) { ShowStatus(m); });
     connect(this, &TfrmMain::calculationCompleted, diagramsPage_, &DiagramsPage::onCalculationCompleted);
     connect(calc_, &CalculationController::shownSlotAboutToBeRewritten, diagramsPage_,
             &DiagramsPage::releaseShownSlot);
@@ -470,6 +474,7 @@ void TfrmMain::ApplyLanguage() {
     stockPage_->applyTexts();
     settingsPage_->applyTexts();
     diagramsPage_->retranslate();
+    if (machineOutput_) machineOutput_->retranslate();
     if (about_) about_->applyTexts();
 }
 
@@ -625,6 +630,7 @@ void TfrmMain::ShowOptions() {
     dataPage_->showOptions(options_);
     stockPage_->showOptions(options_);
     settingsPage_->showOptions(options_);
+    machineOutput_->showOptions(options_);
 }
 
 void TfrmMain::loadSkinFromRegistry() {

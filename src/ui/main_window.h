@@ -32,6 +32,7 @@ class JobFilesController;
 class NotesSection;
 class TapeSection;
 class DiagramsPage;
+class MachineOutput;
 class SettingsPage;
 class StatusPanel;
 class StockPage;
@@ -77,6 +78,7 @@ public:
     QTabWidget* pages() const { return pages_; }
     DataPage* dataPage() const { return dataPage_; }
     DiagramsPage* diagramsPage() const { return diagramsPage_; }
+    MachineOutput* machineOutput() const { return machineOutput_; }  // bFFA, bFINI, GBINI, bEx
     StockPage* stockPage() const { return stockPage_; }
     SettingsPage* settingsPage() const { return settingsPage_; }
     void showPage(Page page);
@@ -167,6 +169,7 @@ private:
     QTabWidget* pages_ = nullptr;
     DataPage* dataPage_ = nullptr;
     DiagramsPage* diagramsPage_ = nullptr;
+    MachineOutput* machineOutput_ = nullptr;
     StockPage* stockPage_ = nullptr;
     SettingsPage* settingsPage_ = nullptr;
 

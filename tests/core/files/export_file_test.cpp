@@ -86,6 +86,21 @@ TEST_F(ExportTest, RepeatedAndEmptySheetsAreSkipped) {
     EXPECT_EQ(buildExportText(store, catalogue, {1, 0}), "1\tFloat glass 4 mm\t1\t\t1\tPart\t1000\t500\r\n");
 }
 
+// The grouping is not bounded by a table: row numbers beyond 1001, up to the
+// largest a detail row can have, are counted and written in order.
+TEST_F(ExportTest, RowNumbersAbove1001AreGroupedLikeAnyOther) {
+    const int hdf = 4;
+    addSheet(hdf, 7, 1, 4);
+    addDetail(hdf, 65535, 0, 10, 20);
+    addDetail(hdf, 1002, 0, 30, 40);
+    addDetail(hdf, 65535, 0, 10, 20);
+    addDetail(hdf, 1001, 0, 50, 60);
+    EXPECT_EQ(buildExportText(store, catalogue, {1, 0}),
+              "7\tHDF 3 mm\t1001\t\t1\tPart\t50\t60\r\n"
+              "7\tHDF 3 mm\t1002\t\t1\tPart\t30\t40\r\n"
+              "7\tHDF 3 mm\t65535\t\t2\tPart\t10\t20\r\n");
+}
+
 TEST_F(ExportTest, WritesCp1251AndReportsSuccess) {
     const int oak = 0;
     addSheet(oak, 1, 1, 1);

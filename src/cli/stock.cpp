@@ -19,10 +19,12 @@
 namespace kalvex::cli {
 namespace {
 
+// The forms in full, for error messages; --help lists the short line.
 const std::string kUsage =
     "stock list --db DB [--material NUM] [--json OUT|-]\n"
-    "       stock add --db DB --material NUM --x X --y Y --q Q [--note TEXT] [--json OUT|-]\n"
-    "       stock take --db DB --row ID --q Q [--json OUT|-]";
+    "       kalvex3-cli stock add --db DB --material NUM --x X --y Y --q Q [--note TEXT] [--json OUT|-]\n"
+    "       kalvex3-cli stock take --db DB --row ID --q Q [--json OUT|-]";
+const std::string kShortUsage = "stock list|add|take --db DB ... [--json OUT|-]";
 
 constexpr int kExitRefused = 1;
 
@@ -331,8 +333,8 @@ int runStock(Context& ctx) {
     return runTake(ctx, opts);
 }
 
-const RegisterCommand reg{{"stock", kUsage,
-                           "list the stock of sheets and rests, add a piece, take pieces (exit 1 when refused)",
+const RegisterCommand reg{{"stock", kShortUsage,
+                           "list the stock, add a piece, take pieces (exit 1 when refused; no action for the forms)",
                            &runStock}};
 
 }  // namespace

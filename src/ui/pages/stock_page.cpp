@@ -60,7 +60,7 @@ StockPage::StockPage(QWidget* parent) : QWidget(parent) {
     lvm_->setResizeMode(QListView::Adjust);
     lvm_->setMovement(QListView::Static);
     lvm_->setWordWrap(true);
-    lvm_->setGridSize(QSize(110, 72));
+    lvm_->setGridSize(QSize(100, 72));
     lvm_->setSelectionMode(QAbstractItemView::SingleSelection);
     lvm_->viewport()->installEventFilter(this);
     connect(lvm_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { chooseMaterial(lvm_->row(item)); });
@@ -224,6 +224,8 @@ bool StockPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void StockPage::pageShown() {
+    // Items added while the page was hidden are laid out for its real width.
+    lvm_->doItemsLayout();
     readRows();
     table_.marked.clear();
     table_.current = table_.empty() ? -1 : 0;

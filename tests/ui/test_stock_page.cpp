@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -135,6 +136,7 @@ private slots:
     void returningSheetRowsAndRefusals();
     void keysAndConfirmations();
     void clipboardRoundTrip();
+    void databaseFailureMovesNothing();
 };
 
 void TestStockPage::chooseMarkAndMoveIntoTheSheetTable() {
@@ -346,6 +348,29 @@ void TestStockPage::clipboardRoundTrip() {
     page()->toolsMenu()->findChild<QAction*>("mStockPaste")->trigger();
     QCOMPARE(statuses, QStringList{QStringLiteral("Clipboard format is corrupted")});
     QCOMPARE(gmat()->model()->rowCount(), 5);
+}
+
+void TestStockPage::databaseFailureMovesNothing() {
+    TfrmMain* w = open();
+    seedStock();
+    w->showPage(TfrmMain::PageStock);
+    clickMaterial(QStringLiteral("MDF 19 mm"));
+    // The database refuses to change the second piece.
+    QSqlQuery(tdm().database())
+        .exec(QStringLiteral("CREATE TRIGGER fail BEFORE DELETE ON rxMat WHEN OLD.N = 'R12' "
+                             "BEGIN SELECT RAISE(ABORT, 'disk went away'); END"));
+    QStringList statuses;
+    page()->showStatus = [&](const StatusMessage& m) { statuses << QString::fromStdString(m.text); };
+    const std::vector<StockItem> before = *ReadStock(tdm(), kMdf);
+    gmat()->showTableState(0, {0, 1}, -1);
+    page()->moveButton()->click();
+    QCOMPARE(statuses.size(), 1);
+    QVERIFY2(statuses.front().contains(QStringLiteral("disk went away")), qPrintable(statuses.front()));
+    QVERIFY(sheets().empty());
+    QCOMPARE(w->dataPage()->sheetGrid()->model()->rowCount(), 0);
+    QVERIFY(*ReadStock(tdm(), kMdf) == before);
+    QCOMPARE(gmat()->model()->rowCount(), 3);
+    QCOMPARE(gmat()->model()->index(0, MC_Q).data().toString(), QStringLiteral("5"));
 }
 
 int main(int argc, char** argv) {

@@ -208,6 +208,14 @@ void TfrmMain::wireJobTables() {
         RemoveUsedSheets(view->tables().rxM, uses);
         view->tablesReset();
     });
+    // The stock page works on the same sheet table and database.
+    stockPage_->attach(&tdm_, &options_, view);
+    stockPage_->showStatus = [this](const StatusMessage& m) { ShowStatus(m); };
+    connect(view, &JobTablesView::moveToStockRequested, stockPage_, &StockPage::returnSheetsToStock);
+    connect(this, &TfrmMain::pageShown, stockPage_, [this](int index) {
+        if (index == PageStock) stockPage_->pageShown();
+    });
+    connect(catalogueSection_, &CatalogueSection::stockChanged, stockPage_, &StockPage::reloadRows);
     JobMainMenu menu;
     menu.selectAll = selectAllAction_;
     menu.clearTables = clearTablesAction_;
@@ -308,11 +316,13 @@ void TfrmMain::ReloadCatalogue(int pageIndex) {
     targets.materialMenu = materialMenu_;
     targets.materialChosen = [view](int ind) { view->chooseMaterialBoth(ind); };
     targets.dataPreparationActive = pageIndex == PageData;
+    targets.LVM = stockPage_->materialList();
     view->fillCatalogueTargets(targets);
     if (!db_->ReloadCatalogue(targets)) return;
     QList<QPixmap> pictures;
     for (int i = 0; i < int(db_->catalogue().size()); ++i) pictures.append(db_->picture(i));
     view->setCatalogue(db_->catalogue(), pictures);
+    stockPage_->setCatalogue(db_->catalogue(), pictures);
     diagramsPage_->setTextures(db_->images16());
     materialMenu_->setEnabled(!db_->catalogue().empty());
 }

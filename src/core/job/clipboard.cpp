@@ -335,4 +335,8 @@ PasteResult PasteDetailRowsLite(DetailTable& rxD, const std::string& text, const
     return result;
 }
 
+std::vector<std::string> ClipboardTextLines(const std::string& text) { return clipboardLines(text); }
+
+std::vector<std::string> ClipboardLineFields(const std::string& line) { return splitFields(line); }
+
 }  // namespace kalvex

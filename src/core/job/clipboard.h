@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/app/options.h"
 #include "core/common/shape_record.h"
@@ -56,5 +57,11 @@ PasteResult PasteDetailRowsLite(DetailTable& rxD, const std::string& text, const
                                 const Options& options, JobEditState& state);
 
 inline constexpr int kMsgBadClipboard = 93;
+
+// The clipboard reading every table shares: runs of two or more blanks become
+// one, lines end at CR, LF or CR LF (a line end after the last line adds no
+// line), and fields are separated by TAB.
+std::vector<std::string> ClipboardTextLines(const std::string& text);
+std::vector<std::string> ClipboardLineFields(const std::string& line);
 
 }  // namespace kalvex

@@ -462,9 +462,10 @@ std::optional<std::vector<StockRow>> TDM::stockOf(int num, QString* error) {
 }
 
 namespace {
-// A stock row never keeps more pieces to load than it has.
+// A stock row keeps its pieces to load between 0 and what it has.
 StockRow beforePost(StockRow row) {
     if (row.Q && row.QM && *row.QM > *row.Q) row.QM = row.Q;
+    if (row.QM && *row.QM < 0) row.QM = 0;
     return row;
 }
 }  // namespace

@@ -1,0 +1,215 @@
+// The stock operations of the data module against real database files,
+// with database failures injected in the middle of a change.
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "platform/database/tdm.h"
+#include "platform/database/tdm_stock.h"
+
+using namespace kalvex;
+
+namespace {
+
+// A second connection of our own, as another program on the same file.
+class OtherConnection {
+public:
+    explicit OtherConnection(const QString& file) : name_(QStringLiteral("other")) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        db.open();
+    }
+    ~OtherConnection() {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name_, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name_);
+    }
+    bool exec(const QString& sql) {
+        QSqlQuery q(QSqlDatabase::database(name_, false));
+        return q.exec(sql);
+    }
+
+private:
+    QString name_;
+};
+
+StockItem piece(std::int32_t num, double x, double y, std::int32_t q, std::int32_t qm, const char* n = "") {
+    StockItem r;
+    r.Num = num;
+    r.X = x;
+    r.Y = y;
+    r.Q = q;
+    r.QM = qm;
+    r.N = n;
+    return r;
+}
+
+}  // namespace
+
+class TestStockDatabase : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void rowsRoundTripWithTheQmRule();
+    void transferOfFivePiecesIsAllOrNothing_data();
+    void transferOfFivePiecesIsAllOrNothing();
+    void addingManyRowsIsAllOrNothing();
+    void lockedDatabaseChangesNothing();
+    void deleteByNoteTakesTheFirstMatchOnly();
+
+private:
+    QTemporaryDir* dir_ = nullptr;
+    TDM* tdm_ = nullptr;
+    QString file_;
+};
+
+void TestStockDatabase::init() {
+    dir_ = new QTemporaryDir;
+    file_ = dir_->filePath(QStringLiteral("stock.db"));
+    tdm_ = new TDM(QStringLiteral("stock-test"));
+    QString error;
+    QVERIFY2(tdm_->open(file_, &error), qPrintable(error));
+}
+
+void TestStockDatabase::cleanup() {
+    delete tdm_;
+    delete dir_;
+}
+
+void TestStockDatabase::rowsRoundTripWithTheQmRule() {
+    const auto ids = AddStockRows(*tdm_, {piece(3, 2800.5, 2070, 5, 9, "rest A"), piece(4, 100, 50, 2, -1)});
+    QVERIFY(ids);
+    QCOMPARE(int(ids->size()), 2);
+    auto three = ReadStock(*tdm_, 3);
+    QVERIFY(three);
+    QCOMPARE(int(three->size()), 1);
+    QCOMPARE(three->front().id, ids->front());
+    QCOMPARE(three->front().X, std::optional<double>(2800.5));
+    QCOMPARE(three->front().QM, std::optional<std::int32_t>(5));  // QM above Q stored as Q
+    QCOMPARE(QString::fromStdString(three->front().N), QStringLiteral("rest A"));
+    QCOMPARE(ReadStockRow(*tdm_, ids->back())->QM, std::optional<std::int32_t>(0));  // below 0 as 0
+    QCOMPARE(int(ReadStock(*tdm_, std::nullopt)->size()), 2);
+
+    StockItem edited = three->front();
+    edited.Q = 2;
+    QVERIFY(SaveStockRow(*tdm_, edited));
+    QCOMPARE(ReadStockRow(*tdm_, edited.id)->QM, std::optional<std::int32_t>(2));
+    QVERIFY(DeleteStockRows(*tdm_, *ids));
+    QVERIFY(ReadStock(*tdm_, std::nullopt)->empty());
+    QVERIFY(!SaveStockRow(*tdm_, edited));  // the row is gone
+}
+
+void TestStockDatabase::transferOfFivePiecesIsAllOrNothing_data() {
+    QTest::addColumn<int>("failingPiece");  // 0: no failure
+    QTest::newRow("no failure") << 0;
+    QTest::newRow("first piece fails") << 1;
+    QTest::newRow("third piece fails") << 3;
+    QTest::newRow("a deleted piece fails") << 5;
+}
+
+void TestStockDatabase::transferOfFivePiecesIsAllOrNothing() {
+    QFETCH(int, failingPiece);
+    std::vector<StockItem> rows;
+    for (int i = 0; i < 4; ++i) rows.push_back(piece(3, 1000 + i, 500, 4, 1));
+    rows.push_back(piece(3, 2000, 500, 2, 2));  // taken whole: deleted
+    const auto ids = AddStockRows(*tdm_, rows);
+    QVERIFY(ids);
+    if (failingPiece) {
+        const qint64 id = (*ids)[std::size_t(failingPiece - 1)];
+        OtherConnection other(file_);
+        for (const char* when : {"UPDATE", "DELETE"})
+            QVERIFY(other.exec(QStringLiteral("CREATE TRIGGER fail_%1 BEFORE %1 ON rxMat WHEN OLD.rowid = %2 "
+                                              "BEGIN SELECT RAISE(ABORT, 'injected failure'); END")
+                                   .arg(QString::fromLatin1(when))
+                                   .arg(id)));
+    }
+    const std::vector<StockItem> before = *ReadStock(*tdm_, 3);
+
+    StockTable stock;
+    stock.rows = before;
+    for (std::size_t i = 0; i < 5; ++i) stock.marked.insert(i);
+    stock.current = 0;
+    SheetTable rxM;
+    Options options;
+    options.SawWidth = 0;
+    const Catalogue catalogue = {{3, "MDF 19 mm", 4}};
+    StockTable stockAfter = stock;
+    SheetTable sheetsAfter = rxM;
+    const StockTransfer transfer = MoveStockToSheets(stockAfter, sheetsAfter, catalogue, 0, options);
+    QCOMPARE(transfer.moved, 5);
+
+    QString error;
+    const bool stored = StoreStockTransfer(*tdm_, transfer, &error);
+    const std::vector<StockItem> after = *ReadStock(*tdm_, 3);
+    if (!failingPiece) {
+        QVERIFY2(stored, qPrintable(error));
+        QCOMPARE(int(after.size()), 4);
+        for (const StockItem& r : after) QCOMPARE(r.Q, std::optional<std::int32_t>(3));
+    } else {
+        QVERIFY(!stored);
+        QVERIFY2(error.contains(QStringLiteral("injected failure")), qPrintable(error));
+        QVERIFY(after == before);  // not one piece moved
+    }
+}
+
+void TestStockDatabase::addingManyRowsIsAllOrNothing() {
+    OtherConnection other(file_);
+    QVERIFY(other.exec(QStringLiteral("CREATE TRIGGER fail_add BEFORE INSERT ON rxMat WHEN NEW.N = 'bad' "
+                                      "BEGIN SELECT RAISE(ABORT, 'injected failure'); END")));
+    QString error;
+    QVERIFY(!AddStockRows(*tdm_, {piece(3, 1, 1, 1, 1, "good"), piece(3, 2, 2, 1, 1, "bad")}, &error));
+    QVERIFY(error.contains(QStringLiteral("injected failure")));
+    QVERIFY(ReadStock(*tdm_, std::nullopt)->empty());
+}
+
+void TestStockDatabase::lockedDatabaseChangesNothing() {
+    const auto ids = AddStockRows(*tdm_, {piece(3, 1, 1, 5, 2), piece(3, 2, 2, 1, 1)});
+    QVERIFY(ids);
+    tdm_->close();
+    TDM impatient(QStringLiteral("impatient"));
+    {
+        // Our own module, told not to wait for the lock.
+        QVERIFY(impatient.open(file_));
+        QSqlDatabase db = impatient.database();
+        db.close();
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        QVERIFY(db.open());
+    }
+    OtherConnection other(file_);
+    QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+
+    StockTransfer transfer;
+    StockItem first = *ReadStockRow(impatient, (*ids)[0]);
+    first.Q = 3;
+    transfer.updated = {first};
+    transfer.deleted = {(*ids)[1]};
+    QString error;
+    QVERIFY(!StoreStockTransfer(impatient, transfer, &error));
+    QVERIFY2(error.contains(QStringLiteral("locked"), Qt::CaseInsensitive), qPrintable(error));
+    QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+    const auto rows = ReadStock(impatient, 3);
+    QVERIFY(rows);
+    QCOMPARE(int(rows->size()), 2);
+    QCOMPARE(rows->front().Q, std::optional<std::int32_t>(5));
+}
+
+void TestStockDatabase::deleteByNoteTakesTheFirstMatchOnly() {
+    QVERIFY(AddStockRows(*tdm_, {piece(3, 1, 1, 1, 1, "R12"), piece(4, 2, 2, 1, 1, "R12"), piece(3, 3, 3, 1, 1, "R1")}));
+    QVERIFY(DeleteStockRowWithNote(*tdm_, QStringLiteral("R12")));
+    const auto rows = *ReadStock(*tdm_, std::nullopt);
+    QCOMPARE(int(rows.size()), 2);
+    QCOMPARE(rows.front().Num, 4);
+    QString error = QStringLiteral("stale");
+    QVERIFY(!DeleteStockRowWithNote(*tdm_, QStringLiteral("R9"), &error));
+    QVERIFY(error.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestStockDatabase)
+#include "test_stock_database.moc"

@@ -157,9 +157,9 @@ std::string CompanionOf(const std::string& path) {
 }
 
 void FillClipboard(FileClipboard& clipboard, const std::vector<std::string>& filePaths, char mode) {
-    for (std::string& slot : clipboard.slots) slot.clear();
-    const std::size_t n = std::min<std::size_t>(filePaths.size(), clipboard.slots.size());
-    for (std::size_t i = 0; i < n; ++i) clipboard.slots[i] = filePaths[i];
+    for (std::string& slot : clipboard.paths) slot.clear();
+    const std::size_t n = std::min<std::size_t>(filePaths.size(), clipboard.paths.size());
+    for (std::size_t i = 0; i < n; ++i) clipboard.paths[i] = filePaths[i];
     clipboard.mode = mode;
 }
 
@@ -226,7 +226,7 @@ PasteResult PasteClipboard(const FileClipboard& clipboard, const std::string& cu
     const auto target = [&](const std::string& path) {
         return currentFolder + fs::path(path).filename().string();
     };
-    for (const std::string& path : clipboard.slots) {
+    for (const std::string& path : clipboard.paths) {
         if (path.empty()) continue;
         result.anySlotUsed = true;
         const std::string companion = CompanionOf(path);

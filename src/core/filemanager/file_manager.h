@@ -77,7 +77,7 @@ std::string CompanionOf(const std::string& path);
 inline constexpr int kClipboardSlots = 501;
 
 struct FileClipboard {
-    std::array<std::string, kClipboardSlots> slots;
+    std::array<std::string, kClipboardSlots> paths;
     char mode = 'C';  // 'C' copy, 'Z' cut
 };
 

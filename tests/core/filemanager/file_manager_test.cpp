@@ -177,19 +177,19 @@ TEST_F(Folder, EmptyFolderTextListsTheWorkingFolder) {
 
 TEST(FileManagerRules, ClipboardTakesAtMost501Files) {
     FileClipboard clipboard;
-    clipboard.slots[500] = "stale";
+    clipboard.paths[500] = "stale";
     std::vector<std::string> paths;
     for (int i = 0; i < 600; ++i) paths.push_back("/f" + std::to_string(i) + ".spc");
     FillClipboard(clipboard, paths, 'Z');
     EXPECT_EQ(clipboard.mode, 'Z');
-    EXPECT_EQ(clipboard.slots[0], "/f0.spc");
-    EXPECT_EQ(clipboard.slots[500], "/f500.spc");
+    EXPECT_EQ(clipboard.paths[0], "/f0.spc");
+    EXPECT_EQ(clipboard.paths[500], "/f500.spc");
 
     FillClipboard(clipboard, {"/one.sl3"}, 'C');
     EXPECT_EQ(clipboard.mode, 'C');
-    EXPECT_EQ(clipboard.slots[0], "/one.sl3");
-    EXPECT_TRUE(clipboard.slots[1].empty());
-    EXPECT_TRUE(clipboard.slots[500].empty());
+    EXPECT_EQ(clipboard.paths[0], "/one.sl3");
+    EXPECT_TRUE(clipboard.paths[1].empty());
+    EXPECT_TRUE(clipboard.paths[500].empty());
 }
 
 TEST_F(Folder, PasteCarriesCompanionsAndOverwritesTargets) {

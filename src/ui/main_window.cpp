@@ -547,8 +547,9 @@ void TfrmMain::onPageShown(int index) {
         exportAction_->setVisible(false);
     }
     ReloadCatalogue(index);
-    // The hiding of the saved-rests panel `GBSR` and the material editor
-    // `bAEM` hang on this.
+    // Every page hides the saved-rests panel and the material editor.
+    for (const char* panel : {"GBSR", "bAEM"})
+        if (auto* w = findChild<QWidget*>(QLatin1String(panel))) w->hide();
     emit pageShown(index);
 }
 

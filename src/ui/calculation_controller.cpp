@@ -42,6 +42,8 @@ void CalculationController::run() {
     const PreparedJob job = PrepareJob(view->tables(), view->catalogue(), window_.options(), store_, *random);
     view->tablesReset();
     if (!job.ok) {
+        // F9 works on every page; the refusal is about the job tables.
+        window_.showPage(TfrmMain::PageData);
         if (!job.status.empty()) window_.ShowStatus(job.status);
         if (job.failure == PreparationFailure::SheetTable) view->sheetGrid()->setFocus();
         if (job.failure == PreparationFailure::DetailTable) view->detailGrid()->setFocus();

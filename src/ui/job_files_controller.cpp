@@ -36,6 +36,8 @@ QString JobFilesController::defaultChooseFile(const QString& title, const QStrin
 void JobFilesController::afterTablesChanged() { window_.dataPage()->jobTables()->tablesReset(); }
 
 void JobFilesController::saveProject() {
+    const JobTables& tables = window_.dataPage()->jobTables()->tables();
+    if (tables.rxM.rows.empty() && tables.rxD.rows.empty()) return;
     const QString chosen = chooseFile(uiText(140), "spc (*.spc)", true);
     if (chosen.isEmpty()) return;
     const SpecFileNames names = specFileNamesForSave(chosen.toStdString());

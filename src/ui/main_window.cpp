@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPrinter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
@@ -33,6 +34,7 @@
 #include "core/job/layout_commands.h"
 #include "platform/registry.h"
 #include "ui/about_window.h"
+#include "ui/language_support.h"
 #include "ui/filemanager/file_manager_window.h"
 #include "ui/calculation_controller.h"
 #include "ui/database/catalogue_section.h"
@@ -127,6 +129,7 @@ TfrmMain::TfrmMain(const QString& programFolder, QWidget* parent)
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     });
     buildSettingsSections();
+    wireSettings();
 
     buildLanguageChooser();
     connect(this, &TfrmMain::languageChoiceNeeded, this, &TfrmMain::offerLanguageChoice);
@@ -469,6 +472,8 @@ void TfrmMain::applyMenuTexts() {
 
 void TfrmMain::ApplyLanguage() {
     messages().setLanguage(options_.Language);
+    if (!installDialogTranslations(options_.Language, programFolder_))
+        QMessageBox::information(this, windowTitle(), QStringLiteral("Error Messages file "));
     if (db_) db_->retranslate();
     if (catalogueSection_) catalogueSection_->retranslate();
     if (tapeSection_) tapeSection_->retranslate();
@@ -557,8 +562,9 @@ void TfrmMain::onPageShown(int index) {
         exportAction_->setVisible(false);
     }
     ReloadCatalogue(index);
-    // The hiding of the saved-rests panel `GBSR` and the material editor
-    // `bAEM` hang on this.
+    // Every page hides the saved-rests panel and the material editor.
+    for (const char* panel : {"GBSR", "bAEM"})
+        if (auto* w = findChild<QWidget*>(QLatin1String(panel))) w->hide();
     emit pageShown(index);
 }
 
@@ -668,7 +674,7 @@ void TfrmMain::SaveOptions() {
     // Fields before offset 76 come from the options as they stand now, the
     // rest from the options after the settings page's OK action.
     OptionsRecord record = beginOptionsRecord(options_);
-    settingsPage_->ApplySettings(options_);
+    ApplySettings();
     options_.StockBoxWidth = stockPage_->materialBoxWidth();
     finishOptionsRecord(record, options_);
 

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
+#include <functional>
+#include <memory>
 
 #include "core/app/options.h"
 #include "core/common/status.h"
@@ -17,6 +19,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QPrinter;
 class QPushButton;
 class QTabWidget;
 class QTimer;
@@ -89,6 +92,13 @@ public:
     // are enabled exactly while at least one job table has rows.
     void setJobTablesHaveRows(bool anyRows);
 
+    // The settings page's OK action; false when a field stopped it.
+    bool ApplySettings();
+    // Replaces the message box that names a field the OK action refused.
+    std::function<void(const QString&)> settingsFailureShown;
+    // The printer of the reports, chosen with `Spr`.
+    QPrinter* reportPrinter();
+
     // Puts the texts of the current language (option Language) into the
     // window's controls.
     void ApplyLanguage();
@@ -141,6 +151,12 @@ private:
     void setEditingMenusVisible(bool visible);
 
     void buildSettingsSections();
+    void wireSettings();
+    void chooseTheme();
+    void chooseProgramFolder();
+    void choosePrinter();
+    void choosePage();
+    void choosePrintFont();
     void wireJobTables();
     void wireDiagrams();
     void buildLanguageChooser();
@@ -179,6 +195,7 @@ private:
     QProgressBar* progressGauge_ = nullptr;
     QLabel* elapsedLabel_ = nullptr;
     QPushButton* stopButton_ = nullptr;
+    std::unique_ptr<QPrinter> printer_;
 
     QTimer* statusTimer_ = nullptr;  // Timer1
     QElapsedTimer statusShownAt_;

@@ -1,5 +1,7 @@
 #include "ui/database/database_controller.h"
 
+#include <QFileInfo>
+
 #include <QAction>
 #include <QComboBox>
 #include <QIcon>
@@ -86,7 +88,12 @@ bool DatabaseController::ConnectDatabase() {
     if (tdm_.isOpen() && !tdm_.checkTables()) tdm_.close();
     if (!tdm_.isOpen()) {
         const QString path = QString::fromStdString(options_.DbPath).trimmed();
-        if (!tdm_.open(resolveDatabasePath(path, programFolder_))) {
+        const QString resolved = resolveDatabasePath(path, programFolder_);
+        // Only "Соединиться" creates a database: a stored path whose file has
+        // gone (moved, deleted, cut short) must not turn into an empty sample
+        // catalogue and stock.
+        const bool fileMissing = !resolved.contains(QStringLiteral("://")) && !QFileInfo::exists(resolved);
+        if (fileMissing || !tdm_.open(resolved)) {
             const auto& box = prompts_.error ? prompts_.error : prompts_.warning;
             if (box) box(dialog_->parentWidget(), uiText(kMsgConnectError));
             options_.DbPathSet = 0;

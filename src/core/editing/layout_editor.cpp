@@ -559,6 +559,11 @@ void LayoutEditor::forgetSlot(int slot) {
     if (slot >= 0 && slot < LayoutStore::kSlots) histories_[std::size_t(slot)] = SlotHistory{};
 }
 
+void LayoutEditor::revalidate() {
+    SlotHistory& h = history();
+    if (h.active && h.fingerprint != SlotFingerprint(shown())) h = SlotHistory{};
+}
+
 bool LayoutEditor::applyStep(const Step& step, bool forward) {
     LayoutStore::Slot& slot = shown();
     // Check first: a step applies only to the records it left behind.

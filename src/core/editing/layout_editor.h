@@ -87,6 +87,9 @@ public:
     // Forgets the history of `slot` (a new calculation or a restored file
     // replaced it).
     void forgetSlot(int slot);
+    // Forgets the shown slot's history when something other than an edit
+    // has written the slot since the last edit.
+    void revalidate();
 
     LayoutStore& store() { return store_; }
 

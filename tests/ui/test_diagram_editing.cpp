@@ -232,6 +232,26 @@ private slots:
         QCOMPARE(int(page_->unplacedStrip()->details().size()), 2);
     }
 
+    void nothingIsEditedWhileACalculationRuns() {
+        QVERIFY(calculated());
+        bool running = true;
+        page_->editing()->setBusyCheck([&running] { return running; });
+        const LayoutStore::Slot before = store_->slot(store_->ShownSlot);
+        MList* a = diagramOf(small().SheetIndex);
+        const TDetail* tile = tileOf(a, small().Id);
+        startDrag(a, tile->rect.center());
+        QCOMPARE(page_->editing()->dragState().DragId, -1);  // no drag began
+        QTest::mouseClick(a, Qt::LeftButton, {}, tile->rect.topLeft() + QPoint(2, 2));
+        QTest::mouseClick(a, Qt::RightButton, Qt::AltModifier, px(1900, 950));
+        QTest::mouseClick(diagramOf(1 - small().SheetIndex), Qt::LeftButton, {}, px(1800, 500));
+        QCOMPARE(store_->slot(store_->ShownSlot).Details, before.Details);
+        QCOMPARE(store_->slot(store_->ShownSlot).Sheets, before.Sheets);
+        QVERIFY(store_->slot(store_->ShownSlot).Rests.empty());
+        running = false;
+        QTest::mouseClick(a, Qt::RightButton, Qt::AltModifier, px(1900, 950));
+        QVERIFY(a->details().empty());
+    }
+
     void markRestByClickNameItAndStoreIt() {
         QTemporaryDir dir;
         TDM tdm(QStringLiteral("editing"));

@@ -155,7 +155,8 @@ RestsPanel::RestsPanel(DiagramEditing* editing, DiagramsPage* page)
     grid_->verticalHeader()->setDefaultSectionSize(24);
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setColumnWidth(SavedRestsModel::ColNC, 40);
-    grid_->setColumnWidth(SavedRestsModel::ColName, 170);
+    grid_->setColumnWidth(SavedRestsModel::ColName, 160);
+    for (int c : {SavedRestsModel::ColX, SavedRestsModel::ColY, SavedRestsModel::ColQ}) grid_->setColumnWidth(c, 70);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(button_, 0, Qt::AlignLeft);

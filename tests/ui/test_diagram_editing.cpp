@@ -279,6 +279,25 @@ private slots:
         QTest::keyClick(name, Qt::Key_Return);
         QVERIFY(!name->isVisible());
         QCOMPARE(rests[0].Name, std::string("Kept"));
+        // A right press on the rest opens the editor again; Escape and a
+        // double click close it without a change.
+        const QPoint onRest = b->rests().front()->rect.center();
+        QTest::mouseClick(b, Qt::RightButton, {}, onRest);
+        QVERIFY(name->isVisible());
+        QCOMPARE(name->text(), QString("Kept"));
+        name->setText("Other");
+        QTest::keyClick(name, Qt::Key_Escape);
+        QVERIFY(!name->isVisible());
+        QTest::mouseClick(b, Qt::RightButton, {}, onRest);
+        QTest::mouseDClick(name, Qt::LeftButton);
+        QVERIFY(!name->isVisible());
+        QCOMPARE(rests[0].Name, std::string("Kept"));
+
+        // "Unmark All Offcuts" answered No keeps them.
+        page_->editing()->setQuestion([](const QString&) { return false; });
+        QTest::mouseClick(page_->findChild<QToolButton*>("bRdelete"), Qt::LeftButton);
+        QCOMPARE(int(rests.size()), 1);
+        page_->editing()->setQuestion([](const QString&) { return true; });
 
         // Store: one stock row, one rxSR row, the rests unmarked.
         RestsPanel* panel = page_->editing()->restsPanel();
@@ -309,6 +328,15 @@ private slots:
         QTest::mouseClick(b, Qt::LeftButton, {}, px(1800, 500));
         QVERIFY(rests.empty());
         QCOMPARE(b->sheet().RestArea, 0.0f);
+        // Ctrl+Z gives the unmarked rest back, Ctrl+Y takes it again.
+        page_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page_.get()));
+        page_->diagramBox()->setFocus();
+        QTest::keyClick(page_->diagramBox(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(int(rests.size()), 1);
+        QCOMPARE(int(b->rests().size()), 1);
+        QTest::keyClick(page_->diagramBox(), Qt::Key_Y, Qt::ControlModifier);
+        QVERIFY(rests.empty());
     }
 };
 

@@ -304,6 +304,8 @@ bool DiagramEditing::eventFilter(QObject* watched, QEvent* event) {
     if (watched == page_->canvas_) {
         if (event->type() == QEvent::ChildPolished) {
             if (auto* diagram = qobject_cast<MList*>(static_cast<QChildEvent*>(event)->child())) {
+                // A rebuild: the editor's tile is gone.
+                if (!diagram->property("kalvexEditing").toBool()) erName_->hide();
                 attach(diagram);
                 updateActions();
             }

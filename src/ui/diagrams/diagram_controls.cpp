@@ -154,6 +154,19 @@ TRest& MList::addRest(TRest tile) {
     return *rests_.back();
 }
 
+void MList::clearTiles() {
+    details_.clear();
+    rests_.clear();
+    update();
+}
+
+void MList::updateSheet(const List& record) {
+    const float cutLength = sheet_.CutLength;
+    sheet_ = record;
+    sheet_.Cuts.clear();
+    sheet_.CutLength = cutLength;
+}
+
 DiagramHit MList::hitTest(const QPoint& pos) const {
     for (auto it = rests_.rbegin(); it != rests_.rend(); ++it)
         if ((*it)->rect.contains(pos)) return {nullptr, it->get()};

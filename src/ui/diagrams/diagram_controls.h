@@ -94,6 +94,10 @@ public:
     TRest& addRest(TRest tile);
     const std::vector<std::unique_ptr<TDetail>>& details() const { return details_; }
     const std::vector<std::unique_ptr<TRest>>& rests() const { return rests_; }
+    // Editing frees the tiles and takes the record's counts and areas again
+    // (the cut length stays the diagram's).
+    void clearTiles();
+    void updateSheet(const List& record);
 
     // The topmost tile at `pos` (rests lie over details, later over earlier).
     DiagramHit hitTest(const QPoint& pos) const;

@@ -36,6 +36,7 @@
 #include "core/diagrams/text_helpers.h"
 #include "core/engine/random.h"
 #include "ui/diagrams/detail_window.h"
+#include "ui/diagrams/drag_drop.h"
 #include "ui/diagrams/roll_up_panel.h"
 #include "ui/main_window.h"
 #include "ui/ui_text.h"
@@ -119,6 +120,7 @@ QFrame* separator(QWidget* parent) {
 DiagramsPage::DiagramsPage(QWidget* parent) : QWidget(parent), defaultOptions_(defaultOptions("")) {
     paint_.options = &defaultOptions_;
     buildControls();
+    editing_ = new DiagramEditing(this);
     retranslate();
     enableDiagramButtons();
 }
@@ -300,6 +302,7 @@ void DiagramsPage::retranslate() {
     unplacedPanel_->setCaption(uiText(kMsgUnplaced));
     infoPanel_->setCaption(uiText(kMsgCaptionIdle));
     if (detailWindow_) detailWindow_->retranslate();
+    if (editing_) editing_->retranslate();
 }
 
 // ---- what the window gives ----

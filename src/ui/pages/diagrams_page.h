@@ -33,6 +33,7 @@ class QToolButton;
 
 namespace kalvex {
 
+class DiagramEditing;
 class RollUpPanel;
 class TfrmDetail;
 
@@ -98,6 +99,8 @@ public:
     QString infoCaption() const;
     TfrmDetail* detailWindow();
     const StatusMessage& lastStatus() const { return lastStatus_; }
+    // Drag and drop, rests and the edit history.
+    DiagramEditing* editing() const { return editing_; }
 
 signals:
     // A saved layout was restored and is now the shown slot.
@@ -108,6 +111,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class DiagramEditing;
+    friend class RestsPanel;
     void buildControls();
     void CreateRestTiles(const DiagramPlan& plan);
     void deriveCutLines();
@@ -163,6 +168,7 @@ private:
     QLabel* headerLabel_ = nullptr;
     QLineEdit* headerEdit_ = nullptr;        // RHeader
     QPointer<TfrmDetail> detailWindow_;
+    DiagramEditing* editing_ = nullptr;
 };
 
 }  // namespace kalvex

@@ -175,3 +175,56 @@ TEST(MemoHtml, RunsCarryUnderlineAndColour) {
 
 }  // namespace
 }  // namespace kalvex::report
+
+#include "core/reports/report_grid.h"
+
+namespace kalvex::report {
+namespace {
+
+Memo cellMemo(double x, double y, double w, double h, const std::string& text) {
+    Memo m;
+    m.x = x;
+    m.y = y;
+    m.w = w;
+    m.h = h;
+    m.text = text;
+    return m;
+}
+
+TEST(PageGrid, TableCellsKeepTheirColumnsAndAWideHeadingSpans) {
+    Page p;
+    p.objects.emplace_back(cellMemo(5, 0, 500, 20, "Детали"));  // heading over the table
+    p.objects.emplace_back(cellMemo(5, 25, 75, 40, "No"));
+    p.objects.emplace_back(cellMemo(80, 25, 85, 40, "Material"));
+    p.objects.emplace_back(cellMemo(165, 25, 100, 40, "Size"));
+    p.objects.emplace_back(cellMemo(5, 65.5, 75, 20, "1"));
+    p.objects.emplace_back(cellMemo(80, 66, 85, 20, "MDF"));
+    p.objects.emplace_back(cellMemo(165, 64, 100, 20, "600 x 400"));
+    p.objects.emplace_back(cellMemo(300, 90, 10, 10, "   "));  // empty: left out
+    Line l;
+    p.objects.emplace_back(l);
+    const Grid g = PageGrid(p);
+    ASSERT_EQ(g.rows.size(), 3u);
+    EXPECT_EQ(g.columnWidths, (std::vector<double>{75, 85, 100, 240}));
+    ASSERT_EQ(g.rows[0].cells.size(), 1u);
+    EXPECT_EQ(g.rows[0].cells[0].span, 4);
+    ASSERT_EQ(g.rows[2].cells.size(), 3u);
+    EXPECT_EQ(g.rows[2].cells[1].column, 1);
+    EXPECT_EQ(g.rows[2].cells[1].text, "MDF");
+    EXPECT_EQ(g.rows[2].cells[2].text, "600 x 400");
+    EXPECT_DOUBLE_EQ(g.rows[1].height, 40);
+}
+
+TEST(PageGrid, OverlappingBoxesDoNotShareAColumn) {
+    Page p;
+    p.objects.emplace_back(cellMemo(0, 0, 700, 20, "header"));
+    p.objects.emplace_back(cellMemo(0, 0, 700, 50, "Page No 1"));
+    const Grid g = PageGrid(p);
+    ASSERT_EQ(g.rows.size(), 1u);
+    ASSERT_EQ(g.rows[0].cells.size(), 1u);
+    EXPECT_EQ(g.rows[0].cells[0].text, "header Page No 1");
+    EXPECT_TRUE(PageGrid(Page{}).rows.empty());
+}
+
+}  // namespace
+}  // namespace kalvex::report

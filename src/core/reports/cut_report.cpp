@@ -265,7 +265,9 @@ void CutReportBuilder::drawDetail(Picture& pic, const Detail& d, double ox, doub
     if (fit.kind == DetailLabelFit::Full) {
         const TextSize ta = rb_.measurer().measure(a, f);
         const TextSize tb = rb_.measurer().measure(b, f);
-        out.emplace_back(ShapeText{box.x, box.y, box.w, box.h, number, f, kBlack, HAlign::Center, VAlign::Center, 0});
+        // The number is centred in what the two labels leave free, so that it never runs into them.
+        out.emplace_back(ShapeText{box.x + tb.h + 1, box.y + ta.h + 1, box.w - tb.h - 1, box.h - ta.h - 1, number, f,
+                                   kBlack, HAlign::Center, VAlign::Center, 0});
         out.emplace_back(ShapeText{box.x, box.y + 1, box.w, ta.h, a, f, kBlack, HAlign::Center, VAlign::Top, 0});
         out.emplace_back(ShapeText{box.x + 1, box.y, tb.h, box.h, b, f, kBlack, HAlign::Center, VAlign::Top, 90});
     } else {
@@ -556,8 +558,28 @@ void CutReportBuilder::summaryPage() {
         c.valign = VAlign::Center;
         c.wordWrap = wrap;
         c.font.size = std::min(c.font.size, 10.0);
+        // A text wider than its cell gets a smaller font rather than losing its end.
+        double textW = 0;
+        if (wrap) {  // a wrapped text must still fit its longest word
+            std::size_t start = 0;
+            while (start <= text.size()) {
+                std::size_t end = text.find_first_of(" \n", start);
+                if (end == std::string::npos) end = text.size();
+                textW = std::max(textW, rb_.measurer().measure(text.substr(start, end - start), c.font).w);
+                start = end + 1;
+            }
+        } else if (!text.empty()) {
+            textW = rb_.measurer().measure(text, c.font).w;
+        }
+        if (textW > w - 4) c.font.size = std::max(6.0, std::floor(c.font.size * (w - 4) / textW * 2) / 2);
     };
-    auto table = [&](const std::vector<Column>& cols, const std::vector<std::vector<std::string>>& rows) {
+    auto table = [&](std::vector<Column> cols, const std::vector<std::vector<std::string>>& rows) {
+        // The columns share the usable width in their proportions, so that
+        // material names and notes are not cut on a wide page.
+        double total = 0;
+        for (const Column& c : cols) total += c.w;
+        const double stretch = std::max(1.0, (rb_.geometry().W - 10) / total);
+        for (Column& c : cols) c.w *= stretch;
         double cx = 5;
         for (const Column& c : cols) {
             cell(cx, c.w, 40, rb_.text(c.msg), HAlign::Center, true);

@@ -43,6 +43,7 @@
 #include "ui/pages/diagrams_page.h"
 #include "ui/pages/settings_page.h"
 #include "ui/pages/stock_page.h"
+#include "ui/reports/print_controller.h"
 #include "ui/skin.h"
 #include "ui/status_panel.h"
 #include "ui/status_pictures.h"
@@ -235,6 +236,8 @@ void TfrmMain::wireDiagrams() {
         hasLayout_ = true;
         view->setLayoutComputed(true);
     });
+    new PrintController(this, diagramsPage_, &store_, &options_, &db_->catalogue(),
+                        [view] { return int(view->tables().rxD.size()); });
 }
 
 void TfrmMain::buildLanguageChooser() {
@@ -613,6 +616,7 @@ void TfrmMain::ShowOptions() {
     dataPage_->showOptions(options_);
     stockPage_->showOptions(options_);
     settingsPage_->showOptions(options_);
+    diagramsPage_->setPrintStyleChecked(options_.PrintStyle);
 }
 
 void TfrmMain::loadSkinFromRegistry() {

@@ -23,6 +23,7 @@
 
 class QAction;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -99,9 +100,18 @@ public:
     TfrmDetail* detailWindow();
     const StatusMessage& lastStatus() const { return lastStatus_; }
 
+    // A status message from a window the page opened.
+    void setStatusMessage(const StatusMessage& message) { showStatus(message); }
+    // The print-style item of `style` (1 N110, 2 N210, 3 Kalvex11) is checked.
+    void setPrintStyleChecked(int style);
+
 signals:
     // A saved layout was restored and is now the shown slot.
     void layoutRestored(int slot);
+    // bPrint (style 0: the current PrintStyle), N110, N210, Kalvex11.
+    void printRequested(int mode, int style);
+    // bPSet.
+    void printerSetupRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -109,6 +119,7 @@ protected:
 
 private:
     void buildControls();
+    void buildPrintButtons(QWidget* bar, QHBoxLayout* barLayout);
     void CreateRestTiles(const DiagramPlan& plan);
     void deriveCutLines();
     void enableDiagramButtons();
@@ -162,6 +173,9 @@ private:
     QComboBox* historyBox_ = nullptr;        // bsSkinHistory
     QLabel* headerLabel_ = nullptr;
     QLineEdit* headerEdit_ = nullptr;        // RHeader
+    QToolButton* printButton_ = nullptr;     // bPrint
+    QAction* printStyleItems_[3] = {};       // N110, N210, Kalvex11
+    QToolButton* printerButton_ = nullptr;   // bPSet
     QPointer<TfrmDetail> detailWindow_;
 };
 

@@ -250,7 +250,8 @@ void CutReportBuilder::drawDetail(Picture& pic, const Detail& d, double ox, doub
     auto& out = pic.shapes;
     const double w = d.Rotated ? d.Y : d.X, h = d.Rotated ? d.X : d.Y;
     const Rect box{ox + d.PosX * k, oy + d.PosY * k, w * k, h * k};
-    const bool shaped = d.PD == 'A' && d.Fold != 0;
+    const bool shaped = d.PD == 'A' && std::any_of(s_.Shapes.begin(), s_.Shapes.end(),
+                                                    [&](const ShapeRecord& r) { return r.id == d.Fold; });
     if (shaped) DrawShapedDetailOutline(out, s_.Shapes, d, box);
     ShapeRect r{box.x, box.y, box.w, box.h, std::nullopt, true, kBlack, 0};
     if (!shaped) r.fill = kWhite;
@@ -492,7 +493,7 @@ void CutReportBuilder::detailTypeList(std::size_t m, std::size_t i, const CutCel
     const std::size_t cut = cell.list.w > 10 ? std::size_t(cell.list.w - 10) : 0;
     double y = cell.list.y;
     bool clipped = false;
-    auto line = [&](const std::string& visible, const std::string& html) {
+    auto line = [&](const std::string& html) {
         if (clipped) return;
         if (y > limit) {
             Memo& t = rb_.addMemo(cell.list.x, y - lineH, cell.list.w, lineH, "\u2026");
@@ -500,7 +501,6 @@ void CutReportBuilder::detailTypeList(std::size_t m, std::size_t i, const CutCel
             clipped = true;
             return;
         }
-        (void)visible;
         Memo& t = rb_.addMemo(cell.list.x, y, cell.list.w, lineH, html);
         t.font = {"Arial", 8};
         t.html = true;
@@ -512,9 +512,9 @@ void CutReportBuilder::detailTypeList(std::size_t m, std::size_t i, const CutCel
         const std::size_t headChars = characterCount(head);
         if (headChars >= cut) n.clear();
         else if (characterCount(head) + 1 + characterCount(n) > cut) n = firstCharacters(n, cut - headChars - 1);
-        line(head, htmlEscape(head) + " <font color=silver>" + htmlEscape(n) + "</font>");
+        line(htmlEscape(head) + " <font color=silver>" + htmlEscape(n) + "</font>");
     };
-    line(rb_.text(kMsgParts), "<u>" + htmlEscape(rb_.text(kMsgParts)) + "</u>");
+    line("<u>" + htmlEscape(rb_.text(kMsgParts)) + "</u>");
     for (const TMut& t : mut) {
         if (t.number == 9999) continue;
         entry("\u2116 " + std::to_string(t.number) + " [" + dlen(t.X) + "x" + dlen(t.Y) + "]", t.note);
@@ -527,7 +527,7 @@ void CutReportBuilder::detailTypeList(std::size_t m, std::size_t i, const CutCel
             if (!e.second) e.second = &d;
         }
     if (!unplaced.empty()) {
-        line("", unplacedHeading(rb_.language()));
+        line(unplacedHeading(rb_.language()));
         for (const auto& [nc, e] : unplaced)
             entry("\u2116 " + std::to_string(nc) + " [" + dlen(e.second->X) + "x" + dlen(e.second->Y) + "] - " +
                       std::to_string(e.first),

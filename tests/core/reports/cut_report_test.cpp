@@ -281,6 +281,34 @@ TEST(CutReport, HostileTextsAndSizesDoNotBreakTheReport) {
     EXPECT_TRUE(hasText(s3, "&lt;font&gt;") || !hasText(s3, "<font>x"));
 }
 
+TEST(CutReport, ShapedDetailsGetTheirOutlineAndNoWhiteFill) {
+    LayoutStore store = layout(1);
+    auto& s = store.slot(0);
+    s.Details[0][0].PD = 'A';
+    s.Details[0][0].Fold = 77;
+    s.Details[0][1].PD = 'A';  // a kind "A" without outline records is drawn as any detail
+    s.Details[0][1].Fold = 78;
+    ShapeRecord box;
+    box.kind = 'b';
+    box.id = 77;
+    s.Shapes.push_back(box);
+    const Built b = build(store, defaultOptions(""), 1);
+    const Picture* pic = nullptr;
+    for (const Object& o : b.report.pages[0].objects)
+        if (const auto* p = std::get_if<Picture>(&o)) pic = p;
+    ASSERT_TRUE(pic);
+    int outlines = 0, unfilledBoxes = 0, whiteBoxes = 0;
+    for (const Shape& sh : pic->shapes)
+        if (const auto* r = std::get_if<ShapeRect>(&sh)) {
+            if (r->color == kGrey) ++outlines;
+            else if (!r->fill) ++unfilledBoxes;
+            else if (*r->fill == kWhite) ++whiteBoxes;
+        }
+    EXPECT_EQ(outlines, 1);
+    EXPECT_EQ(unfilledBoxes, 1);
+    EXPECT_EQ(whiteBoxes, 1);
+}
+
 TEST(Tmut, QuicksortOrdersByNumberWithEmptiesLast) {
     std::vector<TMut> t(kMutEntries);
     const int numbers[] = {7, 3, 12, 1, 3000, 5};

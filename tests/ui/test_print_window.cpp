@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,6 +150,14 @@ private slots:
         child<QToolButton>("WidthP")->click();
         QVERIFY(child<QSpinBox>("WS")->value() > whole);
         QCOMPARE(w->preview()->currentPage(), 1);
+
+        // The wheel over the tool bar scrolls the preview.
+        auto* bar = window_->findChild<QWidget*>("bsSkinToolBarPrint");
+        const int before = w->preview()->verticalScrollBar()->value();
+        QWheelEvent wheel(QPointF(5, 5), bar->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar, &wheel);
+        QVERIFY(w->preview()->verticalScrollBar()->value() > before);
 
         // Opening again rebuilds the same pages.
         const report::Report first = w->report();

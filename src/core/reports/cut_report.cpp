@@ -395,18 +395,23 @@ void CutReportBuilder::sheetLists(std::size_t m, std::size_t i, const CutCell& c
     auto nextRow = [&] {
         column = 0;
         y += 20;
-        if (y + 20 > bottom) {  // the lists go on on a page of their own
-            rb_.NewReportPage(KindCutReport);
-            pageFull_ = true;
-            g = &rb_.geometry();
-            top = y = g->T;
-            bottom = g->T + g->H;
-            left = 5;
-            colW = two ? g->W / 2 - 10 : g->W / 3;
-        }
+    };
+    // Before a line is written: when the area is full, the lists go on on a
+    // page of their own.
+    auto room = [&] {
+        if (y + 20 <= bottom) return;
+        rb_.NewReportPage(KindCutReport);
+        pageFull_ = true;
+        g = &rb_.geometry();
+        top = y = g->T;
+        bottom = g->T + g->H;
+        left = 5;
+        colW = two ? g->W / 2 - 10 : g->W / 3;
+        column = 0;
     };
     auto heading = [&](int msg) {
         if (column != 0) nextRow();
+        room();
         Memo& t = rb_.addMemo(left, y, colW, 20, rb_.text(msg));
         t.font.size = 10;
         t.font.bold = true;
@@ -414,6 +419,7 @@ void CutReportBuilder::sheetLists(std::size_t m, std::size_t i, const CutCell& c
         nextRow();
     };
     auto entry = [&](const std::string& text) {
+        if (column == 0) room();
         const double x = left + (two && column == 1 ? g->W / 2 : 0);
         Memo& t = rb_.addMemo(x, y, colW, 20, text);
         t.font.size = 10;
@@ -456,6 +462,7 @@ void CutReportBuilder::sheetLists(std::size_t m, std::size_t i, const CutCell& c
         for (int slot = 0; slot < TapeLegend::kSlots; ++slot) {
             const std::string& name = in_.legend.names[std::size_t(slot)];
             if (name.empty()) continue;
+            if (column == 0) room();
             const double x = left + (two && column == 1 ? g->W / 2 : 0);
             Line& l = rb_.addLine(x, y + 10, x + 50, y + 10);
             l.style = TapeLineStyle(slot);

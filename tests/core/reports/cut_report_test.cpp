@@ -260,6 +260,11 @@ TEST(CutReport, StyleOneListsContinueOnANewPage) {
     const Built b = build(store, defaultOptions(""), 1);
     EXPECT_EQ(b.report.pages.size(), 2u);
     EXPECT_TRUE(hasText(b, "No 129 50x50"));
+
+    // Lists that just fill their area leave no empty page behind.
+    LayoutStore full = layout(1);
+    for (int k = 0; k < 27; ++k) full.slot(0).Details[0].push_back(detailRec(100 + k, std::uint16_t(10 + k), 0, 50, 50, 700, 700));
+    EXPECT_EQ(build(full, defaultOptions(""), 1).report.pages.size(), 1u);
 }
 
 TEST(CutReport, HostileTextsAndSizesDoNotBreakTheReport) {

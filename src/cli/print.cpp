@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "cli/catalogue_db.h"
@@ -27,10 +28,13 @@ namespace kalvex::cli {
 namespace {
 
 const std::string kUsage =
-    "print (LAYOUT.sl3 | --spec JOB.spc [--level 0|1|2] [--initial-cuts 0|1|2] [--saw-width W] [--gap G] "
-    "[--min-rest R] [--decimals N] [--bottom-up] [--seed N]) --db CATALOGUE.db --report cut [--style 1|2|3] "
-    "[--cut-lines] [--options Kalvex3.opt] [--language ru|en|pl] [--pages LIST] [--header TEXT] "
-    "[--orientation portrait|landscape] [--dpi N] --out FILE.(pdf|png|rtf|html|xml|xlsx|fr3)";
+    "print (LAYOUT.sl3 | --spec JOB.spc [optimize options]) --db CATALOGUE.db --report cut [--style 1|2|3] "
+    "[--cut-lines] [--options Kalvex3.opt] [--language ru|en|pl] [--pages LIST] --out FILE";
+// What the short usage leaves out.
+const std::string kDetails =
+    "  optimize options: --level, --initial-cuts, --saw-width, --gap, --min-rest, --decimals, --bottom-up, --seed\n"
+    "  also: --header TEXT, --orientation portrait|landscape, --dpi N (PNG)\n"
+    "  FILE: .pdf, .png (FILE-1.png, FILE-2.png ...), .rtf, .html, .xml (SpreadsheetML), .xlsx or .fr3";
 
 constexpr int kExitNothing = 1;
 
@@ -38,6 +42,11 @@ constexpr int kExitNothing = 1;
 // tool runs without a display.
 void ensureGuiApplication() {
     if (QGuiApplication::instance()) return;
+    // Qt's own warnings (a missing runtime folder and the like) are not the
+    // tool's messages.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "kalvex3-cli";
@@ -61,13 +70,13 @@ int runPrint(Context& ctx) {
     for (const auto& [name, value] : opts) {
         (void)value;
         if (std::find(known.begin(), known.end(), name) == known.end())
-            return fail(ctx, "print: unknown option --" + name + "\nusage: kalvex3-cli " + kUsage);
+            return fail(ctx, "print: unknown option --" + name + "\nusage: kalvex3-cli " + kUsage + "\n" + kDetails);
     }
     const bool fromSpec = opts.count("spec") != 0;
     if (positional.size() > 1 || (fromSpec && !positional.empty()) || (!fromSpec && positional.empty()))
-        return fail(ctx, "print: give either a layout file or --spec\nusage: kalvex3-cli " + kUsage);
+        return fail(ctx, "print: give either a layout file or --spec\nusage: kalvex3-cli " + kUsage + "\n" + kDetails);
     if (!opts.count("db") || !opts.count("out") || !opts.count("report"))
-        return fail(ctx, "print: --db, --report and --out are required\nusage: kalvex3-cli " + kUsage);
+        return fail(ctx, "print: --db, --report and --out are required\nusage: kalvex3-cli " + kUsage + "\n" + kDetails);
     if (opts["report"] != "cut") return fail(ctx, "print: --report takes cut");
     const std::string out = opts["out"];
     const std::string ext = lowerExtension(out);

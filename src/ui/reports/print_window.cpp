@@ -390,14 +390,15 @@ void TfrmPrint::prepareReport(int mode) {
     mode_ = std::clamp(mode, 0, 2);
     opened_ = true;
     showStatus({});
-    waiting_->move((preview_->width() - waiting_->width()) / 2, (preview_->height() - waiting_->height()) / 2);
-    waiting_->show();
-    waiting_->raise();
     if (mode_ == 0) printer_.setPageOrientation(QPageLayout::Landscape);
     if (mode_ == 2) printer_.setPageOrientation(QPageLayout::Portrait);
     report_ = {};
     preview_->setReport(&report_);
     if (!isVisible()) show();
+    // The notice is centred over the preview once the window has its size.
+    waiting_->move((preview_->width() - waiting_->width()) / 2, (preview_->height() - waiting_->height()) / 2);
+    waiting_->show();
+    waiting_->raise();
     QApplication::processEvents();
     buildReport();
     pageBox_->setValue(1);

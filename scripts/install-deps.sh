@@ -9,6 +9,7 @@ PACKAGES=(
   libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xdg-utils python3
+  libxlsxwriter-dev poppler-utils python3-openpyxl
 )
 
 missing=()

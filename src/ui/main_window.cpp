@@ -48,6 +48,7 @@
 #include "ui/pages/machine_output.h"
 #include "ui/pages/settings_page.h"
 #include "ui/pages/stock_page.h"
+#include "ui/reports/print_controller.h"
 #include "ui/skin.h"
 #include "ui/status_panel.h"
 #include "ui/status_pictures.h"
@@ -252,6 +253,8 @@ void TfrmMain::wireDiagrams() {
         hasLayout_ = true;
         view->setLayoutComputed(true);
     });
+    new PrintController(this, diagramsPage_, &store_, &options_, &db_->catalogue(),
+                        [view] { return int(view->tables().rxD.size()); });
 }
 
 void TfrmMain::buildLanguageChooser() {
@@ -647,6 +650,7 @@ void TfrmMain::ShowOptions() {
     stockPage_->showOptions(options_);
     settingsPage_->showOptions(options_);
     machineOutput_->showOptions(options_);
+    diagramsPage_->setPrintStyleChecked(options_.PrintStyle);
 }
 
 void TfrmMain::loadSkinFromRegistry() {

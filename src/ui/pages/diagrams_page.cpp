@@ -1,6 +1,7 @@
 #include "ui/pages/diagrams_page.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
@@ -212,6 +213,8 @@ void DiagramsPage::buildControls() {
     barLayout->addWidget(saveButton_);
     barLayout->addWidget(openButton_);
     barLayout->addWidget(separator(bar));
+    buildPrintButtons(bar, barLayout);
+    barLayout->addWidget(separator(bar));
     barLayout->addWidget(historyLabel_);
     barLayout->addWidget(historyBox_);
     barLayout->addSpacing(8);
@@ -287,7 +290,38 @@ void DiagramsPage::buildControls() {
     layout->addWidget(unplacedPanel_);
 }
 
+void DiagramsPage::buildPrintButtons(QWidget* bar, QHBoxLayout* barLayout) {
+    printButton_ = toolButton(bar, "bPrint", style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    auto* menu = new QMenu(printButton_);
+    auto* group = new QActionGroup(menu);
+    const char* names[3] = {"N110", "N210", "Kalvex11"};
+    for (int k = 0; k < 3; ++k) {
+        printStyleItems_[k] = menu->addAction(QString());
+        printStyleItems_[k]->setObjectName(names[k]);
+        printStyleItems_[k]->setCheckable(true);
+        group->addAction(printStyleItems_[k]);
+        connect(printStyleItems_[k], &QAction::triggered, this, [this, k] { emit printRequested(1, k + 1); });
+    }
+    printButton_->setMenu(menu);
+    printButton_->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(printButton_, &QToolButton::clicked, this, [this] { emit printRequested(1, 0); });
+    printerButton_ = toolButton(bar, "bPSet", style()->standardIcon(QStyle::SP_ComputerIcon));
+    connect(printerButton_, &QToolButton::clicked, this, &DiagramsPage::printerSetupRequested);
+    barLayout->addWidget(printButton_);
+    barLayout->addWidget(printerButton_);
+    setPrintStyleChecked(1);
+}
+
+void DiagramsPage::setPrintStyleChecked(int style) {
+    if (style >= 1 && style <= 3) printStyleItems_[style - 1]->setChecked(true);
+}
+
 void DiagramsPage::retranslate() {
+    printButton_->setToolTip(uiText(211));
+    printStyleItems_[0]->setText(uiText(199));
+    printStyleItems_[1]->setText(uiText(200));
+    printStyleItems_[2]->setText(uiText(235));
+    printerButton_->setToolTip(uiText(248));
     zoomLabel_->setText(uiText(kMsgZoom));
     cutLinesButton_->setToolTip(uiText(kMsgCutLines));
     refreshButton_->setToolTip(uiText(kMsgRefresh));

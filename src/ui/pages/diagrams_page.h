@@ -23,6 +23,7 @@
 
 class QAction;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -102,9 +103,18 @@ public:
     // Drag and drop, rests and the edit history.
     DiagramEditing* editing() const { return editing_; }
 
+    // A status message from a window the page opened.
+    void setStatusMessage(const StatusMessage& message) { showStatus(message); }
+    // The print-style item of `style` (1 N110, 2 N210, 3 Kalvex11) is checked.
+    void setPrintStyleChecked(int style);
+
 signals:
     // A saved layout was restored and is now the shown slot.
     void layoutRestored(int slot);
+    // bPrint (style 0: the current PrintStyle), N110, N210, Kalvex11.
+    void printRequested(int mode, int style);
+    // bPSet.
+    void printerSetupRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -114,6 +124,7 @@ private:
     friend class DiagramEditing;
     friend class RestsPanel;
     void buildControls();
+    void buildPrintButtons(QWidget* bar, QHBoxLayout* barLayout);
     void CreateRestTiles(const DiagramPlan& plan);
     void deriveCutLines();
     void enableDiagramButtons();
@@ -167,6 +178,9 @@ private:
     QComboBox* historyBox_ = nullptr;        // bsSkinHistory
     QLabel* headerLabel_ = nullptr;
     QLineEdit* headerEdit_ = nullptr;        // RHeader
+    QToolButton* printButton_ = nullptr;     // bPrint
+    QAction* printStyleItems_[3] = {};       // N110, N210, Kalvex11
+    QToolButton* printerButton_ = nullptr;   // bPSet
     QPointer<TfrmDetail> detailWindow_;
     DiagramEditing* editing_ = nullptr;
 };

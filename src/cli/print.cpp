@@ -1,0 +1,242 @@
+// print: a report of a saved layout, or of a specification calculated here,
+// written as PDF, PNG pages, RTF, HTML, SpreadsheetML, XLSX or a prepared
+// report file (".fr3"), chosen by the output's extension.
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "cli/catalogue_db.h"
+#include "cli/cli.h"
+#include "cli/job_setup.h"
+#include "core/app/options.h"
+#include "core/diagrams/layout_file.h"
+#include "core/engine/calculate.h"
+#include "core/engine/cut_lines.h"
+#include "core/reports/cut_report.h"
+#include "core/reports/page_range.h"
+#include "core/reports/report_file.h"
+#include "platform/reports/report_export.h"
+#include "platform/reports/report_render.h"
+
+namespace kalvex::cli {
+namespace {
+
+const std::string kUsage =
+    "print (LAYOUT.sl3 | --spec JOB.spc [optimize options]) --db CATALOGUE.db --report cut [--style 1|2|3] "
+    "[--cut-lines] [--options Kalvex3.opt] [--language ru|en|pl] [--pages LIST] --out FILE";
+// What the short usage leaves out.
+const std::string kDetails =
+    "  optimize options: --level, --initial-cuts, --saw-width, --gap, --min-rest, --decimals, --bottom-up, --seed\n"
+    "  also: --header TEXT, --orientation portrait|landscape, --dpi N (PNG)\n"
+    "  FILE: .pdf, .png (FILE-1.png, FILE-2.png ...), .rtf, .html, .xml (SpreadsheetML), .xlsx or .fr3";
+
+constexpr int kExitNothing = 1;
+
+// Qt's text measurement and painting need an application object; the batch
+// tool runs without a display.
+void ensureGuiApplication() {
+    if (QGuiApplication::instance()) return;
+    // Qt's own warnings (a missing runtime folder and the like) are not the
+    // tool's messages.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "kalvex3-cli";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<QGuiApplication> app(new QGuiApplication(argc, argv));
+}
+
+std::string lowerExtension(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).suffix().toLower().toStdString();
+}
+
+int runPrint(Context& ctx) {
+    std::map<std::string, std::string> opts;
+    std::vector<std::string> positional;
+    std::string error;
+    if (!parseOptions(ctx.args, {"bottom-up", "cut-lines"}, opts, positional, error)) return fail(ctx, "print: " + error);
+    static const std::vector<std::string> known = {
+        "db",      "spec",     "level",    "initial-cuts", "saw-width", "gap",   "min-rest", "decimals",
+        "bottom-up", "seed",   "report",   "style",        "cut-lines", "options", "language", "pages",
+        "header",  "orientation", "dpi",   "out"};
+    for (const auto& [name, value] : opts) {
+        (void)value;
+        if (std::find(known.begin(), known.end(), name) == known.end())
+            return fail(ctx, "print: unknown option --" + name + "\nusage: kalvex3-cli " + kUsage + "\n" + kDetails);
+    }
+    const bool fromSpec = opts.count("spec") != 0;
+    if (positional.size() > 1 || (fromSpec && !positional.empty()) || (!fromSpec && positional.empty()))
+        return fail(ctx, "print: give either a layout file or --spec\nusage: kalvex3-cli " + kUsage + "\n" + kDetails);
+    if (!opts.count("db") || !opts.count("out") || !opts.count("report"))
+        return fail(ctx, "print: --db, --report and --out are required\nusage: kalvex3-cli " + kUsage + "\n" + kDetails);
+    if (opts["report"] != "cut") return fail(ctx, "print: --report takes cut");
+    const std::string out = opts["out"];
+    const std::string ext = lowerExtension(out);
+    static const std::vector<std::string> formats = {"pdf", "png", "rtf", "html", "htm", "xml", "xlsx", "fr3"};
+    if (std::find(formats.begin(), formats.end(), ext) == formats.end())
+        return fail(ctx, "print: the extension of --out picks the format: .pdf, .png, .rtf, .html, .xml, .xlsx or .fr3");
+
+    MessageTable table;
+    int language = LangEnglish;
+    if (opts.count("language")) {
+        const std::string& l = opts["language"];
+        if (l == "ru") language = LangRussian;
+        else if (l == "en") language = LangEnglish;
+        else if (l == "pl") language = LangPolish;
+        else return fail(ctx, "print: --language takes ru, en or pl");
+    }
+    table.setLanguage(LangEnglish);
+
+    Options options = defaultOptions(ctx.programFolder);
+    if (opts.count("options")) {
+        const LoadOptionsResult loaded = LoadOptionsFile(opts["options"], ctx.programFolder, table);
+        if (loaded.outcome == OptionsOutcome::Missing || loaded.outcome == OptionsOutcome::Damaged)
+            return fail(ctx, "print: " + loaded.status.text);
+        options = loaded.options;
+    }
+    if (language == LangPolish) LoadPolishTerms(table, ctx.programFolder + "TermsP.txt");
+    long long n = 0;
+    if (opts.count("style")) {
+        if (!parseInt(opts["style"], 1, 3, n)) return fail(ctx, "print: --style takes 1, 2 or 3");
+        options.PrintStyle = std::int32_t(n);
+    }
+    report::Orientation orientation = report::Orientation::Portrait;
+    if (opts.count("orientation")) {
+        if (opts["orientation"] == "landscape") orientation = report::Orientation::Landscape;
+        else if (opts["orientation"] != "portrait") return fail(ctx, "print: --orientation takes portrait or landscape");
+    }
+    int dpi = 150;
+    if (opts.count("dpi")) {
+        if (!parseInt(opts["dpi"], 24, 600, n)) return fail(ctx, "print: --dpi takes 24 to 600");
+        dpi = int(n);
+    }
+
+    const auto catalogue = readCatalogue(opts["db"], error);
+    if (!catalogue) return fail(ctx, "print: " + error);
+
+    LayoutStore store;
+    int slot = -1;
+    std::string header;
+    int detailRows = -1;
+    if (fromSpec) {
+        JobReadSetup setup;
+        std::map<std::string, std::string> readOpts;
+        for (const char* name : {"db", "decimals", "saw-width"})
+            if (opts.count(name)) readOpts[name] = opts[name];
+        if (!readJobSetup(readOpts, ctx.programFolder, setup, error)) return fail(ctx, "print: " + error);
+        Options calc = options;
+        calc.Decimals = setup.options.Decimals;
+        calc.SawWidth = setup.options.SawWidth;
+        double w = 0;
+        if (opts.count("level")) {
+            if (!parseInt(opts["level"], 0, 2, n)) return fail(ctx, "print: --level takes 0, 1 or 2");
+            calc.CalcLevel = std::int32_t(n);
+        }
+        if (opts.count("initial-cuts")) {
+            if (!parseInt(opts["initial-cuts"], 0, 2, n)) return fail(ctx, "print: --initial-cuts takes 0, 1 or 2");
+            calc.InitialCuts = std::int32_t(n);
+        }
+        if (opts.count("gap")) {
+            if (!parseNumber(opts["gap"], 0, 1000, w)) return fail(ctx, "print: --gap takes a length from 0 to 1000");
+            calc.Gap = float(w);
+        }
+        if (opts.count("min-rest")) {
+            if (!parseNumber(opts["min-rest"], 0, 1000, w)) return fail(ctx, "print: --min-rest takes a length from 0 to 1000");
+            calc.MinRest = float(w);
+        }
+        if (opts.count("bottom-up")) calc.PlaceBottomUp = 1;
+        std::uint32_t seed = 1;
+        if (opts.count("seed")) {
+            if (!parseInt(opts["seed"], 0, 0xFFFFFFFFll, n)) return fail(ctx, "print: --seed takes 0 to 4294967295");
+            seed = std::uint32_t(n);
+        }
+        LoadedJob job = readSpecificationFile(opts["spec"], setup, table);
+        if (!job.ok) return fail(ctx, "print: " + job.status.text);
+        detailRows = int(job.tables.rxD.size());
+        const CalculationResult result = CalculateJob(job.tables, setup.catalogue, calc, store, seed, nullptr, job.shapes);
+        if (!result.prepared.ok) {
+            ctx.err << "kalvex3-cli: print: " << result.prepared.status.text << "\n";
+            return kExitNothing;
+        }
+        slot = result.slot;
+        options.PlaceBottomUp = calc.PlaceBottomUp;
+        options.Gap = calc.Gap;
+    } else {
+        if (opts.count("bottom-up")) options.PlaceBottomUp = 1;
+        const RestoreLayoutResult r = RestoreLayoutFile(store, *catalogue, positional[0], table);
+        if (!r.ok) return fail(ctx, "print: " + r.status.text);
+        slot = r.slot;
+        header = r.header.value_or("");
+        // Cut lines are not saved: they are derived before every use.
+        DeriveCutLines(store, slot, options.PlaceBottomUp == 1);
+    }
+    if (opts.count("header")) header = opts["header"];
+    table.setLanguage(language);
+
+    ensureGuiApplication();
+    report::CutReportInput in;
+    in.store = &store;
+    in.slot = slot;
+    in.options = &options;
+    for (const CatalogueMaterial& m : *catalogue) in.materialNames.push_back(m.Mat);
+    in.showCutLines = opts.count("cut-lines") != 0;
+    report::ClearReportMarks(store, slot);
+    in.legend = report::BuildTapeLegend(store, slot);
+    in.detailRowCount = detailRows;
+    report::PrintSettings settings;
+    settings.orientation = orientation;
+    settings.header = header;
+    settings.dateTime = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString();
+    const report::QtTextMeasurer measurer;
+    report::Report report = report::BuildCutReport(in, table, measurer, settings);
+    if (report.pages.empty()) {
+        ctx.err << "kalvex3-cli: print: the layout holds no sheet with details; nothing to print\n";
+        return kExitNothing;
+    }
+
+    if (opts.count("pages")) {
+        if (!report::ParsePageList(opts["pages"]))
+            ctx.err << "kalvex3-cli: print: the page list \"" << opts["pages"] << "\" cannot be used; printing every page\n";
+        const std::vector<int> pages = report::PagesToPrint(opts["pages"], int(report.pages.size()));
+        if (pages.empty()) return fail(ctx, "print: the report has " + std::to_string(report.pages.size()) + " pages; none of them is listed");
+        std::vector<report::Page> kept;
+        for (int p : pages) kept.push_back(std::move(report.pages[std::size_t(p - 1)]));
+        report.pages = std::move(kept);
+    }
+
+    const QString path = QString::fromStdString(out);
+    QString qerror;
+    bool ok = false;
+    if (ext == "fr3") {
+        ok = report::SaveReportFile(report, out, &error);
+        qerror = QString::fromStdString(error);
+    } else if (ext == "png") {
+        QStringList written;
+        ok = report::WritePngPages(report, path, dpi, {}, &written, &qerror);
+        for (const QString& w : written) ctx.out << w.toStdString() << "\n";
+    } else {
+        const report::ExportFormat format = ext == "pdf"    ? report::ExportFormat::Pdf
+                                            : ext == "rtf"  ? report::ExportFormat::Rtf
+                                            : ext == "xml"  ? report::ExportFormat::SpreadsheetXml
+                                            : ext == "xlsx" ? report::ExportFormat::Xlsx
+                                                            : report::ExportFormat::Html;
+        ok = report::ExportReport(report, format, path, &qerror);
+    }
+    if (!ok) return fail(ctx, "print: cannot write " + out + ": " + qerror.toStdString());
+    ctx.err << report.pages.size() << " page(s) written\n";
+    return kExitOk;
+}
+
+const RegisterCommand reg{{"print", kUsage, "print a report of a layout to PDF, PNG, RTF, HTML, XML, XLSX or FR3",
+                           &runPrint}};
+
+}  // namespace
+}  // namespace kalvex::cli

@@ -1,0 +1,149 @@
+#include "core/reports/report_model.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/common/text.h"
+
+namespace kalvex::report {
+
+std::size_t characterCount(const std::string& utf8) {
+    std::size_t n = 0;
+    for (unsigned char c : utf8)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+TextSize FixedPitchMeasurer::measure(const std::string& text, const Font& font) const {
+    const double px = font.size * 96.0 / 72.0;
+    std::size_t longest = 0, lines = 1, current = 0;
+    std::size_t i = 0;
+    while (i <= text.size()) {
+        if (i == text.size() || text[i] == '\n') {
+            longest = std::max(longest, characterCount(text.substr(i - current, current)));
+            if (i < text.size()) ++lines;
+            current = 0;
+        } else {
+            ++current;
+        }
+        ++i;
+    }
+    return {double(longest) * px * 0.55, px * 1.15 * double(lines)};
+}
+
+std::optional<Color> namedColor(const std::string& raw) {
+    std::string name = lowerCaseText(trimText(raw));
+    if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'')) name = name.substr(1, name.size() - 2);
+    if (name.size() == 7 && name[0] == '#') {
+        auto hex = [&](std::size_t i) -> int {
+            int v = 0;
+            for (std::size_t k = i; k < i + 2; ++k) {
+                const char c = name[k];
+                v *= 16;
+                if (c >= '0' && c <= '9') v += c - '0';
+                else if (c >= 'a' && c <= 'f') v += c - 'a' + 10;
+                else return -1;
+            }
+            return v;
+        };
+        const int r = hex(1), g = hex(3), b = hex(5);
+        if (r < 0 || g < 0 || b < 0) return std::nullopt;
+        return Color{std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)};
+    }
+    struct Named {
+        const char* name;
+        Color c;
+    };
+    static const Named table[] = {{"black", kBlack},           {"white", kWhite},        {"silver", kSilver},
+                                  {"gray", kGrey},             {"grey", kGrey},          {"red", {255, 0, 0}},
+                                  {"green", {0, 128, 0}},      {"blue", {0, 0, 255}},    {"navy", {0, 0, 128}},
+                                  {"maroon", {128, 0, 0}},     {"olive", {128, 128, 0}}, {"purple", {128, 0, 128}},
+                                  {"teal", {0, 128, 128}}};
+    for (const Named& n : table)
+        if (name == n.name) return n.c;
+    return std::nullopt;
+}
+
+std::vector<TextRun> parseMemoHtml(const std::string& text) {
+    std::vector<TextRun> runs;
+    int underline = 0, bold = 0, italic = 0;
+    std::vector<std::optional<Color>> colors;
+    TextRun current;
+    auto flush = [&] {
+        if (!current.text.empty()) runs.push_back(current);
+        current.text.clear();
+        current.underline = underline > 0;
+        current.bold = bold > 0;
+        current.italic = italic > 0;
+        current.color = colors.empty() ? std::nullopt : colors.back();
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '<') {
+            const std::size_t end = text.find('>', i);
+            if (end == std::string::npos) {  // a lone '<' is text
+                current.text += c;
+                ++i;
+                continue;
+            }
+            std::string tag = lowerCaseText(text.substr(i + 1, end - i - 1));
+            i = end + 1;
+            const bool closing = !tag.empty() && tag[0] == '/';
+            if (closing) tag = tag.substr(1);
+            const std::string head = tag.substr(0, tag.find(' '));
+            flush();
+            if (head == "u") underline = std::max(0, underline + (closing ? -1 : 1));
+            else if (head == "b") bold = std::max(0, bold + (closing ? -1 : 1));
+            else if (head == "i") italic = std::max(0, italic + (closing ? -1 : 1));
+            else if (head == "br" || head == "br/") current.text += '\n';
+            else if (head == "font") {
+                if (closing) {
+                    if (!colors.empty()) colors.pop_back();
+                } else {
+                    std::optional<Color> color = colors.empty() ? std::nullopt : colors.back();
+                    const std::size_t at = tag.find("color=");
+                    if (at != std::string::npos) {
+                        std::string value = tag.substr(at + 6);
+                        value = value.substr(0, value.find(' '));
+                        if (auto named = namedColor(value)) color = named;
+                    }
+                    colors.push_back(color);
+                }
+            }
+            current.underline = underline > 0;
+            current.bold = bold > 0;
+            current.italic = italic > 0;
+            current.color = colors.empty() ? std::nullopt : colors.back();
+            continue;
+        }
+        if (c == '&') {
+            static const std::pair<const char*, const char*> entities[] = {
+                {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}, {"&quot;", "\""}, {"&nbsp;", " "}};
+            bool matched = false;
+            for (const auto& [from, to] : entities) {
+                const std::size_t n = std::char_traits<char>::length(from);
+                if (text.compare(i, n, from) == 0) {
+                    current.text += to;
+                    i += n;
+                    matched = true;
+                    break;
+                }
+            }
+            if (matched) continue;
+        }
+        current.text += c;
+        ++i;
+    }
+    if (!current.text.empty()) runs.push_back(current);
+    return runs;
+}
+
+std::string plainText(const Memo& memo) {
+    if (!memo.html) return memo.text;
+    std::string out;
+    for (const TextRun& r : parseMemoHtml(memo.text)) out += r.text;
+    return out;
+}
+
+}  // namespace kalvex::report

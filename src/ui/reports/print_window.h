@@ -1,0 +1,162 @@
+#pragma once
+// The print window `TfrmPrint`: the preview `frxPrev` of the report of the
+// requested mode (0 sheets and rests report, 1 cut report, 2 labels), its
+// paging and zoom, printing through `TfrmPrintPage`, prepared reports saved
+// and opened as ".fr3", and the exports.
+
+#include <QDialog>
+#include <QHash>
+#include <QPixmap>
+#include <QPrinter>
+#include <QScrollArea>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app/options.h"
+#include "core/common/status.h"
+#include "core/engine/store.h"
+#include "core/reports/cut_report.h"
+#include "core/reports/report_model.h"
+#include "platform/reports/report_export.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSpinBox;
+class QToolButton;
+
+namespace kalvex {
+
+class TfrmPrintPage;
+
+// The pages one under another; only the pages in view are drawn, each once
+// per zoom, so paging and zooming a report of hundreds of pages stay instant.
+class ReportPreview : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit ReportPreview(QWidget* parent = nullptr);
+
+    void setReport(const report::Report* report);
+    double zoom() const { return zoom_; }
+    void setZoom(double zoom);
+    // Fit a whole page / the page width into the view; returns the zoom.
+    double fitWholePage();
+    double fitPageWidth();
+    void goToPage(int page);  // 1-based
+    int currentPage() const { return current_; }
+    int pageCount() const;
+    // Pages drawn since the report was set or the zoom changed.
+    int renderedPages() const { return rendered_; }
+
+signals:
+    void pageChanged(int page);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    friend class PreviewCanvas;
+    void relayout();
+    void updateCurrent();
+    void paintPages(QPainter& p, const QRect& exposed);
+
+    const report::Report* report_ = nullptr;
+    double zoom_ = 1.0;
+    std::vector<int> tops_;  // canvas y of each page
+    int current_ = 0;
+    int rendered_ = 0;
+    QHash<int, QPixmap> cache_;
+    std::vector<int> cacheOrder_;
+};
+
+class TfrmPrint : public QDialog {
+    Q_OBJECT
+public:
+    // What the window reads when it builds a report.
+    struct Sources {
+        LayoutStore* store = nullptr;
+        Options* options = nullptr;
+        std::function<std::vector<std::string>()> materialNames;
+        std::function<std::string()> header;        // RHeader
+        std::function<bool()> showCutLines;         // bVR
+        std::function<int()> detailRowCount;        // rows of the detail table; unset: -1
+        std::function<void(const StatusMessage&)> status;
+    };
+    // A builder of a report kind (the sheets and rests report and the labels
+    // plug in here).
+    using Builder = std::function<report::Report(const Sources&, const report::TapeLegend&,
+                                                  const report::PrintSettings&, const report::TextMeasurer&)>;
+
+    explicit TfrmPrint(QWidget* parent = nullptr);
+    ~TfrmPrint() override;
+
+    void setSources(Sources sources) { sources_ = std::move(sources); }
+    void setBuilder(int mode, Builder builder);
+    QPrinter& printer() { return printer_; }
+
+    // A print command: builds the report of `mode` and shows the window
+    // maximised and modal until it is closed.
+    void openReport(int mode);
+    // The same without the modal loop (tests, screenshots): shown, built.
+    void prepareReport(int mode);
+
+    const report::Report& report() const { return report_; }
+    ReportPreview* preview() const { return preview_; }
+    int mode() const { return mode_; }
+    const StatusMessage& lastStatus() const { return lastStatus_; }
+
+    // The tool bar's commands after their dialogs.
+    bool saveReportTo(const QString& path);
+    bool openReportFrom(const QString& path);
+    bool exportTo(report::ExportFormat format, const QString& path);
+    bool printPages(const std::vector<int>& pages);
+    TfrmPrintPage* pageDialog() const { return pageDialog_; }
+    void retranslate();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildReport();
+    void showReport();
+    void onPageChanged(int page);
+    void showStatus(const StatusMessage& m);
+    void butPClick();
+    void bSClick();
+    void bOClick();
+    void exportClick(report::ExportFormat format);
+
+    Sources sources_;
+    Builder builders_[3];
+    QPrinter printer_;
+    report::Report report_;
+    int mode_ = 1;
+    bool opened_ = false;  // a print command opened the window
+    StatusMessage lastStatus_;
+    QString saveFolder_, openFolder_, exportFolder_;
+
+    ReportPreview* preview_ = nullptr;  // frxPrev
+    QLabel* waiting_ = nullptr;
+    QToolButton* butP_ = nullptr;
+    QToolButton* bS_ = nullptr;
+    QToolButton* bO_ = nullptr;
+    QToolButton* bE_ = nullptr;
+    QMenu* exportMenu_ = nullptr;
+    QAction* exportItems_[5] = {};  // E1 … E4, E5 (PDF)
+    QSpinBox* zoomBox_ = nullptr;   // WS
+    QToolButton* wholePage_ = nullptr;  // WholeP
+    QToolButton* pageWidth_ = nullptr;  // WidthP
+    QToolButton* first_ = nullptr;      // pF
+    QToolButton* previous_ = nullptr;   // pP
+    QToolButton* next_ = nullptr;       // pN
+    QToolButton* last_ = nullptr;       // pL
+    QSpinBox* pageBox_ = nullptr;       // bsNp
+    QToolButton* exit_ = nullptr;       // bExit
+    QLabel* pageStatus_ = nullptr;
+    TfrmPrintPage* pageDialog_ = nullptr;
+};
+
+}  // namespace kalvex

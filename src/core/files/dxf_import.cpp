@@ -261,10 +261,13 @@ std::optional<ShapeStore> ReadDxfOutline(std::istream& in, const ShapeIdSource& 
         if (b == 0) {
             next.kind = '1';  // no arc: a straight segment
         } else {
-            const double theta = 4 * std::atan(std::fabs(b));
+            // With θ = 4·atan|b| the centre lies (half chord) / tan(θ/2) from the
+            // chord's midpoint; 1 / tan(θ/2) = (1/|b| - |b|) / 2 exactly, and
+            // this form keeps a half circle's centre on its chord.
+            const double ab = std::fabs(b);
             const double halfChord = std::hypot(to.x - e.x, to.y - e.y) / 2;
             const double midX = (e.x + to.x) / 2, midY = (e.y + to.y) / 2;
-            const double dist = halfChord / std::tan(theta / 2);
+            const double dist = halfChord * (1 / ab - ab) / 2;
             // Unit normal on the left of the chord, seen from start to end.
             double nx = 0, ny = 0;
             if (halfChord > 0) {

@@ -1,5 +1,6 @@
 #include "core/files/dxf_import.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -394,19 +395,34 @@ bool ShowDxfDetailEnabled(const DetailTable& rxD) {
 }
 
 bool AddDxfDetail(const DxfPreview& preview, JobTables& tables, ShapeStore& shapes, const Catalogue& catalogue,
-                  int picker, const Options& options, JobEditState& state) {
+                  int picker, const Options& options, JobEditState& state, const ShapeIdSource& newShapeId) {
     if (preview.fileName.empty() || preview.failed || preview.records.empty()) return false;
     const ShapeRecord& box = preview.records.front();
+    std::int32_t id = box.id;
+    auto taken = [&shapes](std::int32_t v) {
+        return std::any_of(shapes.begin(), shapes.end(), [v](const ShapeRecord& r) { return r.id == v; });
+    };
+    for (int tries = 0; newShapeId && taken(id) && tries < 1000; ++tries) id = newShapeId();
+
     DetailRow& row = AppendNewDetailRow(tables.rxD, catalogue, picker, options, state);
     row.PD = "A";
-    row.Fold = box.id;
+    row.Fold = id;
     row.NF = preview.fileName;
     row.NameE.clear();
     row.X = roundTo(double(box.width), options.Decimals);
     row.Y = roundTo(double(box.height), options.Decimals);
     PostDetail(row, options, state);
-    shapes.insert(shapes.end(), preview.records.begin(), preview.records.end());
+    for (ShapeRecord r : preview.records) {
+        r.id = id;
+        shapes.push_back(r);
+    }
     return true;
+}
+
+std::string dxfPreviewTitle(const std::string& fileName, const MessageTable& table) {
+    const auto slash = fileName.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    return table.text(138) + " \"" + name + "\"";
 }
 
 DxfPreviewBox FitDxfPreviewBox(int clientWidth, const ShapeStore& preview) {

@@ -65,9 +65,15 @@ bool ShowDxfDetailEnabled(const DetailTable& rxD);
 // `picker`) with PD "A", Fold, NF, X and Y of the box rounded to Decimals,
 // posts it, and copies the preview records to the end of the shape store.
 // Nothing happens (false) without a file name, after a failed import or
-// with an empty preview.
+// with an empty preview. An identifier the store already holds would tie
+// two rows to one outline, so the copies then take a fresh one from
+// `newShapeId` (when given).
 bool AddDxfDetail(const DxfPreview& preview, JobTables& tables, ShapeStore& shapes, const Catalogue& catalogue,
-                  int picker, const Options& options, JobEditState& state);
+                  int picker, const Options& options, JobEditState& state, const ShapeIdSource& newShapeId = {});
+
+// The preview window's title: "Деталь AutoCad", a blank and the file's name
+// without its folder (either separator) in double quotes.
+std::string dxfPreviewTitle(const std::string& fileName, const MessageTable& table = messages());
 
 // The preview box `IA`: fitted to the outline's proportions within a square
 // of side clientWidth - 20, centred horizontally.

@@ -413,6 +413,25 @@ TEST(DxfAdd, AppendsTheDetailRowAndCopiesTheRecords) {
     EXPECT_EQ(shapes.size(), 1 + records->size());
 }
 
+TEST(DxfAdd, AnIdentifierAlreadyInTheStoreIsReplaced) {
+    const auto records = read(drawing({kRectangle}));
+    ASSERT_TRUE(records);
+    const DxfPreview preview{*records, "a.dxf", false, true};
+    JobTables tables;
+    ShapeStore shapes = {marker('b', 5, 5)};  // identifier 1000, as the preview's
+    JobEditState state;
+    ASSERT_TRUE(AddDxfDetail(preview, tables, shapes, sampleCatalogue(), 0, testOptions(1), state, [] { return 4242; }));
+    EXPECT_EQ(tables.rxD.rows[0].Fold, 4242);
+    for (std::size_t i = 1; i < shapes.size(); ++i) EXPECT_EQ(shapes[i].id, 4242);
+}
+
+TEST(DxfPreviewTitle, NameWithoutItsFolder) {
+    const MessageTable english = englishMessages();
+    EXPECT_EQ(dxfPreviewTitle("/home/u/parts/shelf.dxf", english), "AutoCad Part \"shelf.dxf\"");
+    EXPECT_EQ(dxfPreviewTitle("C:\\Parts\\table.dxf", english), "AutoCad Part \"table.dxf\"");
+    EXPECT_EQ(dxfPreviewTitle("plain.dxf", english), "AutoCad Part \"plain.dxf\"");
+}
+
 TEST(DxfShow, TakesTheCurrentRowsOutlineAndFileName) {
     ShapeRecord other = marker('b', 1, 1);
     other.id = 5;

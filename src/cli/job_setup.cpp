@@ -114,6 +114,38 @@ void writeShapeRecord(JsonWriter& j, const ShapeRecord& r) {
     j.endObject();
 }
 
+void writeDetailRow(JsonWriter& j, const DetailRow& r) {
+    j.beginObject();
+    j.key("NC").integer(r.NC);
+    j.key("Q").integer(r.Q);
+    j.key("X");
+    writeOptional(j, r.X);
+    j.key("Y");
+    writeOptional(j, r.Y);
+    j.key("Num").integer(r.Num);
+    j.key("Rotation").integer(r.Rotation);
+    j.key("NameE").string(r.NameE);
+    j.key("EL").boolean(r.EL);
+    j.key("ET").boolean(r.ET);
+    j.key("ER").boolean(r.ER);
+    j.key("EB").boolean(r.EB);
+    j.key("Name").string(r.Name);
+    j.key("PD").string(r.PD);
+    j.key("Note").string(r.Note);
+    j.key("Fold").integer(r.Fold);
+    j.key("NF").string(r.NF);
+    j.key("SetZ").boolean(r.SetZ);
+    j.key("Zakaz").string(r.Zakaz);
+    j.key("NoteG").string(r.NoteG);
+    j.key("NameEL").string(r.NameEL);
+    j.key("NameET").string(r.NameET);
+    j.key("NameER").string(r.NameER);
+    j.key("NameEB").string(r.NameEB);
+    j.key("Dist1").string(r.Dist1);
+    j.key("Ind").integer(r.Ind);
+    j.endObject();
+}
+
 void writeJobRows(JsonWriter& j, const JobTables& tables, const ShapeStore& shapes) {
     j.key("sheets").beginArray();
     for (const SheetRow& r : tables.rxM.rows) {
@@ -140,37 +172,7 @@ void writeJobRows(JsonWriter& j, const JobTables& tables, const ShapeStore& shap
     }
     j.endArray();
     j.key("details").beginArray();
-    for (const DetailRow& r : tables.rxD.rows) {
-        j.beginObject();
-        j.key("NC").integer(r.NC);
-        j.key("Q").integer(r.Q);
-        j.key("X");
-        writeOptional(j, r.X);
-        j.key("Y");
-        writeOptional(j, r.Y);
-        j.key("Num").integer(r.Num);
-        j.key("Rotation").integer(r.Rotation);
-        j.key("NameE").string(r.NameE);
-        j.key("EL").boolean(r.EL);
-        j.key("ET").boolean(r.ET);
-        j.key("ER").boolean(r.ER);
-        j.key("EB").boolean(r.EB);
-        j.key("Name").string(r.Name);
-        j.key("PD").string(r.PD);
-        j.key("Note").string(r.Note);
-        j.key("Fold").integer(r.Fold);
-        j.key("NF").string(r.NF);
-        j.key("SetZ").boolean(r.SetZ);
-        j.key("Zakaz").string(r.Zakaz);
-        j.key("NoteG").string(r.NoteG);
-        j.key("NameEL").string(r.NameEL);
-        j.key("NameET").string(r.NameET);
-        j.key("NameER").string(r.NameER);
-        j.key("NameEB").string(r.NameEB);
-        j.key("Dist1").string(r.Dist1);
-        j.key("Ind").integer(r.Ind);
-        j.endObject();
-    }
+    for (const DetailRow& r : tables.rxD.rows) writeDetailRow(j, r);
     j.endArray();
     j.key("shapes").beginArray();
     for (const ShapeRecord& r : shapes) writeShapeRecord(j, r);

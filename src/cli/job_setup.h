@@ -35,5 +35,7 @@ bool parseOptions(const std::vector<std::string>& args, const std::vector<std::s
 // "details" and "shapes" of the object being written.
 void writeJobRows(JsonWriter& json, const JobTables& tables, const ShapeStore& shapes);
 void writeShapeRecord(JsonWriter& json, const ShapeRecord& r);
+// One detail row under the field names of the "details" array.
+void writeDetailRow(JsonWriter& json, const DetailRow& r);
 
 }  // namespace kalvex::cli

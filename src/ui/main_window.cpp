@@ -41,6 +41,7 @@
 #include "ui/database/database_controller.h"
 #include "ui/database/lamp.h"
 #include "ui/database/name_sections.h"
+#include "ui/dxf/dxf_details.h"
 #include "ui/job/job_tables_view.h"
 #include "ui/job_files_controller.h"
 #include "ui/pages/data_page.h"
@@ -233,6 +234,9 @@ void TfrmMain::wireJobTables() {
     connect(importKalvex2Action_, &QAction::triggered, files_, &JobFilesController::importKalvex2File);
     for (QAction* a : {selectAllAction_, clearTablesAction_, importTextAction_, importKalvex2Action_})
         a->setEnabled(true);
+
+    auto* dxf = new DxfDetails(*view, options_, this);
+    dxf->showStatus = [this](const StatusMessage& m) { ShowStatus(m); };
 }
 
 void TfrmMain::wireDiagrams() {

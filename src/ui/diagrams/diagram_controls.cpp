@@ -7,7 +7,9 @@
 #include <QPainter>
 
 #include "core/diagrams/diagram_drawing.h"
+#include "core/diagrams/shape_drawing.h"
 #include "core/diagrams/text_helpers.h"
+#include "platform/outline_painter.h"
 
 namespace kalvex {
 
@@ -104,8 +106,15 @@ void TDetail::paint(QPainter& p, const DiagramPaintContext& context) const {
         p.setPen(QPen(gapLines, 1));
         frame(p, rect.left() + d, rect.top() + d, rect.left() + rect.width() - d, rect.top() + rect.height() - d);
     }
-    // Outlines of drawing shapes come with the DXF import; until then an "A"
-    // detail is drawn as its bounding rectangle.
+    if (record.PD == 'A' && record.Fold != 0 && context.store) {
+        p.save();
+        p.setClipRect(rect, Qt::IntersectClip);
+        p.setPen(QPen(gapLines, 1));
+        const ShapeStore& shapes = context.store->slot(context.store->ShownSlot).Shapes;
+        paintOutline(p, OutlineStrokes(shapes, record.Fold, Rotated, TileOutlineMapping(Scale, gap, rect.height())),
+                     rect.topLeft());
+        p.restore();
+    }
 
     p.setPen(lines);
     const QString a = detailLength(Rotated ? record.Y : record.X, context.options);

@@ -19,7 +19,10 @@ out=$root/resources/help/images
 
 if [[ -z "${KALVEX_SHOTS_DISPLAY:-}" ]]; then
     for tool in xvfb-run openbox xdotool import convert; do
-        command -v "$tool" >/dev/null || { echo "help-screenshots: $tool is missing" >&2; exit 2; }
+        command -v "$tool" >/dev/null || {
+            echo "help-screenshots: $tool is missing (apt-get install xvfb xauth openbox xdotool imagemagick)" >&2
+            exit 2
+        }
     done
     [[ -x $program ]] || { echo "help-screenshots: build the program first ($program)" >&2; exit 2; }
     # English pictures for the English page, Russian ones (NAME-ru.png) for the Russian page.

@@ -257,8 +257,8 @@ void TfrmMain::wireDiagrams() {
         hasLayout_ = true;
         view->setLayoutComputed(true);
     });
-    new PrintController(this, diagramsPage_, &store_, &options_, &db_->catalogue(),
-                        [view] { return int(view->tables().rxD.size()); });
+    printController_ = new PrintController(this, diagramsPage_, &store_, &options_, &db_->catalogue(),
+                                           [view] { return int(view->tables().rxD.size()); });
 }
 
 void TfrmMain::buildLanguageChooser() {

@@ -28,6 +28,7 @@ class QToolButton;
 namespace kalvex {
 
 class CalculationController;
+class PrintController;
 class CatalogueSection;
 class DataPage;
 class DatabaseController;
@@ -96,8 +97,9 @@ public:
     bool ApplySettings();
     // Replaces the message box that names a field the OK action refused.
     std::function<void(const QString&)> settingsFailureShown;
-    // The printer of the reports, chosen with `Spr`.
+    // The printer of the reports, chosen with `Spr` or `bPSet`.
     QPrinter* reportPrinter();
+    PrintController* printController() const { return printController_; }
 
     // Puts the texts of the current language (option Language) into the
     // window's controls.
@@ -195,7 +197,7 @@ private:
     QProgressBar* progressGauge_ = nullptr;
     QLabel* elapsedLabel_ = nullptr;
     QPushButton* stopButton_ = nullptr;
-    std::unique_ptr<QPrinter> printer_;
+    PrintController* printController_ = nullptr;
 
     QTimer* statusTimer_ = nullptr;  // Timer1
     QElapsedTimer statusShownAt_;

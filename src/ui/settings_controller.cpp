@@ -24,6 +24,8 @@
 #include "ui/main_window.h"
 #include "ui/pages/data_page.h"
 #include "ui/pages/settings_page.h"
+#include "ui/reports/print_controller.h"
+#include "ui/reports/print_window.h"
 #include "ui/skin.h"
 #include "ui/status_panel.h"
 #include "ui/ui_text.h"
@@ -88,10 +90,7 @@ void TfrmMain::chooseProgramFolder() {
     settingsPage_->setProgramFolder(folder);
 }
 
-QPrinter* TfrmMain::reportPrinter() {
-    if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return printer_.get();
-}
+QPrinter* TfrmMain::reportPrinter() { return &printController_->printWindow()->printer(); }
 
 void TfrmMain::choosePrinter() {
     QPrintDialog dialog(reportPrinter(), this);

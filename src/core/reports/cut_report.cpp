@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <unordered_map>
 
 #include "core/common/rounding.h"
 #include "core/common/text.h"
+#include "core/diagrams/shape_drawing.h"
 #include "core/diagrams/text_helpers.h"
 
 namespace kalvex::report {
@@ -798,9 +800,26 @@ DetailLabelFit FitDetailLabels(double boxW, double boxH, const std::string& numb
 }
 
 void DrawShapedDetailOutline(std::vector<Shape>& out, const ShapeStore& shapes, const Detail& detail, const Rect& box) {
-    (void)shapes;
-    (void)detail;
-    out.emplace_back(ShapeRect{box.x, box.y, box.w, box.h, std::nullopt, true, kGrey, 0.8, LineStyle::Solid});
+    const double w = detail.Rotated ? detail.Y : detail.X, h = detail.Rotated ? detail.X : detail.Y;
+    const OutlineMapping mapping = BoxOutlineMapping(box.w, box.h, w, h);
+    for (const OutlineStroke& s : OutlineStrokes(shapes, detail.Fold, detail.Rotated != 0, mapping)) {
+        if (!s.arc) {
+            out.emplace_back(ShapeLine{box.x + s.x1, box.y + s.y1, box.x + s.x2, box.y + s.y2, kGrey, 0.8});
+            continue;
+        }
+        // The page model draws outlines as paths: an arc becomes short chords,
+        // fine enough that print shows no corners.
+        const int steps = std::clamp(int(std::ceil(s.spanDeg / 5.0)), 2, 72);
+        const double cx = box.x + s.left + s.width / 2, cy = box.y + s.top + s.height / 2;
+        ShapePath path;
+        path.color = kGrey;
+        path.width = 0.8;
+        for (int i = 0; i <= steps; ++i) {
+            const double a = (s.startDeg + s.spanDeg * i / steps) * std::numbers::pi / 180.0;
+            path.points.push_back(Point{cx + s.width / 2 * std::cos(a), cy - s.height / 2 * std::sin(a)});
+        }
+        out.emplace_back(std::move(path));
+    }
 }
 
 Report BuildCutReport(const CutReportInput& in, const MessageTable& table, const TextMeasurer& measurer,

@@ -4,6 +4,8 @@
 #include "ui/job_files_controller.h"
 #include "ui/main_window.h"
 #include "ui/pages/diagrams_page.h"
+#include "ui/reports/print_controller.h"
+#include "ui/reports/print_window.h"
 
 namespace kalvex {
 
@@ -23,9 +25,13 @@ TfrmFM* TfrmMain::fileManager() {
         diagramsPage_->openLayoutFrom(path);
         return true;
     };
-    // Prepared reports open in the print window; until it exists nothing
-    // opens them, and the file manager stays.
-    fileManager_->openPreparedReport = nullptr;
+    fileManager_->openPreparedReport = [this](const QString& path) {
+        TfrmPrint* print = printController_->printWindow();
+        if (!print->openReportFrom(path)) return false;
+        print->showMaximized();
+        print->exec();
+        return true;
+    };
     return fileManager_;
 }
 

@@ -289,27 +289,47 @@ TEST(CutReport, HostileTextsAndSizesDoNotBreakTheReport) {
 TEST(CutReport, ShapedDetailsGetTheirOutlineAndNoWhiteFill) {
     LayoutStore store = layout(1);
     auto& s = store.slot(0);
-    s.Details[0][0].PD = 'A';
-    s.Details[0][0].Fold = 77;
+    Detail& shaped = s.Details[0][0];
+    shaped.PD = 'A';
+    shaped.Fold = 77;
     s.Details[0][1].PD = 'A';  // a kind "A" without outline records is drawn as any detail
     s.Details[0][1].Fold = 78;
-    ShapeRecord box;
-    box.kind = 'b';
-    box.id = 77;
-    s.Shapes.push_back(box);
+    // A half round: the straight edge and the arc over it, then the turned copy.
+    const float w = shaped.X, h = shaped.Y;
+    auto record = [](char kind, float x1, float y1, float x2, float y2, float cx, float cy, float r) {
+        ShapeRecord rec;
+        rec.kind = kind;
+        rec.id = 77;
+        rec.x1 = x1, rec.y1 = y1, rec.x2 = x2, rec.y2 = y2, rec.cx = cx, rec.cy = cy, rec.radius = r;
+        return rec;
+    };
+    ShapeRecord box = record('b', -1, -1, -1, -1, -1, -1, -1);
+    box.width = w;
+    box.height = h;
+    s.Shapes = {box,
+                record('1', 0, 0, w, 0, -1, -1, -1),
+                record('3', w, 0, 0, 0, w / 2, 0, w / 2),
+                record('R', -1, -1, -1, -1, -1, -1, -1),
+                record('1', 0, 0, 0, w, -1, -1, -1),
+                record('2', 0, w, 0, 0, 0, w / 2, w / 2),
+                record('E', -1, -1, -1, -1, -1, -1, -1)};
     const Built b = build(store, defaultOptions(""), 1);
     const Picture* pic = nullptr;
     for (const Object& o : b.report.pages[0].objects)
         if (const auto* p = std::get_if<Picture>(&o)) pic = p;
     ASSERT_TRUE(pic);
-    int outlines = 0, unfilledBoxes = 0, whiteBoxes = 0;
-    for (const Shape& sh : pic->shapes)
+    int greyLines = 0, arcs = 0, unfilledBoxes = 0, whiteBoxes = 0;
+    for (const Shape& sh : pic->shapes) {
         if (const auto* r = std::get_if<ShapeRect>(&sh)) {
-            if (r->color == kGrey) ++outlines;
-            else if (!r->fill) ++unfilledBoxes;
+            EXPECT_NE(r->color, kGrey);
+            if (!r->fill) ++unfilledBoxes;
             else if (*r->fill == kWhite) ++whiteBoxes;
         }
-    EXPECT_EQ(outlines, 1);
+        if (const auto* l = std::get_if<ShapeLine>(&sh); l && l->color == kGrey) ++greyLines;
+        if (const auto* p = std::get_if<ShapePath>(&sh); p && p->color == kGrey && p->points.size() > 8) ++arcs;
+    }
+    EXPECT_EQ(greyLines, 1);
+    EXPECT_EQ(arcs, 1);
     EXPECT_EQ(unfilledBoxes, 1);
     EXPECT_EQ(whiteBoxes, 1);
 }

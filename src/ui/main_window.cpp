@@ -682,7 +682,7 @@ void TfrmMain::SaveOptions() {
     // Fields before offset 76 come from the options as they stand now, the
     // rest from the options after the settings page's OK action.
     OptionsRecord record = beginOptionsRecord(options_);
-    ApplySettings();
+    ApplySettings(true);
     options_.StockBoxWidth = stockPage_->materialBoxWidth();
     finishOptionsRecord(record, options_);
 

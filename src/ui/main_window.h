@@ -93,8 +93,10 @@ public:
     // are enabled exactly while at least one job table has rows.
     void setJobTablesHaveRows(bool anyRows);
 
-    // The settings page's OK action; false when a field stopped it.
-    bool ApplySettings();
+    // The settings page's OK action; false when a field stopped it. At close
+    // the options and tables take the page's values without the catalogue
+    // reload and the confirmation.
+    bool ApplySettings(bool closing = false);
     // Replaces the message box that names a field the OK action refused.
     std::function<void(const QString&)> settingsFailureShown;
     // The printer of the reports, chosen with `Spr` or `bPSet`.

@@ -41,7 +41,7 @@ void TfrmMain::wireSettings() {
     connect(settingsPage_->fontButton(), &QPushButton::clicked, this, &TfrmMain::choosePrintFont);
 }
 
-bool TfrmMain::ApplySettings() {
+bool TfrmMain::ApplySettings(bool closing) {
     // Steps 1 to 4; a field that does not convert ends the action there.
     if (const auto failure = ApplySettingsValues(settingsPage_->values(), options_)) {
         if (QWidget* field = settingsPage_->findChild<QWidget*>(QString::fromStdString(failure->field))) {
@@ -60,13 +60,15 @@ bool TfrmMain::ApplySettings() {
     // Step 6: nothing typed into the tape or notes grids is lost.
     tapeSection_->commitPending();
     notesSection_->commitPending();
-    ReloadCatalogue(pages_->currentIndex());
+    // A closing window shows no catalogue: reading it again could only raise
+    // a database message while the window goes away.
+    if (!closing) ReloadCatalogue(pages_->currentIndex());
     // Step 7: the kerf the calculation will use.
     JobTables& tables = view->tables();
     for (SheetRow& row : tables.rxM.rows) row.KW = SheetKerfWidth(options_, view->catalogue(), row.Name);
     // Step 8.
     view->tablesReset();
-    ShowStatus(uiText(76), 2, 20);
+    if (!closing) ShowStatus(uiText(76), 2, 20);
     return true;
 }
 

@@ -18,6 +18,7 @@
 
 #include "core/app/options.h"
 #include "platform/single_instance.h"
+#include "../ui/sample_database.h"
 
 using namespace kalvex;
 
@@ -113,6 +114,7 @@ private:
         Options o = defaultOptions(QDir::toNativeSeparators(folder + "/").toStdString());
         o.DbPath = "Kalvex3.db";
         o.DbPathSet = 1;
+        if (!QFileInfo::exists(folder + "/Kalvex3.db")) kalvex::testing::createSampleDatabase(folder + "/Kalvex3.db");
         const OptionsRecord record = makeOptionsRecord(o);
         QFile f(optionsPath());
         if (!f.open(QIODevice::WriteOnly)) return fail("cannot write " + optionsPath());

@@ -21,6 +21,7 @@
 #include "ui/pages/data_page.h"
 #include "ui/pages/diagrams_page.h"
 #include "ui/status_panel.h"
+#include "sample_database.h"
 
 using namespace kalvex;
 
@@ -36,6 +37,7 @@ void prepareFolder(const QString& folder, int calcLevel) {
     OptionsRecord record = beginOptionsRecord(o);
     finishOptionsRecord(record, o);
     QVERIFY(writeOptionsFile(folder.toStdString() + "/", record));
+    QVERIFY(kalvex::testing::createSampleDatabase(folder + "/Kalvex3.db"));
     const QString examples = QStringLiteral(KALVEX_SOURCE_DIR "/examples/");
     QVERIFY(QFile::copy(examples + "kitchen.spc", folder + "/Kalvex3.dat"));
     QVERIFY(QFile::copy(examples + "kitchen.spca", folder + "/Kalvex3.dac"));

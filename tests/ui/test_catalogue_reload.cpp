@@ -19,6 +19,7 @@
 #include "ui/database/connection_dialog.h"
 #include "ui/database/database_controller.h"
 #include "ui/database/lamp.h"
+#include "sample_database.h"
 
 using namespace kalvex;
 
@@ -53,6 +54,7 @@ struct Fixture {
         controller.ConnectDatabase();
     }
     static Options withPath(const QString& path) {
+        kalvex::testing::createSampleDatabase(path);
         Options o;
         o.DbPath = path.toStdString();
         o.DbPathSet = 1;

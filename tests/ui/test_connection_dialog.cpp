@@ -17,6 +17,7 @@
 #include "ui/database/connection_dialog.h"
 #include "ui/database/database_controller.h"
 #include "ui/database/lamp.h"
+#include "sample_database.h"
 
 using namespace kalvex;
 
@@ -303,6 +304,7 @@ void TestConnectionDialog::storedPathConnectsWithoutDialog() {
     Options options;
     options.DbPathSet = 1;
     options.DbPath = file.toStdString();
+    QVERIFY(kalvex::testing::createSampleDatabase(file));
     ScriptedPrompts script;
     DatabaseController controller(tdm, options, dir.path(), nullptr, script.prompts());
     bool dialogShown = false;

@@ -31,6 +31,7 @@
 #include "ui/pages/data_page.h"
 #include "ui/pages/diagrams_page.h"
 #include "ui/status_panel.h"
+#include "sample_database.h"
 
 using namespace kalvex;
 
@@ -47,6 +48,7 @@ void prepareFolder(const QString& folder) {
     OptionsRecord record = beginOptionsRecord(o);
     finishOptionsRecord(record, o);
     QVERIFY(writeOptionsFile(folder.toStdString() + "/", record));
+    QVERIFY(kalvex::testing::createSampleDatabase(folder + "/Kalvex3.db"));
     QVERIFY(QFile::copy(kExamples + "shaped_parts.spc", folder + "/Kalvex3.dat"));
     QVERIFY(QFile::copy(kExamples + "shaped_parts.spca", folder + "/Kalvex3.dac"));
 }

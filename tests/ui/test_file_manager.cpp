@@ -24,6 +24,7 @@
 #include "ui/main_window.h"
 #include "ui/pages/data_page.h"
 #include "ui/pages/diagrams_page.h"
+#include "sample_database.h"
 
 using namespace kalvex;
 
@@ -63,6 +64,7 @@ private slots:
         OptionsRecord record = beginOptionsRecord(o);
         finishOptionsRecord(record, o);
         QVERIFY(writeOptionsFile(dir.toStdString() + "/", record));
+        QVERIFY(kalvex::testing::createSampleDatabase(dir + "/Kalvex3.db"));
         const QString examples = QStringLiteral(KALVEX_SOURCE_DIR "/examples/");
         QVERIFY(QFile::copy(examples + "kitchen.spc", dir + "/Kalvex3.dat"));
         QVERIFY(QFile::copy(examples + "kitchen.spca", dir + "/Kalvex3.dac"));

@@ -15,6 +15,7 @@
 #include "ui/database/database_controller.h"
 #include "ui/job/job_grid.h"
 #include "ui/job/job_tables_view.h"
+#include "sample_database.h"
 
 using namespace kalvex;
 
@@ -47,6 +48,7 @@ private slots:
         Options options;
         options.DbPath = dir.filePath("k.db").toStdString();
         options.DbPathSet = 1;
+        QVERIFY(kalvex::testing::createSampleDatabase(dir.filePath("k.db")));
         TDM tdm(QStringLiteral("jobcat"));
         DatabaseController controller(tdm, options, dir.path(), nullptr, silentPrompts());
         QVERIFY(controller.ConnectDatabase());

@@ -27,6 +27,7 @@
 #include "ui/pages/data_page.h"
 #include "ui/pages/settings_page.h"
 #include "ui/status_panel.h"
+#include "sample_database.h"
 
 using namespace kalvex;
 
@@ -47,6 +48,7 @@ class SettingsPageTest : public QObject {
         OptionsRecord record = beginOptionsRecord(o);
         finishOptionsRecord(record, o);
         if (!writeOptionsFile(dir.toStdString() + "/", record)) return nullptr;
+        if (!kalvex::testing::createSampleDatabase(dir + "/Kalvex3.db")) return nullptr;
         const QString examples = QStringLiteral(KALVEX_SOURCE_DIR "/examples/");
         QFile::copy(examples + "kitchen.spc", dir + "/Kalvex3.dat");
         QFile::copy(examples + "kitchen.spca", dir + "/Kalvex3.dac");

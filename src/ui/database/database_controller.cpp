@@ -1,5 +1,7 @@
 #include "ui/database/database_controller.h"
 
+#include "platform/database/connection_text.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QIcon>
@@ -61,8 +63,19 @@ int DatabaseController::runDialog() {
 }
 
 void DatabaseController::storeDialogPath() {
-    options_.DbPath = dialog_->path().trimmed().toStdString();
+    const QString text = dialog_->path().trimmed();
+    // The options file cuts DbPath to 50 characters when it is written.
+    options_.DbPath = text.toStdString();
     options_.DbPathSet = 1;
+    if (openKey)
+        if (const auto key = openKey()) writeDatabaseText(*key, text);
+}
+
+QString DatabaseController::databaseText() {
+    const QString dbPath = QString::fromStdString(options_.DbPath);
+    if (!openKey) return dbPath.trimmed();
+    const auto key = openKey();
+    return key ? readDatabaseText(*key, dbPath) : dbPath.trimmed();
 }
 
 void DatabaseController::setLampState(bool ok) {
@@ -85,8 +98,8 @@ bool DatabaseController::ConnectDatabase() {
     // A connection whose tables have gone bad is made again from the path.
     if (tdm_.isOpen() && !tdm_.checkTables()) tdm_.close();
     if (!tdm_.isOpen()) {
-        const QString path = QString::fromStdString(options_.DbPath).trimmed();
-        if (!tdm_.open(resolveDatabasePath(path, programFolder_))) {
+        const QString path = databaseText();
+        if (!dialog_->openDatabase(resolveDatabasePath(path, programFolder_))) {
             const auto& box = prompts_.error ? prompts_.error : prompts_.warning;
             if (box) box(dialog_->parentWidget(), uiText(kMsgConnectError));
             options_.DbPathSet = 0;
@@ -100,7 +113,7 @@ bool DatabaseController::ConnectDatabase() {
 }
 
 bool DatabaseController::ShowConnectionDialog() {
-    dialog_->setPath(QString::fromStdString(options_.DbPath));
+    dialog_->setPath(databaseText());
     if (runDialog() == TfrmCDB::ExitProgram) return false;
     storeDialogPath();
     ready_ = tdm_.isOpen();

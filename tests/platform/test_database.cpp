@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,14 +15,13 @@
 #include "platform/database/sample_data.h"
 #include "platform/database/server_uri.h"
 #include "platform/database/tdm.h"
+#include "pg_test_cluster.h"
 
 using namespace kalvex;
 
 Q_DECLARE_METATYPE(kalvex::DbEngine)
 
 namespace {
-
-const QString kClusterScript = QStringLiteral(KALVEX_SOURCE_DIR "/tests/platform/pg_cluster.sh");
 
 // A connection of our own to the database named by `text`, so the module
 // under test is not involved.
@@ -128,11 +126,7 @@ private:
     // A new, empty database: a file name in a fresh folder, or a database
     // created on the cluster.
     QString fresh(const QString& name);
-    bool runCluster(const QString& command, QString* output = nullptr);
-
-    QTemporaryDir cluster_;
-    QString clusterSkip_;   // PostgreSQL is not installed
-    QString clusterError_;  // installed, but the cluster did not start
+    PgTestCluster cluster_;
     QString serverBase_;    // "postgresql://kalvex@127.0.0.1:PORT/"
     std::unique_ptr<QTemporaryDir> dir_;
 };
@@ -143,49 +137,20 @@ void TestDatabase::initTestCase_data() {
     QTest::newRow("postgresql") << DbEngine::PostgreSQL;
 }
 
-bool TestDatabase::runCluster(const QString& command, QString* output) {
-    QProcess p;
-    QStringList args{kClusterScript, command, cluster_.path()};
-    if (command == QLatin1String("start")) args << QString::number(QCoreApplication::applicationPid());
-    p.start(QStringLiteral("bash"), args);
-    if (!p.waitForFinished(90000)) {
-        p.kill();
-        if (output) *output = QStringLiteral("pg_cluster.sh timed out");
-        return false;
-    }
-    if (p.exitCode() == 77) {
-        clusterSkip_ = QStringLiteral("PostgreSQL is not installed (no initdb/pg_ctl): install the package postgresql");
-        return false;
-    }
-    if (output) *output = QString::fromLocal8Bit(p.exitCode() == 0 ? p.readAllStandardOutput() : p.readAllStandardError()).trimmed();
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 void TestDatabase::initTestCase() {
-    // Passwords come from the cluster's own pgpass file, nothing else.
-    qunsetenv("PGPASSWORD");
-    qputenv("PGPASSFILE", QFile::encodeName(cluster_.filePath(QStringLiteral("pgpass"))));
-    QString out;
-    if (runCluster(QStringLiteral("start"), &out)) {
-        serverBase_ = QStringLiteral("postgresql://kalvex@127.0.0.1:%1/").arg(out);
-        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
-            clusterError_ = QStringLiteral("Qt's QPSQL driver is missing: install libqt6sql6-psql");
-        else if (!Inspect(serverBase_ + QStringLiteral("postgres")).run({QStringLiteral("CREATE DATABASE kalvex_test")}))
-            clusterError_ = QStringLiteral("cannot create the test database");
-    } else if (clusterSkip_.isEmpty()) {
-        clusterError_ = QStringLiteral("the PostgreSQL test cluster did not start: ") + out;
-    }
+    cluster_.start(QStringLiteral("kalvex_test"));
+    serverBase_ = cluster_.base;
 }
 
 void TestDatabase::cleanupTestCase() {
-    if (!serverBase_.isEmpty()) runCluster(QStringLiteral("stop"));
+    cluster_.stop();
 }
 
 void TestDatabase::init() {
     dir_ = std::make_unique<QTemporaryDir>();
     if (engine() != DbEngine::PostgreSQL) return;
-    if (!clusterSkip_.isEmpty()) QSKIP(qPrintable(clusterSkip_));
-    if (!clusterError_.isEmpty()) QFAIL(qPrintable(clusterError_));
+    if (!cluster_.skip.isEmpty()) QSKIP(qPrintable(cluster_.skip));
+    if (!cluster_.error.isEmpty()) QFAIL(qPrintable(cluster_.error));
 }
 
 DbEngine TestDatabase::engine() const {
@@ -552,7 +517,7 @@ void TestDatabase::lostServerGivesErrorsNeverAnEmptyCatalogue() {
     QVERIFY(tdm.open(text));
     QCOMPARE(int(tdm.materials()->size()), 8);
 
-    QVERIFY(runCluster(QStringLiteral("stop")));
+    QVERIFY(cluster_.halt());
     QString error;
     QVERIFY(!tdm.materials(&error).has_value());
     QVERIFY(!error.isEmpty());
@@ -565,8 +530,7 @@ void TestDatabase::lostServerGivesErrorsNeverAnEmptyCatalogue() {
     QVERIFY(!tdm.passwordRequired());
 
     QString port;
-    QVERIFY2(runCluster(QStringLiteral("start"), &port), qPrintable(port));
-    QVERIFY(serverBase_.contains(QLatin1Char(':') + port + QLatin1Char('/')));
+    QVERIFY2(cluster_.restart(&port), qPrintable(port));
     QVERIFY(tdm.open(text));
     QCOMPARE(int(tdm.materials()->size()), 8);
 }

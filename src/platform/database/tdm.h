@@ -115,6 +115,14 @@ public:
 
     QSqlDatabase database() const;
 
+    // Starts a transaction that is going to write. SQLite takes its write lock
+    // at once (BEGIN IMMEDIATE), so a second writer waits in the busy timeout
+    // instead of failing with "database is locked" halfway through.
+    bool beginWrite(QString* error = nullptr);
+    // Commits, or rolls back with the reason in `error`.
+    bool commit(QString* error = nullptr);
+    void rollback();
+
 private:
     bool openServer(const QString& text, QString* error);
 

@@ -1,6 +1,7 @@
 // The connection dialog and the connection made at start-up, offscreen.
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -18,6 +19,7 @@
 #include "ui/database/connection_dialog.h"
 #include "ui/database/database_controller.h"
 #include "ui/database/lamp.h"
+#include "../platform/pg_test_cluster.h"
 
 using namespace kalvex;
 
@@ -93,6 +95,7 @@ private slots:
     void russianTexts();
     void longTextIsKeptWholeInTheRegistry();
     void serverAddressIsTakenAsTyped();
+    void lostServerShowsTheErrorAndTheDialog();
 
 private:
     QTemporaryDir config_;
@@ -444,6 +447,50 @@ void TestConnectionDialog::serverAddressIsTakenAsTyped() {
     // A refused connection is no password question.
     QVERIFY(script.passwordRequests.isEmpty());
     QVERIFY(!child<QLabel>(&dialog, "bsSP")->toolTip().isEmpty());
+}
+
+void TestConnectionDialog::lostServerShowsTheErrorAndTheDialog() {
+    PgTestCluster cluster;
+    cluster.start(QStringLiteral("shop"));
+    if (!cluster.skip.isEmpty()) QSKIP(qPrintable(cluster.skip));
+    QVERIFY2(cluster.error.isEmpty(), qPrintable(cluster.error));
+    const QString uri = cluster.base + QStringLiteral("shop");
+
+    TDM tdm(QStringLiteral("c15"));
+    Options options;
+    options.DbPathSet = 1;
+    options.DbPath = uri.toStdString();
+    ScriptedPrompts script;
+    DatabaseController controller(tdm, options, QString(), nullptr, script.prompts());
+    QVERIFY(controller.ConnectDatabase());
+    QComboBox picker;
+    CatalogueTargets targets;
+    targets.CBMaterialM = &picker;
+    QVERIFY(controller.ReloadCatalogue(targets));
+    QCOMPARE(picker.count(), 8);
+
+    QVERIFY(cluster.halt());
+    bool dialogShown = false;
+    QColor lamp;
+    whenShown(controller.dialog(), [&](TfrmCDB* d) {
+        dialogShown = true;
+        lamp = child<Lamp>(d, "Shape1")->color();
+        QString port;
+        QVERIFY2(cluster.restart(&port), qPrintable(port));
+        typeAndConnect(d, uri);
+        QTest::mouseClick(child<QPushButton>(d, "bCl"), Qt::LeftButton);
+    });
+    QVERIFY(!controller.ReloadCatalogue(targets));
+    QCOMPARE(script.warnings, QStringList{QStringLiteral("An error has occurred while connecting to database")});
+    QCOMPARE(script.errors, QStringList{QStringLiteral("An error has occurred while connecting to database")});
+    QVERIFY(dialogShown);
+    QCOMPARE(lamp, kRed);
+    // The failed reload left the controls as they were, not emptied.
+    QCOMPARE(picker.count(), 8);
+    QVERIFY(controller.databaseReady());
+    QVERIFY(controller.ReloadCatalogue(targets));
+    QCOMPARE(picker.count(), 8);
+    cluster.stop();
 }
 
 QTEST_MAIN(TestConnectionDialog)

@@ -74,23 +74,26 @@ start)
     printf '127.0.0.1:*:*:kalvex:%s\n' "$password" >"$dir/pgpass"
     chmod 600 "$dir/pgpass"
   fi
-  port=""
+  start_on() {
+    as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
+      -o "-p $1 -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=50" \
+      start >/dev/null 2>&1
+  }
   if [ -f "$dir/port" ]; then
+    # A restart keeps its port: the tests' addresses name it.
     port=$(cat "$dir/port")
+    start_on "$port" || { cat "$dir/server.log" >&2 || true; exit 1; }
   else
-    for _ in $(seq 1 50); do
+    port=""
+    # Another run may take a port between the probe and the start: try again.
+    for _ in $(seq 1 20); do
       p=$((20000 + RANDOM % 40000))
-      if port_free "$p"; then port=$p; break; fi
+      port_free "$p" || continue
+      if start_on "$p"; then port=$p; break; fi
     done
-    [ -n "$port" ] || { echo "no free port" >&2; exit 1; }
+    [ -n "$port" ] || { echo "no free port, or the server did not start:" >&2; cat "$dir/server.log" >&2 || true; exit 1; }
     echo "$port" >"$dir/port"
   fi
-  as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
-    -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=50" \
-    start >/dev/null 2>&1 || {
-    cat "$dir/server.log" >&2 || true
-    exit 1
-  }
   if [ -n "$watch" ]; then
     self=$(readlink -f "$0")
     setsid bash -c 'while kill -0 "$1" 2>/dev/null; do sleep 1; done; bash "$2" stop "$3"; rm -rf "$3"' \

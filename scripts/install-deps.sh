@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
   libsqlite3-dev
+  postgresql libqt6sql6-psql
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xdg-utils python3
   libxlsxwriter-dev poppler-utils python3-openpyxl

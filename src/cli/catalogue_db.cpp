@@ -5,9 +5,69 @@
 #include "core/common/file_io.h"
 #include "core/job/catalogue_order.h"
 
+#if KALVEX_CLI_SERVER
+#include <QCoreApplication>
+
+#include "platform/database/server_uri.h"
+#include "platform/database/tdm.h"
+#endif
+
 namespace kalvex::cli {
+namespace {
+
+bool isServerText(const std::string& text) {
+    const auto start = text.find_first_not_of(" \t");
+    if (start == std::string::npos) return false;
+    for (const char* scheme : {"postgresql://", "postgres://"})
+        if (text.compare(start, std::string(scheme).size(), scheme) == 0) return true;
+    return false;
+}
+
+#if KALVEX_CLI_SERVER
+// The password comes from ~/.pgpass (PGPASSFILE) or PGPASSWORD: a batch run
+// has nobody to ask.
+std::optional<Catalogue> readServerCatalogue(const std::string& text, std::string& error) {
+    // Qt finds its SQL driver plugins only with an application object.
+    static int argc = 1;
+    static char name[] = "kalvex3-cli";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: it must outlive Qt's own statics at exit.
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+
+    TDM tdm(QStringLiteral("kalvex-cli"));
+    QString why;
+    const QString uri = QString::fromStdString(text).trimmed();
+    std::optional<std::vector<MaterialRow>> rows;
+    if (tdm.open(uri, &why)) rows = tdm.materials(&why);
+    if (!rows) {
+        error = "cannot read the catalogue of " + text + ": " + why.toStdString();
+        if (tdm.passwordRequired()) error += " (put the password in ~/.pgpass or PGPASSWORD)";
+        return std::nullopt;
+    }
+    Catalogue catalogue;
+    for (const MaterialRow& r : *rows) {
+        CatalogueMaterial m;
+        m.Num = r.Num;
+        m.Mat = r.Mat.toStdString();
+        m.KW = r.KW.value_or(0.0);
+        catalogue.push_back(std::move(m));
+    }
+    sortCatalogue(catalogue);
+    return catalogue;
+}
+#endif
+
+}  // namespace
 
 std::optional<Catalogue> readCatalogue(const std::string& dbPath, std::string& error) {
+    if (isServerText(dbPath)) {
+#if KALVEX_CLI_SERVER
+        return readServerCatalogue(dbPath, error);
+#else
+        error = "this kalvex3-cli was built without Qt and cannot reach a database server: " + dbPath;
+        return std::nullopt;
+#endif
+    }
     if (!fileExists(dbPath)) {
         error = "database not found: " + dbPath;
         return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
-// The materials catalogue read straight from the program's SQLite database,
-// in picker order (the batch tool runs without the Qt layers).
+// The materials catalogue read straight from the program's SQLite database
+// (without the Qt layers), or from a shop server named by
+// "postgresql://user@host:port/dbname" through the data module, in picker order.
 
 #include <optional>
 #include <string>
@@ -9,7 +10,7 @@
 
 namespace kalvex::cli {
 
-// Nothing, with `error` set, when the file is missing or holds no catalogue.
+// Nothing, with `error` set, when the file or server is missing or holds no catalogue.
 std::optional<Catalogue> readCatalogue(const std::string& dbPath, std::string& error);
 
 }  // namespace kalvex::cli

@@ -1,50 +1,84 @@
-// The data module against real database files in a temporary folder.
+// The data module against real databases: files in a temporary folder and a
+// throwaway PostgreSQL cluster started for this run (tests/platform/pg_cluster.sh).
+// Every test runs once per engine.
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 #include "platform/database/sample_data.h"
+#include "platform/database/server_uri.h"
 #include "platform/database/tdm.h"
+#include "pg_test_cluster.h"
 
 using namespace kalvex;
 
+Q_DECLARE_METATYPE(kalvex::DbEngine)
+
 namespace {
 
-// Column names of `table` in their stored order, read over a connection of
-// our own so the module under test is not involved.
-QStringList columnsOf(const QString& file, const QString& table) {
-    QStringList names;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("inspect"));
-        db.setDatabaseName(file);
-        if (db.open()) {
-            QSqlQuery q(db);
+// A connection of our own to the database named by `text`, so the module
+// under test is not involved.
+class Inspect {
+public:
+    explicit Inspect(const QString& text) {
+        if (isServerUri(text)) {
+            const auto uri = parseServerUri(text);
+            db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
+            if (uri) {
+                db_.setHostName(uri->host);
+                db_.setPort(uri->port);
+                db_.setUserName(uri->user);
+                db_.setDatabaseName(uri->database);
+            }
+        } else {
+            db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+            db_.setDatabaseName(text);
+        }
+        db_.open();
+    }
+    ~Inspect() {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    QSqlDatabase& db() { return db_; }
+    bool isServer() const { return db_.driverName() == QLatin1String("QPSQL"); }
+
+    // Column names of `table` in their stored order, in lower case.
+    QStringList columnsOf(const QString& table) {
+        QStringList names;
+        QSqlQuery q(db_);
+        if (isServer()) {
+            q.prepare(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = "
+                                     "current_schema() AND table_name = ? ORDER BY ordinal_position"));
+            q.addBindValue(table.toLower());
+        } else {
             q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
             q.addBindValue(table);
-            if (q.exec())
-                while (q.next()) names << q.value(0).toString();
         }
-        db.close();
+        if (q.exec())
+            while (q.next()) names << q.value(0).toString().toLower();
+        return names;
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("inspect"));
-    return names;
-}
 
-void runSql(const QString& file, const QStringList& statements) {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("prepare"));
-        db.setDatabaseName(file);
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        for (const QString& s : statements) QVERIFY2(q.exec(s), qPrintable(s));
-        db.close();
+    bool run(const QStringList& statements) {
+        QSqlQuery q(db_);
+        for (const QString& s : statements)
+            if (!q.exec(s)) return false;
+        return true;
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("prepare"));
-}
+
+private:
+    QString name_ = QStringLiteral("inspect");
+    QSqlDatabase db_;
+};
 
 QStringList materialNames(TDM& tdm) {
     QStringList names;
@@ -54,12 +88,22 @@ QStringList materialNames(TDM& tdm) {
     return names;
 }
 
+QStringList lower(QStringList list) {
+    for (QString& s : list) s = s.toLower();
+    return list;
+}
+
 }  // namespace
 
 class TestDatabase : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
     void newFileHasTheFourTablesWithTheirFields();
     void newFileHoldsTheSampleCatalogue();
     void reopenKeepsRowsAndNeverReusesNum();
@@ -72,33 +116,86 @@ private slots:
     void tapesAndNotesEditAndDelete();
     void stockRowNeverKeepsQMAboveQ();
     void closedModuleRefusesWork();
+    void serverPasswordComesFromPgpassEnvironmentOrSession();
+    void badServerTextsFailCleanly_data();
+    void badServerTextsFailCleanly();
+    void lostServerGivesErrorsNeverAnEmptyCatalogue();
+
+private:
+    DbEngine engine() const;
+    // A new, empty database: a file name in a fresh folder, or a database
+    // created on the cluster.
+    QString fresh(const QString& name);
+    PgTestCluster cluster_;
+    QString serverBase_;    // "postgresql://kalvex@127.0.0.1:PORT/"
+    std::unique_ptr<QTemporaryDir> dir_;
 };
 
+void TestDatabase::initTestCase_data() {
+    QTest::addColumn<DbEngine>("backend");
+    QTest::newRow("sqlite") << DbEngine::SQLite;
+    QTest::newRow("postgresql") << DbEngine::PostgreSQL;
+}
+
+void TestDatabase::initTestCase() {
+    cluster_.start(QStringLiteral("kalvex_test"));
+    serverBase_ = cluster_.base;
+}
+
+void TestDatabase::cleanupTestCase() {
+    cluster_.stop();
+}
+
+void TestDatabase::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    if (engine() != DbEngine::PostgreSQL) return;
+    if (!cluster_.skip.isEmpty()) QSKIP(qPrintable(cluster_.skip));
+    if (!cluster_.error.isEmpty()) QFAIL(qPrintable(cluster_.error));
+}
+
+DbEngine TestDatabase::engine() const {
+    QFETCH_GLOBAL(DbEngine, backend);
+    return backend;
+}
+
+QString TestDatabase::fresh(const QString& name) {
+    if (engine() == DbEngine::SQLite) return dir_->filePath(name);
+    // Emptying the one test database is much quicker than making a new one.
+    Inspect admin(serverBase_ + QStringLiteral("kalvex_test"));
+    if (!admin.run({QStringLiteral("SET client_min_messages = warning"), QStringLiteral("DROP SCHEMA IF EXISTS public CASCADE"), QStringLiteral("CREATE SCHEMA public")}))
+        qWarning("cannot empty the test database");
+    return serverBase_ + QStringLiteral("kalvex_test");
+}
+
 void TestDatabase::newFileHasTheFourTablesWithTheirFields() {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("Kalvex3.db"));
+    const QString text = fresh(QStringLiteral("Kalvex3.db"));
     {
         TDM tdm(QStringLiteral("t1"));
         QString error;
-        QVERIFY2(tdm.open(file, &error), qPrintable(error));
+        QVERIFY2(tdm.open(text, &error), qPrintable(error));
         QVERIFY(tdm.isOpen());
+        QCOMPARE(tdm.engine(), engine());
         QVERIFY(tdm.checkTables());
     }
-    QVERIFY(QFile::exists(file));
-    // Nothing of the creation is left beside the file.
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Kalvex3.db")});
+    // The server's tables carry their own row address as a last column.
+    const QStringList rowid = engine() == DbEngine::PostgreSQL ? QStringList{"rowid"} : QStringList{};
+    if (engine() == DbEngine::SQLite) {
+        QVERIFY(QFile::exists(text));
+        // Nothing of the creation is left beside the file.
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("Kalvex3.db")});
+    }
     // Exact names; KW is field 2 of rxOM and X, Y, Q are fields 1 to 3 of
     // rxMat, which the grids' '-' rules count on.
-    QCOMPARE(columnsOf(file, "rxOM"), (QStringList{"Num", "Mat", "KW", "Image"}));
-    QCOMPARE(columnsOf(file, "rxT"), (QStringList{"NameE"}));
-    QCOMPARE(columnsOf(file, "rxN"), (QStringList{"NameN"}));
-    QCOMPARE(columnsOf(file, "rxMat"), (QStringList{"Num", "X", "Y", "Q", "QM", "N"}));
+    Inspect db(text);
+    QCOMPARE(db.columnsOf("rxOM"), lower({"Num", "Mat", "KW", "Image"}));
+    QCOMPARE(db.columnsOf("rxT"), lower(QStringList{"NameE"} + rowid));
+    QCOMPARE(db.columnsOf("rxN"), lower(QStringList{"NameN"} + rowid));
+    QCOMPARE(db.columnsOf("rxMat"), lower(QStringList{"Num", "X", "Y", "Q", "QM", "N"} + rowid));
 }
 
 void TestDatabase::newFileHoldsTheSampleCatalogue() {
-    QTemporaryDir dir;
     TDM tdm(QStringLiteral("t2"));
-    QVERIFY(tdm.open(dir.filePath(QStringLiteral("new.db"))));
+    QVERIFY(tdm.open(fresh(QStringLiteral("new.db"))));
 
     struct Expected {
         int num;
@@ -146,8 +243,7 @@ void TestDatabase::newFileHoldsTheSampleCatalogue() {
 }
 
 void TestDatabase::reopenKeepsRowsAndNeverReusesNum() {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("k.db"));
+    const QString file = fresh(QStringLiteral("k.db"));
     int added = 0;
     {
         TDM tdm(QStringLiteral("t3"));
@@ -194,14 +290,29 @@ void TestDatabase::filesThatAreNoDatabaseFailCleanly_data() {
 void TestDatabase::filesThatAreNoDatabaseFailCleanly() {
     QFETCH(QByteArray, content);
     QFETCH(QStringList, schema);
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("bad.db"));
+    if (engine() == DbEngine::PostgreSQL) {
+        // A server database with some of our tables is someone else's: it is
+        // neither used nor completed.
+        if (schema.isEmpty() || !schema.join(' ').contains("rxT")) QSKIP("a file's case");
+        const QString text = fresh(QString());
+        Inspect prepare(text);
+        QVERIFY(prepare.run(schema.replaceInStrings("BLOB", "BYTEA")));
+        const QStringList before = prepare.columnsOf("rxOM") + prepare.columnsOf("rxMat");
+        TDM tdm(QStringLiteral("t4"));
+        QString error;
+        QVERIFY(!tdm.open(text, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!tdm.isOpen());
+        QCOMPARE(prepare.columnsOf("rxOM") + prepare.columnsOf("rxMat"), before);
+        return;
+    }
+    const QString file = dir_->filePath(QStringLiteral("bad.db"));
     {
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
     }
-    if (!schema.isEmpty()) runSql(file, schema);
+    if (!schema.isEmpty()) QVERIFY(Inspect(file).run(schema));
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray before = f.readAll();
@@ -219,12 +330,13 @@ void TestDatabase::filesThatAreNoDatabaseFailCleanly() {
 }
 
 void TestDatabase::pathIsTrimmed() {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("trim.db"));
+    const QString file = fresh(QStringLiteral("trim.db"));
     TDM tdm(QStringLiteral("t5"));
     QVERIFY(tdm.open(QStringLiteral("  ") + file + QStringLiteral("  ")));
     QCOMPARE(tdm.path(), file);
+    if (engine() == DbEngine::PostgreSQL) return;
     QVERIFY(QFile::exists(file));
+    const QDir dir(dir_->path());
 
     // A folder or an empty path is no database.
     QVERIFY(!tdm.open(dir.path()));
@@ -235,9 +347,8 @@ void TestDatabase::pathIsTrimmed() {
 }
 
 void TestDatabase::catalogueIsInNameOrderIgnoringCase() {
-    QTemporaryDir dir;
     TDM tdm(QStringLiteral("t6"));
-    QVERIFY(tdm.open(dir.filePath(QStringLiteral("o.db"))));
+    QVERIFY(tdm.open(fresh(QStringLiteral("o.db"))));
     const auto samples = tdm.materials();
     QVERIFY(samples);
     for (const MaterialRow& r : *samples) QVERIFY(tdm.deleteMaterial(r.Num));
@@ -253,9 +364,8 @@ void TestDatabase::catalogueIsInNameOrderIgnoringCase() {
 }
 
 void TestDatabase::valuesWithQuotesAreStoredAsTyped() {
-    QTemporaryDir dir;
     TDM tdm(QStringLiteral("t7"));
-    QVERIFY(tdm.open(dir.filePath(QStringLiteral("q.db"))));
+    QVERIFY(tdm.open(fresh(QStringLiteral("q.db"))));
     const QStringList tricky = {QStringLiteral("O'Brien \"oak\""), QStringLiteral("x'); DROP TABLE rxOM; --"),
                                 QStringLiteral("back\\slash ; %_")};
     for (const QString& name : tricky) {
@@ -281,9 +391,8 @@ void TestDatabase::valuesWithQuotesAreStoredAsTyped() {
 }
 
 void TestDatabase::deletingAMaterialTakesItsStockRowsOnly() {
-    QTemporaryDir dir;
     TDM tdm(QStringLiteral("t8"));
-    QVERIFY(tdm.open(dir.filePath(QStringLiteral("s.db"))));
+    QVERIFY(tdm.open(fresh(QStringLiteral("s.db"))));
     QVERIFY(tdm.addStock({0, 3, 2800.0, 2070.0, 2, 1, QStringLiteral("rest A")}));
     QVERIFY(tdm.addStock({0, 3, 1000.0, 500.0, 1, 1, QString()}));
     QVERIFY(tdm.addStock({0, 4, 2500.0, 1250.0, 5, 5, QString()}));
@@ -296,9 +405,8 @@ void TestDatabase::deletingAMaterialTakesItsStockRowsOnly() {
 }
 
 void TestDatabase::tapesAndNotesEditAndDelete() {
-    QTemporaryDir dir;
     TDM tdm(QStringLiteral("t9"));
-    QVERIFY(tdm.open(dir.filePath(QStringLiteral("n.db"))));
+    QVERIFY(tdm.open(fresh(QStringLiteral("n.db"))));
     const auto before = *tdm.names(NameTable::Tapes);
     QVERIFY(tdm.renameName(NameTable::Tapes, before.front().rowId, QStringLiteral("AAA first")));
     QCOMPARE(tdm.nameList(NameTable::Tapes)->front(), QStringLiteral("AAA first"));
@@ -316,9 +424,8 @@ void TestDatabase::tapesAndNotesEditAndDelete() {
 }
 
 void TestDatabase::stockRowNeverKeepsQMAboveQ() {
-    QTemporaryDir dir;
     TDM tdm(QStringLiteral("t11"));
-    QVERIFY(tdm.open(dir.filePath(QStringLiteral("m.db"))));
+    QVERIFY(tdm.open(fresh(QStringLiteral("m.db"))));
     struct Case {
         int q, qm, storedQm;
     };
@@ -345,6 +452,87 @@ void TestDatabase::closedModuleRefusesWork() {
     QVERIFY(!tdm.addMaterial(QStringLiteral("x"), 1, QByteArray()).has_value());
     QVERIFY(!tdm.deleteMaterial(1));
     QVERIFY(!tdm.names(NameTable::Tapes).has_value());
+}
+
+void TestDatabase::serverPasswordComesFromPgpassEnvironmentOrSession() {
+    if (engine() != DbEngine::PostgreSQL) QSKIP("a file has no password");
+    const QString text = fresh(QString());
+    const QByteArray pgpass = qgetenv("PGPASSFILE");
+    QFile file(QFile::decodeName(pgpass));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString password = QString::fromUtf8(file.readAll()).trimmed().section(QLatin1Char(':'), 4);
+    QVERIFY(!password.isEmpty());
+
+    TDM tdm(QStringLiteral("t12"));
+    QVERIFY(tdm.open(text));  // ~/.pgpass, here PGPASSFILE
+    QVERIFY(!tdm.passwordRequired());
+
+    qputenv("PGPASSFILE", QFile::encodeName(dir_->filePath(QStringLiteral("none"))));
+    QString error;
+    QVERIFY(!tdm.open(text, &error));
+    QVERIFY(tdm.passwordRequired());
+    QVERIFY(!tdm.isOpen());
+
+    qputenv("PGPASSWORD", password.toUtf8());
+    QVERIFY2(tdm.open(text, &error), qPrintable(error));
+    qunsetenv("PGPASSWORD");
+
+    tdm.setSessionPassword(password + QStringLiteral("x"));
+    QVERIFY(!tdm.open(text));
+    QVERIFY(tdm.passwordRequired());
+    tdm.setSessionPassword(password);
+    QVERIFY(tdm.open(text));
+    QVERIFY(tdm.materials());
+    qputenv("PGPASSFILE", pgpass);
+}
+
+void TestDatabase::badServerTextsFailCleanly_data() {
+    QTest::addColumn<QString>("tail");  // after "postgresql://kalvex@127.0.0.1:PORT"
+    QTest::newRow("no database") << QString();
+    QTest::newRow("unknown database") << QStringLiteral("/no_such_db");
+    QTest::newRow("unknown parameter") << QStringLiteral("/postgres?options=-c%20search_path%3Dx");
+    QTest::newRow("database name with quotes") << QStringLiteral("/x'%20OR%20'1");
+}
+
+void TestDatabase::badServerTextsFailCleanly() {
+    QFETCH(QString, tail);
+    if (engine() != DbEngine::PostgreSQL) QSKIP("server addresses only");
+    TDM tdm(QStringLiteral("t13"));
+    QString error;
+    QVERIFY(!tdm.open(serverBase_.chopped(1) + tail, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!tdm.isOpen());
+    QVERIFY(!tdm.materials().has_value());
+
+    // A password in the text is refused before anything is sent.
+    const QString withPassword = QString(serverBase_).replace(QStringLiteral("kalvex@"), QStringLiteral("kalvex:secret@"));
+    QVERIFY(!tdm.open(withPassword + QStringLiteral("postgres"), &error));
+    QVERIFY(error.contains(QStringLiteral("pgpass")));
+}
+
+void TestDatabase::lostServerGivesErrorsNeverAnEmptyCatalogue() {
+    if (engine() != DbEngine::PostgreSQL) QSKIP("a file cannot go away under an open connection");
+    const QString text = fresh(QString());
+    TDM tdm(QStringLiteral("t14"));
+    QVERIFY(tdm.open(text));
+    QCOMPARE(int(tdm.materials()->size()), 8);
+
+    QVERIFY(cluster_.halt());
+    QString error;
+    QVERIFY(!tdm.materials(&error).has_value());
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!tdm.checkTables());
+    QVERIFY(!tdm.nameList(NameTable::Tapes).has_value());
+    QVERIFY(!tdm.addMaterial(QStringLiteral("x"), 1, QByteArray()).has_value());
+    error.clear();
+    QVERIFY(!tdm.open(text, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!tdm.passwordRequired());
+
+    QString port;
+    QVERIFY2(cluster_.restart(&port), qPrintable(port));
+    QVERIFY(tdm.open(text));
+    QCOMPARE(int(tdm.materials()->size()), 8);
 }
 
 QTEST_MAIN(TestDatabase)

@@ -1,6 +1,8 @@
 // The connection dialog and the connection made at start-up, offscreen.
 
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include "ui/database/connection_dialog.h"
 #include "ui/database/database_controller.h"
 #include "ui/database/lamp.h"
+#include "../platform/pg_test_cluster.h"
 #include "sample_database.h"
 
 using namespace kalvex;
@@ -28,7 +31,7 @@ const QColor kRed(255, 0, 0);
 
 // Message boxes answered from a script, remembering what was asked.
 struct ScriptedPrompts {
-    QStringList questions, warnings, informations, errors;
+    QStringList questions, warnings, informations, errors, passwordRequests;
     QList<bool> answers;  // consumed in order; No when exhausted
 
     Prompts prompts() {
@@ -40,6 +43,10 @@ struct ScriptedPrompts {
         p.warning = [this](QWidget*, const QString& text) { warnings << text; };
         p.information = [this](QWidget*, const QString& text) { informations << text; };
         p.error = [this](QWidget*, const QString& text) { errors << text; };
+        p.password = [this](QWidget*, const QString& text) -> std::optional<QString> {
+            passwordRequests << text;
+            return std::nullopt;
+        };
         return p;
     }
 };
@@ -68,6 +75,10 @@ class TestConnectionDialog : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() {
+        // The registry lands in this folder, never in the user's own.
+        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+    }
     void init() { messages().setLanguage(LangEnglish); }
 
     void controlsCarryTheirNamesAndTexts();
@@ -83,6 +94,12 @@ private slots:
     void storedPathConnectsWithoutDialog();
     void showConnectionDialogStoresTheTrimmedPath();
     void russianTexts();
+    void longTextIsKeptWholeInTheRegistry();
+    void serverAddressIsTakenAsTyped();
+    void lostServerShowsTheErrorAndTheDialog();
+
+private:
+    QTemporaryDir config_;
 };
 
 void TestConnectionDialog::controlsCarryTheirNamesAndTexts() {
@@ -375,6 +392,107 @@ void TestConnectionDialog::russianTexts() {
     QCOMPARE(script.questions, QStringList{QStringLiteral(
                                    "Не устанвлено соединение с базой данных\nЗакончить работу с программой?")});
     messages().setLanguage(LangEnglish);
+}
+
+void TestConnectionDialog::longTextIsKeptWholeInTheRegistry() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("a folder name long enough to pass fifty characters"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = QDir(folder).filePath(QStringLiteral("shop.db"));
+    QVERIFY(file.size() > 50);
+    {
+        TDM tdm(QStringLiteral("c12"));
+        Options options;
+        ScriptedPrompts script;
+        DatabaseController controller(tdm, options, dir.path(), nullptr, script.prompts());
+        whenShown(controller.dialog(), [&](TfrmCDB* d) {
+            typeAndConnect(d, file);
+            QTest::mouseClick(child<QPushButton>(d, "bCl"), Qt::LeftButton);
+        });
+        QVERIFY(controller.ShowConnectionDialog());
+        QCOMPARE(tdm.path(), file);
+    }
+    // The next start reads DbPath back cut to 50 characters.
+    struct Case {
+        QString dbPath;
+        QString opened;
+    };
+    const QString other = dir.filePath(QStringLiteral("o.db"));
+    for (const Case& c : {Case{file.left(50), file}, Case{other, other}}) {
+        TDM tdm(QStringLiteral("c13"));
+        Options options;
+        options.DbPathSet = 1;
+        options.DbPath = c.dbPath.toStdString();
+        ScriptedPrompts script;
+        DatabaseController controller(tdm, options, dir.path(), nullptr, script.prompts());
+        QVERIFY(controller.ConnectDatabase());
+        QVERIFY(script.errors.isEmpty());
+        QCOMPARE(tdm.path(), c.opened);
+    }
+}
+
+void TestConnectionDialog::serverAddressIsTakenAsTyped() {
+    QTemporaryDir dir;
+    TDM tdm(QStringLiteral("c14"));
+    ScriptedPrompts script;
+    TfrmCDB dialog(tdm, script.prompts());
+    dialog.setBaseFolder(dir.path());
+    // Port 1 on the loopback: nobody listens, the connection is refused at once.
+    const QString uri = QStringLiteral("postgresql://kalvex@127.0.0.1:1/shop");
+    dialog.setPath(QStringLiteral("  ") + uri);
+    QCOMPARE(dialog.resolvedPath(), uri);
+    dialog.show();
+    QTest::mouseClick(child<QPushButton>(&dialog, "bO"), Qt::LeftButton);
+    QVERIFY(!dialog.isConnected());
+    QCOMPARE(child<Lamp>(&dialog, "Shape1")->color(), kRed);
+    QCOMPARE(script.warnings, QStringList{QStringLiteral("An error has occurred while connecting to database")});
+    // A refused connection is no password question.
+    QVERIFY(script.passwordRequests.isEmpty());
+    QVERIFY(!child<QLabel>(&dialog, "bsSP")->toolTip().isEmpty());
+}
+
+void TestConnectionDialog::lostServerShowsTheErrorAndTheDialog() {
+    PgTestCluster cluster;
+    cluster.start(QStringLiteral("shop"));
+    if (!cluster.skip.isEmpty()) QSKIP(qPrintable(cluster.skip));
+    QVERIFY2(cluster.error.isEmpty(), qPrintable(cluster.error));
+    const QString uri = cluster.base + QStringLiteral("shop");
+
+    TDM tdm(QStringLiteral("c15"));
+    Options options;
+    options.DbPathSet = 1;
+    options.DbPath = uri.toStdString();
+    ScriptedPrompts script;
+    DatabaseController controller(tdm, options, QString(), nullptr, script.prompts());
+    QVERIFY(controller.ConnectDatabase());
+    QComboBox picker;
+    CatalogueTargets targets;
+    targets.CBMaterialM = &picker;
+    QVERIFY(controller.ReloadCatalogue(targets));
+    QCOMPARE(picker.count(), 8);
+
+    QVERIFY(cluster.halt());
+    bool dialogShown = false;
+    QColor lamp;
+    whenShown(controller.dialog(), [&](TfrmCDB* d) {
+        dialogShown = true;
+        lamp = child<Lamp>(d, "Shape1")->color();
+        QString port;
+        QVERIFY2(cluster.restart(&port), qPrintable(port));
+        typeAndConnect(d, uri);
+        QTest::mouseClick(child<QPushButton>(d, "bCl"), Qt::LeftButton);
+    });
+    QVERIFY(!controller.ReloadCatalogue(targets));
+    QCOMPARE(script.warnings, QStringList{QStringLiteral("An error has occurred while connecting to database")});
+    QCOMPARE(script.errors, QStringList{QStringLiteral("An error has occurred while connecting to database")});
+    QVERIFY(dialogShown);
+    QCOMPARE(lamp, kRed);
+    // The failed reload left the controls as they were, not emptied.
+    QCOMPARE(picker.count(), 8);
+    QVERIFY(controller.databaseReady());
+    QVERIFY(controller.ReloadCatalogue(targets));
+    QCOMPARE(picker.count(), 8);
+    cluster.stop();
 }
 
 QTEST_MAIN(TestConnectionDialog)

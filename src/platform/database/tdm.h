@@ -1,12 +1,16 @@
 #pragma once
-// The data module: one SQLite connection (Qt SQL, driver QSQLITE) to the
-// database file and the four lasting tables of the program:
+// The data module: one connection (Qt SQL) to the database and the four
+// lasting tables of the program. The database is a file (driver QSQLITE) or,
+// for a "postgresql://user@host:port/dbname" text, a database on a shop
+// server (driver QPSQL) that several workstations share:
 //   rxOM  materials catalogue  (Num, Mat, KW, Image), ordered by Mat
 //   rxT   edge tapes           (NameE), ordered by NameE
 //   rxN   standard notes       (NameN), ordered by NameN
 //   rxMat stock                (Num, X, Y, Q, QM, N)
 // Every statement with a value in it binds the value; table and field names
-// are fixed strings of this file only.
+// are fixed strings of this file only. The engines' differences live in one
+// table in tdm.cpp; the tape, note and stock rows are addressed by `rowid` on
+// both (a column of its own on the server).
 
 #include <QByteArray>
 #include <QSqlDatabase>
@@ -50,6 +54,8 @@ struct StockRow {
 
 enum class NameTable { Tapes, Notes };
 
+enum class DbEngine { SQLite, PostgreSQL };
+
 class TDM {
 public:
     // `connectionName` keeps several modules (tests) apart in Qt's registry.
@@ -62,10 +68,21 @@ public:
     // yet is created with the four tables and the sample catalogue, tapes and
     // notes. Fails, with `error` filled and the connection closed, when the
     // file cannot be opened, is not a database or lacks the tables' fields.
+    // A "postgresql://" text connects to the server instead; a server
+    // database without any of the four tables gets them, with the same
+    // sample rows, on first connection.
     bool open(const QString& path, QString* error = nullptr);
     void close();
     bool isOpen() const;
     QString path() const { return path_; }
+    DbEngine engine() const { return engine_; }
+
+    // The last open() failed because the server asked for a password that
+    // neither ~/.pgpass (PGPASSFILE) nor PGPASSWORD supplied, or that was wrong.
+    bool passwordRequired() const { return passwordRequired_; }
+    // A password typed by the user, kept in memory for reconnections during
+    // this session only; empty lets libpq find its own.
+    void setSessionPassword(const QString& password) { sessionPassword_ = password; }
 
     // The four tables are readable and carry the fields the program uses.
     bool checkTables(QString* error = nullptr);
@@ -98,9 +115,22 @@ public:
 
     QSqlDatabase database() const;
 
+    // Starts a transaction that is going to write. SQLite takes its write lock
+    // at once (BEGIN IMMEDIATE), so a second writer waits in the busy timeout
+    // instead of failing with "database is locked" halfway through.
+    bool beginWrite(QString* error = nullptr);
+    // Commits, or rolls back with the reason in `error`.
+    bool commit(QString* error = nullptr);
+    void rollback();
+
 private:
+    bool openServer(const QString& text, QString* error);
+
     QString connectionName_;
     QString path_;
+    DbEngine engine_ = DbEngine::SQLite;
+    bool passwordRequired_ = false;
+    QString sessionPassword_;
 };
 
 }  // namespace kalvex

@@ -41,6 +41,7 @@ TfrmCDB::TfrmCDB(TDM& tdm, Prompts prompts, QWidget* parent)
     ePath_ = new QLineEdit(this);
     ePath_->setObjectName(QStringLiteral("EPath"));
     ePath_->setMinimumWidth(360);
+    ePath_->setToolTip(QStringLiteral("Kalvex3.db, a path, or postgresql://user@host:port/dbname"));
     bCat_ = new QToolButton(this);
     bCat_->setObjectName(QStringLiteral("BCat"));
     bCat_->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
@@ -123,11 +124,24 @@ void TfrmCDB::browseClicked() {
     dialog->deleteLater();
 }
 
+bool TfrmCDB::openDatabase(const QString& text, QString* error) {
+    if (tdm_.open(text, error)) return true;
+    for (int attempt = 0; attempt < 3 && tdm_.passwordRequired() && prompts_.password; ++attempt) {
+        const auto typed = prompts_.password(this, QStringLiteral("Password for %1").arg(text.trimmed()));
+        if (!typed) return false;
+        tdm_.setSessionPassword(*typed);
+        if (tdm_.open(text, error)) return true;
+    }
+    return false;
+}
+
 void TfrmCDB::connectClicked() {
     tdm_.close();
     QString error;
-    const bool ok = tdm_.open(resolvedPath(), &error);
+    const bool ok = openDatabase(resolvedPath(), &error);
     showState(ok && tdm_.isOpen());
+    // The engine's own words (a refused login, an unknown database) for whoever looks closer.
+    bsSP_->setToolTip(ok ? QString() : error);
     if (!ok && prompts_.warning) prompts_.warning(this, uiText(kMsgConnectError));
 }
 

@@ -36,6 +36,11 @@ public:
     QString resolvedPath() const;
     bool isConnected() const { return connected_; }
 
+    // Opens the database named by `text`. When a server asks for a password
+    // that ~/.pgpass (PGPASSFILE) and PGPASSWORD do not give, the user is
+    // asked for it; it is kept for this session only, never stored.
+    bool openDatabase(const QString& text, QString* error = nullptr);
+
     // Texts of the current language.
     void retranslate();
 

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "platform/database/connection_text.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QIcon>
@@ -63,8 +65,19 @@ int DatabaseController::runDialog() {
 }
 
 void DatabaseController::storeDialogPath() {
-    options_.DbPath = dialog_->path().trimmed().toStdString();
+    const QString text = dialog_->path().trimmed();
+    // The options file cuts DbPath to 50 characters when it is written.
+    options_.DbPath = text.toStdString();
     options_.DbPathSet = 1;
+    if (openKey)
+        if (const auto key = openKey()) writeDatabaseText(*key, text);
+}
+
+QString DatabaseController::databaseText() {
+    const QString dbPath = QString::fromStdString(options_.DbPath);
+    if (!openKey) return dbPath.trimmed();
+    const auto key = openKey();
+    return key ? readDatabaseText(*key, dbPath) : dbPath.trimmed();
 }
 
 void DatabaseController::setLampState(bool ok) {
@@ -87,13 +100,13 @@ bool DatabaseController::ConnectDatabase() {
     // A connection whose tables have gone bad is made again from the path.
     if (tdm_.isOpen() && !tdm_.checkTables()) tdm_.close();
     if (!tdm_.isOpen()) {
-        const QString path = QString::fromStdString(options_.DbPath).trimmed();
+        const QString path = databaseText();
         const QString resolved = resolveDatabasePath(path, programFolder_);
         // Only "Соединиться" creates a database: a stored path whose file has
         // gone (moved, deleted, cut short) must not turn into an empty sample
         // catalogue and stock.
         const bool fileMissing = !resolved.contains(QStringLiteral("://")) && !QFileInfo::exists(resolved);
-        if (fileMissing || !tdm_.open(resolved)) {
+        if (fileMissing || !dialog_->openDatabase(resolved)) {
             const auto& box = prompts_.error ? prompts_.error : prompts_.warning;
             if (box) box(dialog_->parentWidget(), uiText(kMsgConnectError));
             options_.DbPathSet = 0;
@@ -107,7 +120,7 @@ bool DatabaseController::ConnectDatabase() {
 }
 
 bool DatabaseController::ShowConnectionDialog() {
-    dialog_->setPath(QString::fromStdString(options_.DbPath));
+    dialog_->setPath(databaseText());
     if (runDialog() == TfrmCDB::ExitProgram) return false;
     storeDialogPath();
     ready_ = tdm_.isOpen();

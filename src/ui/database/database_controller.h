@@ -13,6 +13,7 @@
 
 #include "core/job/catalogue.h"
 #include "platform/database/tdm.h"
+#include "platform/registry.h"
 #include "ui/database/connection_dialog.h"
 #include "ui/database/prompts.h"
 
@@ -64,6 +65,10 @@ public:
     // Runs the connection dialog modally and returns its result; tests
     // answer it without a modal loop.
     std::function<int(TfrmCDB& dialog)> execDialog = [](TfrmCDB& dialog) { return dialog.exec(); };
+    // The registry key that keeps the whole database text beside the options.
+    std::function<std::unique_ptr<QSettings>()> openKey = openOptionsKey;
+    // DbPath, or the whole text from the registry when DbPath is its cut start.
+    QString databaseText();
 
     // Connects at start-up or after a failed reload. Returns true when the
     // database is ready; false when the user chose to end the program

@@ -1,5 +1,7 @@
 #include "ui/database/prompts.h"
 
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include "core/app/messages.h"
@@ -24,6 +26,11 @@ Prompts Prompts::standard() {
     };
     p.error = [](QWidget* parent, const QString& text) {
         QMessageBox::critical(parent, kTitle, text, QMessageBox::Ok);
+    };
+    p.password = [](QWidget* parent, const QString& text) -> std::optional<QString> {
+        bool ok = false;
+        const QString typed = QInputDialog::getText(parent, kTitle, text, QLineEdit::Password, QString(), &ok);
+        return ok ? std::optional<QString>(typed) : std::nullopt;
     };
     return p;
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "ui/ui_text.h"
 
@@ -20,6 +21,9 @@ struct Prompts {
     std::function<void(QWidget* parent, const QString& text)> warning;
     // Error box with OK; the warning box stands in when unset.
     std::function<void(QWidget* parent, const QString& text)> error;
+
+    // The password of a server database, typed hidden; nothing when cancelled.
+    std::function<std::optional<QString>(QWidget* parent, const QString& text)> password;
 
     // Plain Qt message boxes.
     static Prompts standard();

@@ -1,5 +1,7 @@
 #include "platform/database/rest_stock.h"
 
+#include "platform/database/tdm_stock.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -13,10 +15,9 @@ bool failed(QString* error, const QString& text) {
     return false;
 }
 
-bool finish(QSqlDatabase& db, bool ok, QString* error) {
-    if (ok && db.commit()) return true;
-    if (ok) failed(error, db.lastError().text());
-    db.rollback();
+bool finish(TDM& tdm, bool ok, QString* error) {
+    if (ok) return tdm.commit(error);
+    tdm.rollback();
     return false;
 }
 
@@ -35,32 +36,16 @@ std::optional<std::vector<std::string>> StockNotes(TDM& tdm, QString* error) {
 }
 
 bool StoreRestsInStock(TDM& tdm, const std::vector<RestStockRow>& rows, QString* error) {
-    if (!tdm.isOpen()) return failed(error, QStringLiteral("database is not open"));
-    QSqlDatabase db = tdm.database();
-    if (!db.transaction()) return failed(error, db.lastError().text());
-    bool ok = true;
-    for (const RestStockRow& r : rows) {
-        StockRow row;
-        row.Num = r.Num;
-        row.X = r.X;
-        row.Y = r.Y;
-        row.Q = r.Q;
-        row.QM = r.QM;
-        row.N = QString::fromStdString(r.N);
-        if (!tdm.addStock(row, error)) {
-            ok = false;
-            break;
-        }
-    }
-    return finish(db, ok, error);
+    std::vector<StockItem> items;
+    for (const RestStockRow& r : rows) items.push_back(StockItem{0, r.Num, r.X, r.Y, r.Q, r.QM, r.N});
+    return AddStockRows(tdm, items, error).has_value();
 }
 
 bool DeleteStockRowsNamed(TDM& tdm, const std::vector<std::string>& names, QString* error) {
     if (!tdm.isOpen()) return failed(error, QStringLiteral("database is not open"));
-    QSqlDatabase db = tdm.database();
-    if (!db.transaction()) return failed(error, db.lastError().text());
+    if (!tdm.beginWrite(error)) return false;
     bool ok = true;
-    QSqlQuery q(db);
+    QSqlQuery q(tdm.database());
     for (const std::string& name : names) {
         q.prepare(QStringLiteral("DELETE FROM rxMat WHERE rowid = (SELECT rowid FROM rxMat WHERE N = ? ORDER BY rowid LIMIT 1)"));
         q.addBindValue(QString::fromStdString(name));
@@ -69,7 +54,7 @@ bool DeleteStockRowsNamed(TDM& tdm, const std::vector<std::string>& names, QStri
             break;
         }
     }
-    return finish(db, ok, error);
+    return finish(tdm, ok, error);
 }
 
 }  // namespace kalvex

@@ -51,21 +51,21 @@ template <class Work>
 bool inTransaction(TDM& tdm, QString* error, Work work) {
     if (!tdm.isOpen()) return setError(error, QStringLiteral("database is not open"));
     QSqlDatabase db = tdm.database();
-    if (!db.transaction()) return setError(error, db.lastError().text());
+    // The engine's write transaction: SQLite takes its write lock at once, so
+    // two workstations wait for each other instead of failing half-way.
+    if (!tdm.beginWrite(error)) return false;
     if (!work(db)) {
-        db.rollback();
+        tdm.rollback();
         return false;
     }
-    if (db.commit()) return true;
-    setError(error, db.lastError().text());
-    db.rollback();
-    return false;
+    return tdm.commit(error);
 }
 
 std::optional<std::int64_t> insertRow(QSqlDatabase& db, StockItem row, QString* error) {
     StockBeforePost(row);
     QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("INSERT INTO rxMat (Num, X, Y, Q, QM, N) VALUES (?, ?, ?, ?, ?, ?)"))) {
+    // RETURNING: a server's driver reports no last insert id.
+    if (!q.prepare(QStringLiteral("INSERT INTO rxMat (Num, X, Y, Q, QM, N) VALUES (?, ?, ?, ?, ?, ?) RETURNING rowid"))) {
         failed(error, q);
         return std::nullopt;
     }
@@ -75,11 +75,11 @@ std::optional<std::int64_t> insertRow(QSqlDatabase& db, StockItem row, QString* 
     q.addBindValue(value(row.Q));
     q.addBindValue(value(row.QM));
     q.addBindValue(QString::fromStdString(row.N));
-    if (!q.exec()) {
+    if (!q.exec() || !q.next()) {
         failed(error, q);
         return std::nullopt;
     }
-    return q.lastInsertId().toLongLong();
+    return q.value(0).toLongLong();
 }
 
 bool updateRow(QSqlDatabase& db, StockItem row, QString* error) {

@@ -195,11 +195,11 @@ void TfrmMain::wireJobTables() {
     connect(view, &JobTablesView::statusRequested, this, qOverload<const StatusMessage&>(&TfrmMain::ShowStatus));
     connect(view, &JobTablesView::rowsPresenceChanged, this, &TfrmMain::setJobTablesHaveRows);
     connect(view, &JobTablesView::removeCutPartsRequested, this, [this, view] {
-        if (!hasLayout_) return;  // nothing before the first layout
+        if (!hasLayout_ || store_.slotBusy(store_.ShownSlot)) return;  // nothing before the first layout
         view->removePlacedDetails(PlacedDetailRowNumbers(store_, store_.ShownSlot));
     });
     connect(view, &JobTablesView::removeCutMaterialRequested, this, [this, view] {
-        if (!hasLayout_) return;
+        if (!hasLayout_ || store_.slotBusy(store_.ShownSlot)) return;
         std::vector<SheetUse> uses;
         for (const UsedSheet& u : UsedSheets(store_, store_.ShownSlot)) uses.push_back({u.rowNumber, u.copies});
         RemoveUsedSheets(view->tables().rxM, uses);
@@ -494,7 +494,10 @@ void TfrmMain::onStatusTimer() {
 
 // ---- calculation state ----
 
-void TfrmMain::setCalculationRunning(bool running) { calculationPanel_->setVisible(running); }
+void TfrmMain::setCalculationRunning(bool running) {
+    calculationPanel_->setVisible(running);
+    if (diagramsPage_) diagramsPage_->setCalculationRunning(running);
+}
 
 bool TfrmMain::calculationRunning() const { return !calculationPanel_->isHidden(); }
 

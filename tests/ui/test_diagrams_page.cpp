@@ -531,6 +531,46 @@ private slots:
         QCOMPARE(page->history().items.size(), std::size_t(2));
     }
 
+    void restoreAndRefreshWaitForARunningCalculation() {
+        DiagramsPage* page = calculated(groupedJob(catalogue_));
+        QVERIFY(page);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("job.sl3");
+        QVERIFY(page->saveLayoutTo(file));
+        const int shown = store_->ShownSlot;
+
+        // The window starts a calculation into the next slot.
+        page->setCalculationRunning(true);
+        store_->BusySlot = store_->NextSlot;
+        for (const char* name : {"bOL", "bRefresh", "bsSkinHistory", "bSL", "bVL", "bSDET", "bVR"})
+            QVERIFY2(!child<QWidget>(name)->isEnabled(), name);
+        QVERIFY(child<QWidget>("bS")->isEnabled());  // looking at the old layout stays possible
+        QVERIFY(!page->openLayoutFrom(file));
+        QCOMPARE(page->lastStatus().text, std::string("Please, wait. Calculation is Running"));
+        QCOMPARE(page->lastStatus().icon, 1);
+        QVERIFY(!page->saveLayoutTo(dir.filePath("other.sl3")));
+        QVERIFY(!QFile::exists(dir.filePath("other.sl3")));
+        QCOMPARE(store_->ShownSlot, shown);
+        QCOMPARE(store_->NextSlot, shown + 1);
+        QCOMPARE(page->history().items.size(), std::size_t(1));
+        store_->Sheets(shown)[1][0].CutLength = -1;
+        page->refreshDiagrams();
+        QCOMPARE(store_->Sheets(shown)[1][0].CutLength, -1.0f);
+
+        // The slot being filled is shown (a full history): nothing reads it.
+        store_->BusySlot = store_->ShownSlot;
+        page->releaseShownSlot();
+        page->applyZoom();
+        QVERIFY(page->diagrams().isEmpty());
+
+        store_->BusySlot = -1;
+        page->setCalculationRunning(false);
+        QVERIFY(page->openLayoutFrom(file));
+        QCOMPARE(store_->ShownSlot, shown + 1);
+        QVERIFY(child<QWidget>("bOL")->isEnabled());
+        QVERIFY(child<QWidget>("bRefresh")->isEnabled());
+    }
+
     void pickingAHistoryEntryShowsItsSlot() {
         DiagramsPage* page = calculated(groupedJob(catalogue_));
         QVERIFY(page);

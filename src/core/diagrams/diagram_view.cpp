@@ -61,6 +61,7 @@ int RightColumnX(float pixelScale, float widest) { return trunc(double(pixelScal
 
 DiagramPlan PlanDiagrams(const LayoutStore& store, int slot, float zoom, int clientWidth) {
     DiagramPlan plan;
+    if (store.slotBusy(slot)) return plan;  // the worker is writing it
     const LayoutStore::Slot& s = store.slot(slot);
     plan.widest = WidestShownSheet(store, slot);
     if (plan.widest == 0) return plan;
@@ -124,6 +125,7 @@ DiagramPlan PlanDiagrams(const LayoutStore& store, int slot, float zoom, int cli
 
 std::vector<DetailTilePlan> PlanUnplacedBox(const LayoutStore& store, int slot, float scale) {
     std::vector<DetailTilePlan> tiles;
+    if (store.slotBusy(slot)) return tiles;
     const LayoutStore::Slot& s = store.slot(slot);
     const double k = scale;
     auto widthMeasure = [&](const Detail& d) {

@@ -22,6 +22,7 @@ void AddHistoryEntry(LayoutHistory& history, int slot, const std::string& text) 
 
 bool PickHistoryItem(const LayoutHistory& history, LayoutStore& store) {
     if (history.selected < 0 || history.selected >= int(history.items.size())) return false;
+    if (store.calculating()) return false;  // the shown slot changes when it ends
     store.ShownSlot = history.selected;
     return true;
 }
@@ -74,6 +75,7 @@ void GroupRepeats(LayoutStore& store, int slot, int material, int sheet, int det
 }
 
 void GroupAllSheets(LayoutStore& store, int slot, int detailKinds) {
+    if (store.slotBusy(slot)) return;
     LayoutStore::Slot& s = store.slot(slot);
     for (std::size_t m = 0; m < s.Sheets.size(); ++m) {
         if (!calculated(s, m) || s.Sheets[m].empty()) continue;
@@ -85,6 +87,7 @@ void GroupAllSheets(LayoutStore& store, int slot, int detailKinds) {
 }
 
 void UngroupAllSheets(LayoutStore& store, int slot, int detailKinds, RandomSource& random) {
+    if (store.slotBusy(slot)) return;
     LayoutStore::Slot& s = store.slot(slot);
     for (std::size_t m = 0; m < s.Sheets.size(); ++m) {
         if (!calculated(s, m) || s.Sheets[m].empty() || m >= s.Details.size()) continue;
@@ -160,6 +163,7 @@ int LargestDetailNumber(const LayoutStore& store, int slot) {
 std::vector<DetailPlacementRow> DetailPlacementRows(LayoutStore& store, int slot, const Catalogue& catalogue,
                                                     const Options& options) {
     std::vector<DetailPlacementRow> rows;
+    if (store.slotBusy(slot)) return rows;
     try {
         auto& all = store.slot(slot).Details;
         for (std::size_t m = 0; m < all.size(); ++m) {

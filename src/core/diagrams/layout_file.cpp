@@ -207,6 +207,8 @@ StatusMessage LayoutRestoredMessage(const std::string& fileName, const MessageTa
     return {table.text(193) + " \"" + fileName + "\"", IconInfo, 20};
 }
 
+StatusMessage CalculationRunningMessage(const MessageTable& table) { return {table.text(82), IconError, 5}; }
+
 StatusMessage LayoutDamagedMessage(const std::string& fileName, const MessageTable& table) {
     return {table.text(80) + " \"" + fileName + "\". " + table.text(79), IconError, 20};
 }
@@ -215,6 +217,11 @@ SaveLayoutResult SaveLayoutFile(const LayoutStore& store, int slot, const std::s
                                 const Catalogue& catalogue, const std::string& chosenName, const MessageTable& table) {
     SaveLayoutResult result;
     result.fileName = LayoutFileName(chosenName);
+    if (store.slotBusy(slot)) {
+        result.error = table.text(82);
+        result.status = CalculationRunningMessage(table);
+        return result;
+    }
     try {
         const auto records = EncodeLayoutRecords(store, slot, catalogue, header);
         if (!writeFileAtomically(result.fileName, std::span<const std::uint8_t>(records), &result.error))
@@ -504,6 +511,12 @@ std::optional<std::vector<float>> ReadKerfFile(const std::string& path) {
 RestoreLayoutResult RestoreLayoutFile(LayoutStore& store, const Catalogue& catalogue, const std::string& fileName,
                                       const MessageTable& table) {
     RestoreLayoutResult result;
+    if (store.calculating()) {
+        // The file would go into the slot being filled and replace the
+        // counts and kerfs the search reads.
+        result.status = CalculationRunningMessage(table);
+        return result;
+    }
     result.status = LayoutDamagedMessage(fileName, table);
     std::optional<DecodedLayout> decoded;
     try {

@@ -110,6 +110,9 @@ RestoreLayoutResult LoadLayoutFile(LayoutStore& store, LayoutHistory& history, c
 // The status texts of the layout file.
 StatusMessage LayoutSavedMessage(const std::string& fileName, const MessageTable& table = messages());
 StatusMessage LayoutRestoredMessage(const std::string& fileName, const MessageTable& table = messages());
+// A layout may not be restored or saved from a slot while a calculation
+// fills it: "Please, wait. Calculation is Running".
+StatusMessage CalculationRunningMessage(const MessageTable& table = messages());
 StatusMessage LayoutDamagedMessage(const std::string& fileName, const MessageTable& table = messages());
 
 }  // namespace kalvex

@@ -289,6 +289,7 @@ void DeriveSheetCutLines(List& sheet, int sheetIndex, const std::vector<Detail>&
 }
 
 void DeriveCutLines(LayoutStore& store, int slot, bool placeBottomUp) {
+    if (store.slotBusy(slot)) return;  // the worker owns it
     LayoutStore::Slot& s = store.slot(slot);
     for (std::size_t m = 0; m < s.Sheets.size(); ++m) {
         if (m >= s.Computed.size() || !s.Computed[m]) continue;

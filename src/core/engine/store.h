@@ -33,6 +33,14 @@ public:
     float LayoutSawWidth = 0;  // the option SawWidth recorded with the layout
     int NextSlot = 0;
     int ShownSlot = 0;
+    // The slot a calculation thread is filling, -1 when none. Only the
+    // window's thread sets and clears it (CalculationRunner::start and wait),
+    // so reading it needs no lock. While it is set, that slot and the
+    // job-wide counts and kerfs above belong to the worker.
+    int BusySlot = -1;
+
+    bool calculating() const { return BusySlot >= 0; }
+    bool slotBusy(int s) const { return calculating() && s == BusySlot; }
 
     Slot& slot(int s) { return slotRecords.at(static_cast<std::size_t>(s)); }
     const Slot& slot(int s) const { return slotRecords.at(static_cast<std::size_t>(s)); }

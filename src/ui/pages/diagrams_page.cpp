@@ -68,6 +68,15 @@ QString longTimeText() {
 const char* const kDiagramButtons[] = {"bS",  "bPrint", "bVL", "bPL1", "BPL",      "bSDET",  "bRS",
                                        "bVR", "bSL",    "bFFA", "bRdelete", "bsSkinSpeedButton4"};
 
+// Of the diagram buttons, those that read or write the store beyond the
+// shown tiles; they wait for a running calculation to end.
+bool waitsForCalculation(const char* name) {
+    for (const char* n : {"bVL", "bSDET", "bVR", "bSL", "bRS", "bRdelete", "bFFA", "bPL1", "BPL", "bPrint",
+                          "bsSkinSpeedButton4"})
+        if (qstrcmp(name, n) == 0) return true;
+    return false;
+}
+
 // The cut-lines button's picture: a sheet crossed by dotted cuts.
 QIcon cutLinesIcon() {
     QPixmap pm(20, 20);
@@ -413,6 +422,13 @@ void DiagramsPage::releaseShownSlot() {
     enableDiagramButtons();
 }
 
+void DiagramsPage::setCalculationRunning(bool running) {
+    calculating_ = running;
+    enableDiagramButtons();
+}
+
+bool DiagramsPage::calculationRunning() const { return calculating_ || (store_ && store_->calculating()); }
+
 void DiagramsPage::CreateRestTiles(const DiagramPlan& plan) {
     const QList<MList*> shown = diagrams();
     const auto& rests = store_->slot(store_->ShownSlot).Rests;
@@ -497,6 +513,7 @@ void DiagramsPage::setShowCutLines(bool show) {
 }
 
 void DiagramsPage::refreshDiagrams() {
+    if (calculationRunning()) return;
     RebuildUnplacedBox(view_.PixelScale);
     deriveCutLines();
 }
@@ -575,7 +592,10 @@ void DiagramsPage::refreshHistoryCombo() {
 }
 
 void DiagramsPage::pickHistoryItem(int index) {
-    if (!store_) return;
+    if (!store_ || calculationRunning()) {
+        refreshHistoryCombo();
+        return;
+    }
     history_.selected = index;
     history_.editText = index >= 0 && index < int(history_.items.size()) ? history_.items[std::size_t(index)]
                                                                           : history_.editText;
@@ -585,7 +605,7 @@ void DiagramsPage::pickHistoryItem(int index) {
 }
 
 void DiagramsPage::showUniqueSheets() {
-    if (!store_) return;
+    if (!store_ || calculationRunning()) return;
     GroupAllSheets(*store_, store_->ShownSlot, detailKinds());
     RebuildDiagrams(view_.Zoom);
     uniqueSheetsItem_->setEnabled(false);
@@ -593,7 +613,7 @@ void DiagramsPage::showUniqueSheets() {
 }
 
 void DiagramsPage::showAllSheets() {
-    if (!store_) return;
+    if (!store_ || calculationRunning()) return;
     LcgRandom random(static_cast<std::uint32_t>(QDateTime::currentMSecsSinceEpoch()));
     UngroupAllSheets(*store_, store_->ShownSlot, detailKinds(), random);
     RebuildDiagrams(view_.Zoom);
@@ -620,7 +640,7 @@ TfrmDetail* DiagramsPage::detailWindow() {
 void DiagramsPage::fillDetailPlacement() {
     TfrmDetail* window = detailWindow();
     window->LID()->clear();
-    if (!store_ || !catalogue_) return;
+    if (!store_ || !catalogue_ || calculationRunning()) return;
     try {
         window->fill(DetailPlacementRows(*store_, store_->ShownSlot, *catalogue_, *paint_.options), paint_.textures);
     } catch (...) {
@@ -637,6 +657,10 @@ void DiagramsPage::showDetailPlacement() {
 
 bool DiagramsPage::saveLayoutTo(const QString& chosenName) {
     if (!store_ || !catalogue_) return false;
+    if (calculationRunning()) {
+        showStatus(CalculationRunningMessage());
+        return false;
+    }
     const std::string name = LayoutFileName(chosenName.toStdString());
     if (fileExists(name)) {
         const QString question = uiText(kMsgLayoutFileExists);
@@ -655,6 +679,10 @@ bool DiagramsPage::saveLayoutTo(const QString& chosenName) {
 
 bool DiagramsPage::openLayoutFrom(const QString& fileName) {
     if (!store_ || !catalogue_) return false;
+    if (calculationRunning()) {
+        showStatus(CalculationRunningMessage());
+        return false;
+    }
     const RestoreLayoutResult result =
         LoadLayoutFile(*store_, history_, *catalogue_, fileName.toStdString(), longTimeText().toStdString());
     if (!result.ok) {
@@ -673,6 +701,7 @@ bool DiagramsPage::openLayoutFrom(const QString& fileName) {
 }
 
 void DiagramsPage::bSLClick() {
+    if (calculationRunning()) return;
     const QString folder = QString::fromStdString(paint_.options->ProgramFolder);
     const QString name = QFileDialog::getSaveFileName(this, uiText(kMsgSaveLayout), folder, QStringLiteral("sl3 (*.sl3)"),
                                                       nullptr, QFileDialog::DontConfirmOverwrite);
@@ -681,6 +710,7 @@ void DiagramsPage::bSLClick() {
 }
 
 void DiagramsPage::bOLClick() {
+    if (calculationRunning()) return;
     const QString folder = QString::fromStdString(paint_.options->ProgramFolder);
     const QString name = QFileDialog::getOpenFileName(this, uiText(kMsgOpenLayout), folder, QStringLiteral("sl3 (*.sl3)"));
     if (name.isEmpty()) return;
@@ -691,9 +721,13 @@ void DiagramsPage::bOLClick() {
 
 void DiagramsPage::enableDiagramButtons() {
     const bool any = !diagrams().isEmpty();
+    const bool idle = !calculationRunning();
     for (const char* name : kDiagramButtons)
-        if (auto* w = findChild<QWidget*>(QLatin1String(name))) w->setEnabled(any);
+        if (auto* w = findChild<QWidget*>(QLatin1String(name))) w->setEnabled(any && (idle || !waitsForCalculation(name)));
     zoomTrack_->setEnabled(any);
+    for (QWidget* w : {static_cast<QWidget*>(openButton_), static_cast<QWidget*>(refreshButton_),
+                       static_cast<QWidget*>(historyBox_)})
+        w->setEnabled(idle);
 }
 
 void DiagramsPage::onPageShown() {

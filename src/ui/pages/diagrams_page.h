@@ -67,6 +67,10 @@ public:
     // slot 100): the controls are freed so that nothing reads the slot while
     // the calculation thread writes it. The next rebuild shows a layout again.
     void releaseShownSlot();
+    // While a calculation runs nothing may restore, refresh, regroup or
+    // save: the commands are disabled and each refuses as well.
+    void setCalculationRunning(bool running);
+    bool calculationRunning() const;
 
     // ---- the page's operations ----
     void RebuildDiagrams(float zoom);
@@ -138,6 +142,7 @@ private:
     StatusMessage lastStatus_;
     QStringList infoLines_;
     int builtForWidth_ = 0;
+    bool calculating_ = false;
 
     QScrollArea* diagramBox_ = nullptr;   // SBR
     QWidget* canvas_ = nullptr;           // SBR's contents

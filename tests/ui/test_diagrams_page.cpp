@@ -332,22 +332,27 @@ private slots:
 
     void tileSchemes_data() {
         QTest::addColumn<int>("matIndex");
+        QTest::addColumn<QColor>("texture");
         QTest::addColumn<QColor>("frame");
-        QTest::newRow("index 7 is dark") << 7 << QColor(Qt::black);
-        QTest::newRow("index 23 is dark") << 23 << QColor(Qt::black);
-        QTest::newRow("index 8 is light") << 8 << QColor(Qt::white);
-        QTest::newRow("index 0 is light") << 0 << QColor(Qt::white);
+        QTest::addColumn<QColor>("gap");
+        const QColor green(0, 128, 0), white(250, 250, 246);
+        QTest::newRow("index 7 is dark") << 7 << green << QColor(Qt::black) << QColor(128, 128, 128);
+        QTest::newRow("index 23 is dark") << 23 << white << QColor(Qt::black) << QColor(128, 128, 128);
+        QTest::newRow("index 8 on a dark board") << 8 << green << QColor(Qt::white) << QColor(192, 192, 192);
+        QTest::newRow("index 0 on a dark board") << 0 << green << QColor(Qt::white) << QColor(192, 192, 192);
+        QTest::newRow("index 0 on a white board") << 0 << white << QColor(40, 40, 40) << QColor(110, 110, 110);
     }
 
     void tileSchemes() {
         QFETCH(int, matIndex);
+        QFETCH(QColor, texture);
         QFETCH(QColor, frame);
+        QFETCH(QColor, gap);
         DiagramPaintContext context;
         Options options = defaultOptions("");
         options.Gap = 10;
         context.options = &options;
-        const QColor texture(0, 128, 0);
-        context.textures = QList<QPixmap>(24, solidTexture(texture));
+        context.setTextures(QList<QPixmap>(24, solidTexture(texture)));
         TDetail tile;
         tile.record.MatIndex = matIndex;
         tile.record.NC = 7;
@@ -365,7 +370,6 @@ private slots:
         QCOMPARE(image.pixelColor(0, 100), frame);
         QCOMPARE(image.pixelColor(299, 100), frame);
         // The gap frame, inset by Round(10 * 0.5) = 5 pixels.
-        const QColor gap = frame == QColor(Qt::black) ? QColor(128, 128, 128) : QColor(192, 192, 192);
         QCOMPARE(image.pixelColor(5, 100), gap);
         QCOMPARE(image.pixelColor(4, 100), texture);
         QCOMPARE(image.pixelColor(150, 190), texture);
@@ -384,6 +388,33 @@ private slots:
         }
         const QImage narrowInside = narrow.copy(6, 6, 8, 188);
         QCOMPARE(countColour(narrowInside, texture), narrowInside.width() * narrowInside.height());
+    }
+
+    void lightBoardsShowDarkLabelsHatchedWasteAndCuts() {
+        DiagramsPage* page = calculated(groupedJob(catalogue_));
+        QVERIFY(page);
+        const QColor white(255, 255, 255);
+        page->setTextures(QList<QPixmap>(3, solidTexture(white)));
+        MList* glass = page->diagrams()[1];  // two details on a sheet of 2000 x 1000
+        const QImage image = glass->grab().toImage();
+        const QRect tile = glass->details().front()->rect;
+        const QImage inside = image.copy(tile.adjusted(2, 2, -2, -2));
+        // Labels are written, and not in white.
+        const int unwhite = inside.width() * inside.height() - countColour(inside, white);
+        QVERIFY(unwhite > 40);
+        int dark = 0;
+        for (int y = 0; y < inside.height(); ++y)
+            for (int x = 0; x < inside.width(); ++x) dark += qGray(inside.pixel(x, y)) < 80;
+        QVERIFY(dark > 20);
+        // The bare sheet to the right of the tiles is waste: never plain texture.
+        const QImage waste = image.copy(image.width() - 40, 10, 30, image.height() - 20);
+        QCOMPARE(countColour(waste, white), 0);
+
+        // Cut lines: a solid dark line under the sky-blue dots.
+        child<QToolButton>("bVR")->click();
+        const QImage cuts = glass->grab().toImage();
+        QVERIFY(countColour(cuts, kSkyBlue) > 0);
+        QVERIFY(countColour(cuts, QColor(0, 0, 110)) > 0);
     }
 
     void unplacedStripAndRestTiles() {

@@ -324,10 +324,7 @@ void DiagramsPage::setOptions(const Options* options) {
 }
 
 void DiagramsPage::setTextures(const QList<QPixmap>& textures) {
-    paint_.textures.clear();
-    for (const QPixmap& t : textures)
-        paint_.textures << (t.isNull() || t.size() == QSize(16, 16) ? t : t.scaled(16, 16, Qt::IgnoreAspectRatio,
-                                                                                  Qt::SmoothTransformation));
+    paint_.setTextures(textures);
     for (MList* d : diagrams()) d->update();
     strip_->update();
 }

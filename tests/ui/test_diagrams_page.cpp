@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -415,6 +416,59 @@ private slots:
         const QImage cuts = glass->grab().toImage();
         QVERIFY(countColour(cuts, kSkyBlue) > 0);
         QVERIFY(countColour(cuts, QColor(0, 0, 110)) > 0);
+    }
+
+    // A later calculation in which no sheet gets a layout must still show its
+    // own unplaced details, however large, and never the earlier job's.
+    void stripAlwaysShowsTheShownSlot_data() {
+        QTest::addColumn<double>("detailX");
+        QTest::addColumn<double>("detailY");
+        QTest::addColumn<double>("trim");
+        QTest::newRow("detail larger than the sheet") << 1200.0 << 800.0 << 0.0;
+        QTest::newRow("absurd sizes") << 99999999999999.0 << 1e30 << 0.0;
+        QTest::newRow("trim larger than the sheet") << 300.0 << 200.0 << 600.0;
+    }
+
+    void stripAlwaysShowsTheShownSlot() {
+        QFETCH(double, detailX);
+        QFETCH(double, detailY);
+        QFETCH(double, trim);
+        JobTables first = groupedJob(catalogue_);
+        first.rxD.append(detailRow(catalogue_, 1, 3000, 3000, 1, "shower shelf"));
+        DiagramsPage* page = calculated(first);
+        QVERIFY(page);
+        QCOMPARE(page->unplacedStrip()->details().size(), std::size_t(1));
+
+        JobTables second;
+        SheetRow sheet = sheetRow(catalogue_, 2, 1000, 500, 1);
+        sheet.TL = sheet.TT = sheet.TR = sheet.TB = trim;
+        second.rxM.append(sheet);
+        second.rxD.append(detailRow(catalogue_, 2, detailX, detailY, 2, "huge"));
+        const CalculationResult r = CalculateJob(second, catalogue_, options_, *store_, 7);
+        QVERIFY2(r.prepared.ok, r.prepared.status.text.c_str());
+        page->onCalculationCompleted(r.slot);
+
+        QVERIFY(page->diagrams().isEmpty());
+        const auto& tiles = page->unplacedStrip()->details();
+        QCOMPARE(tiles.size(), std::size_t(2));
+        for (const auto& t : tiles) {
+            QCOMPARE(t->record.Note, std::string("huge"));
+            QVERIFY(t->rect.width() >= kStripTileMin && t->rect.width() <= kStripTileMax);
+            QVERIFY(t->rect.height() >= kStripTileMin && t->rect.height() <= kStripTileMax);
+        }
+        QVERIFY(page->unplacedStrip()->width() > 0);
+        QVERIFY(child<QWidget>("bSDET")->isEnabled());
+        auto* strip = const_cast<UnplacedStrip*>(page->unplacedStrip());
+        const QPoint at = tiles.front()->rect.topLeft() + QPoint(1, 1);
+        QMouseEvent move(QEvent::MouseMove, at, strip->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &move);
+        QCOMPARE(page->infoCaption(), QString("Part"));
+        QVERIFY(page->infoLines().join(" ").contains("Notes: huge"));
+
+        // Back to the first layout: its own strip again.
+        page->pickHistoryItem(0);
+        QCOMPARE(page->unplacedStrip()->details().size(), std::size_t(1));
+        QCOMPARE(page->unplacedStrip()->details().front()->record.Note, std::string("shower shelf"));
     }
 
     void unplacedStripAndRestTiles() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "core/common/rounding.h"
 #include "core/diagrams/text_helpers.h"
@@ -26,6 +27,14 @@ enum : int {
 };
 
 int trunc(double v) { return static_cast<int>(truncate(v)); }
+
+// A pixel length of the strip: bounded, so that no size overflows a pixel
+// coordinate or hides its tile.
+int stripPixels(double v) {
+    if (!(v >= kStripTileMin)) return kStripTileMin;  // also NaN
+    if (v >= kStripTileMax) return kStripTileMax;
+    return trunc(v);
+}
 
 bool shownMaterial(const LayoutStore::Slot& s, std::size_t m) {
     return m < s.Computed.size() && s.Computed[m] && m < s.Sheets.size();
@@ -129,8 +138,8 @@ std::vector<DetailTilePlan> PlanUnplacedBox(const LayoutStore& store, int slot, 
     const LayoutStore::Slot& s = store.slot(slot);
     const double k = scale;
     auto widthMeasure = [&](const Detail& d) {
-        const int w = trunc(d.X * k);
-        return d.Rotation != 0 ? std::max(w, trunc(d.Y * k)) : w;
+        const int w = stripPixels(d.X * k);
+        return d.Rotation != 0 ? std::max(w, stripPixels(d.Y * k)) : w;
     };
 
     const Detail* first = nullptr;
@@ -173,7 +182,7 @@ std::vector<DetailTilePlan> PlanUnplacedBox(const LayoutStore& store, int slot, 
             tile.material = int(m);
             tile.detailIndex = int(i);
             tile.rotated = d.Rotation == 2 && joint == 1;
-            int w = trunc(d.X * k), h = trunc(d.Y * k);
+            int w = stripPixels(d.X * k), h = stripPixels(d.Y * k);
             if (tile.rotated) std::swap(w, h);
             tile.rect = {x, y, w, h};
             tiles.push_back(tile);
@@ -182,6 +191,23 @@ std::vector<DetailTilePlan> PlanUnplacedBox(const LayoutStore& store, int slot, 
     for (DetailTilePlan& tile : tiles)
         tile.unplacedCount = counts[s.Details[std::size_t(tile.material)][std::size_t(tile.detailIndex)].NC];
     return tiles;
+}
+
+float StripScale(const LayoutStore& store, int slot, float zoom, int clientWidth) {
+    if (store.slotBusy(slot)) return 0;
+    const float shown = WidestShownSheet(store, slot);
+    if (shown != 0) return PixelScale(zoom, clientWidth, shown);
+    float widest = 0;
+    const LayoutStore::Slot& s = store.slot(slot);
+    for (const auto& sheets : s.Sheets)
+        for (const List& sheet : sheets)
+            if (std::isfinite(sheet.X)) widest = std::max(widest, sheet.X);
+    if (widest == 0)
+        for (const auto& details : s.Details)
+            for (const Detail& d : details)
+                if (d.Placed == 0 && std::isfinite(d.X)) widest = std::max(widest, d.X);
+    if (!(widest > 0) || !std::isfinite(widest)) return 0.1f;
+    return PixelScale(zoom, clientWidth, widest);
 }
 
 std::vector<std::string> SheetBlockLines(const List& sheet, const std::string& materialName, const Options& o,

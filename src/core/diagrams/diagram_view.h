@@ -70,7 +70,18 @@ struct DiagramPlan {
 DiagramPlan PlanDiagrams(const LayoutStore& store, int slot, float zoom, int clientWidth);
 
 // RebuildUnplacedBox without the controls: the strip tiles at `scale`.
+// Every unplaced detail gets a tile; one of absurd size (or one too small to
+// see) is drawn kStripTileMin..kStripTileMax pixels a side, its record
+// keeps the true size for the hover text.
+inline constexpr int kStripTileMin = 3;
+inline constexpr int kStripTileMax = 600;
 std::vector<DetailTilePlan> PlanUnplacedBox(const LayoutStore& store, int slot, float scale);
+
+// The strip's scale: the diagrams' when a sheet is shown, otherwise the one
+// the widest sheet of the slot (or, without sheets, the widest unplaced
+// detail) would have been drawn at, so that the strip is never left stale
+// or empty when no sheet got a layout.
+float StripScale(const LayoutStore& store, int slot, float zoom, int clientWidth);
 
 // Lines of the information panel `sLD`. `materialName` is the item
 // MatIndex of the material list; the sheet's CutLength is the one its

@@ -373,7 +373,11 @@ void DiagramsPage::RebuildDiagrams(float zoom) {
     const int slot = store_->ShownSlot;
     builtForWidth_ = diagramClientWidth();
     const DiagramPlan plan = PlanDiagrams(*store_, slot, zoom, builtForWidth_);
-    if (plan.widest == 0) return;
+    if (plan.widest == 0) {
+        // No sheet got a layout: the strip still shows this slot's details.
+        RebuildUnplacedBox(StripScale(*store_, slot, zoom, builtForWidth_));
+        return;
+    }
     view_.PixelScale = plan.pixelScale;
     paint_.PixelScale = plan.pixelScale;
 
@@ -510,8 +514,8 @@ void DiagramsPage::setShowCutLines(bool show) {
 }
 
 void DiagramsPage::refreshDiagrams() {
-    if (calculationRunning()) return;
-    RebuildUnplacedBox(view_.PixelScale);
+    if (calculationRunning() || !store_) return;
+    RebuildUnplacedBox(StripScale(*store_, store_->ShownSlot, view_.Zoom, builtForWidth_));
     deriveCutLines();
 }
 
@@ -721,6 +725,8 @@ void DiagramsPage::enableDiagramButtons() {
     const bool idle = !calculationRunning();
     for (const char* name : kDiagramButtons)
         if (auto* w = findChild<QWidget*>(QLatin1String(name))) w->setEnabled(any && (idle || !waitsForCalculation(name)));
+    // The placement list has rows whenever the slot has details, placed or not.
+    if (!any && idle && !strip_->details().empty()) placementButton_->setEnabled(true);
     zoomTrack_->setEnabled(any);
     for (QWidget* w : {static_cast<QWidget*>(openButton_), static_cast<QWidget*>(refreshButton_),
                        static_cast<QWidget*>(historyBox_)})

@@ -471,6 +471,29 @@ private slots:
         QCOMPARE(page->unplacedStrip()->details().front()->record.Note, std::string("shower shelf"));
     }
 
+    void shownLayoutKeepsItsMaterialsWhenTheCatalogueChanges() {
+        DiagramsPage* page = calculated(groupedJob(catalogue_));
+        QVERIFY(page);
+        const QColor chipboard(200, 170, 120), glass(150, 200, 190), mdf(120, 90, 60), acrylic(250, 0, 250);
+        // A material that sorts first, and the glass deleted.
+        catalogue_ = {{5, "AAA acrylic", 2}, {11, "Chipboard", 4}, {13, "MDF", 3}};
+        page->setTextures({solidTexture(acrylic), solidTexture(chipboard), solidTexture(mdf)});
+        page->RebuildDiagrams(1.0f);
+        const QList<MList*> diagrams = page->diagrams();
+        QCOMPARE(diagrams.size(), 2);
+        const QImage board = diagrams[0]->grab().toImage();
+        const QImage pane = diagrams[1]->grab().toImage();
+        const QRect boardTile = diagrams[0]->details().front()->rect;
+        const QRect paneTile = diagrams[1]->details().front()->rect;
+        QCOMPARE(board.pixelColor(boardTile.left() + 2, boardTile.bottom() - 8), chipboard);
+        // The deleted glass draws in the plain fill, not in another material's picture.
+        const QColor paneColour = pane.pixelColor(paneTile.left() + 2, paneTile.bottom() - 8);
+        QVERIFY(paneColour != mdf && paneColour != acrylic && paneColour != chipboard);
+        QCOMPARE(diagrams[1]->materialName(), QString("Glass"));
+        QTest::mouseMove(diagrams[1], paneTile.center());
+        QTRY_VERIFY(page->infoLines().join(" ").contains("Material: Glass"));
+    }
+
     void unplacedStripAndRestTiles() {
         store_ = std::make_unique<LayoutStore>();
         auto& s = store_->slot(0);

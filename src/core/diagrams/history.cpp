@@ -5,6 +5,7 @@
 
 #include "core/diagrams/text_helpers.h"
 #include "core/engine/detail_sort.h"
+#include "core/engine/slot_materials.h"
 
 namespace kalvex {
 
@@ -180,9 +181,9 @@ std::vector<DetailPlacementRow> DetailPlacementRows(LayoutStore& store, int slot
                 }
                 const Detail& last = details[end - 1];
                 DetailPlacementRow row;
-                row.imageIndex = int(m);
-                if (last.MatIndex >= 0 && std::size_t(last.MatIndex) < catalogue.size())
-                    row.material = catalogue[std::size_t(last.MatIndex)].Mat;
+                // The picture is the material's of now, found by its number (-1: deleted).
+                row.imageIndex = CurrentCatalogueIndex(store, slot, int(m), catalogue);
+                row.material = SlotMaterialName(store, slot, last.MatIndex, catalogue);
                 row.NC = last.NC;
                 const double scale = options.DetailLenScale;
                 row.size = formatScaled(last.X, scale, options.Decimals) + " x " +

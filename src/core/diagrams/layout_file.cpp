@@ -3,6 +3,8 @@
 #include <cmath>
 #include <exception>
 
+#include "core/engine/slot_materials.h"
+
 #include "core/common/file_io.h"
 #include "core/diagrams/text_helpers.h"
 
@@ -165,7 +167,8 @@ std::vector<std::uint8_t> EncodeLayoutRecords(const LayoutStore& store, int slot
     for (std::size_t m = 0; m < materials; ++m) {
         const auto& sheets = m < s.Sheets.size() ? s.Sheets[m] : noSheets;
         putF32(rec, 0, store.LayoutSawWidth);
-        writeMaterialHead(rec, '1', catalogue[m].Num, std::int32_t(m), std::int32_t(sheets.size()));
+        writeMaterialHead(rec, '1', SlotMaterialNum(store, slot, int(m), catalogue), std::int32_t(m),
+                          std::int32_t(sheets.size()));
         for (std::size_t p = 0; p < kHeaderPieces; ++p) putShortString(rec, kHeaderOffsets[p], kHeaderPiece, pieces[p]);
         emit();
         for (std::size_t i = 0; i < sheets.size(); ++i) {
@@ -175,7 +178,8 @@ std::vector<std::uint8_t> EncodeLayoutRecords(const LayoutStore& store, int slot
     }
     for (std::size_t m = 0; m < materials; ++m) {
         const auto& details = m < s.Details.size() ? s.Details[m] : noDetails;
-        writeMaterialHead(rec, '2', catalogue[m].Num, std::int32_t(m), std::int32_t(details.size()));
+        writeMaterialHead(rec, '2', SlotMaterialNum(store, slot, int(m), catalogue), std::int32_t(m),
+                          std::int32_t(details.size()));
         emit();
         for (std::size_t i = 0; i < details.size(); ++i) {
             writeDetail(rec, details[i], std::int32_t(m), std::int32_t(i));
@@ -193,9 +197,16 @@ std::vector<std::uint8_t> EncodeLayoutRecords(const LayoutStore& store, int slot
     return out;
 }
 
-std::vector<std::uint8_t> EncodeKerfFile(const Catalogue& catalogue) {
+std::vector<std::uint8_t> EncodeKerfFile(const Catalogue& catalogue, const LayoutStore* store, int slot) {
     std::vector<std::uint8_t> out(catalogue.size() * 4, 0);
-    for (std::size_t i = 0; i < catalogue.size(); ++i) putF32(Bytes(out), i * 4, static_cast<float>(catalogue[i].KW));
+    for (std::size_t i = 0; i < catalogue.size(); ++i) {
+        float kerf = static_cast<float>(catalogue[i].KW);
+        // A material the layout was calculated with keeps that kerf.
+        if (store)
+            for (const SlotMaterial& m : store->slot(slot).Materials)
+                if (m.Num == catalogue[i].Num) kerf = m.Kerf;
+        putF32(Bytes(out), i * 4, kerf);
+    }
     return out;
 }
 
@@ -226,7 +237,7 @@ SaveLayoutResult SaveLayoutFile(const LayoutStore& store, int slot, const std::s
         const auto records = EncodeLayoutRecords(store, slot, catalogue, header);
         if (!writeFileAtomically(result.fileName, std::span<const std::uint8_t>(records), &result.error))
             return result;
-        const auto kerfs = EncodeKerfFile(catalogue);
+        const auto kerfs = EncodeKerfFile(catalogue, &store, slot);
         if (!writeFileAtomically(LayoutKerfFileName(result.fileName), std::span<const std::uint8_t>(kerfs),
                                  &result.error))
             return result;
@@ -548,6 +559,7 @@ RestoreLayoutResult RestoreLayoutFile(LayoutStore& store, const Catalogue& catal
     store.MaterialKerf = std::move(kerfs);
     store.MaterialNum.assign(materials, 0);
     for (std::size_t m = 0; m < materials; ++m) store.MaterialNum[m] = catalogue[m].Num;
+    RecordSlotMaterials(store, slot, catalogue, store.MaterialKerf);
     store.finishCalculation();
 
     result.ok = true;

@@ -41,7 +41,8 @@ std::string LayoutKerfFileName(const std::string& layoutFile);
 std::vector<std::uint8_t> EncodeLayoutRecords(const LayoutStore& store, int slot, const Catalogue& catalogue,
                                               const std::string& header);
 // One float per catalogue row: its KW.
-std::vector<std::uint8_t> EncodeKerfFile(const Catalogue& catalogue);
+// With a store, the materials of `slot` keep the kerfs they were calculated with.
+std::vector<std::uint8_t> EncodeKerfFile(const Catalogue& catalogue, const LayoutStore* store = nullptr, int slot = 0);
 
 struct SaveLayoutResult {
     bool ok = false;

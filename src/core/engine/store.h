@@ -4,12 +4,21 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/common/shape_record.h"
 #include "core/engine/records.h"
 
 namespace kalvex {
+
+// A material as the catalogue described it when a slot was filled: records
+// hold catalogue positions, and the catalogue may change afterwards.
+struct SlotMaterial {
+    std::int32_t Num = 0;
+    std::string Mat;
+    float Kerf = 0;
+};
 
 class LayoutStore {
 public:
@@ -22,6 +31,7 @@ public:
         std::vector<RestM> Rests;
         ShapeStore Shapes;
         std::vector<std::uint8_t> Computed;  // [material]
+        std::vector<SlotMaterial> Materials; // [material]; empty in slots filled by hand (tests)
     };
 
     std::array<Slot, kSlots> slotRecords;

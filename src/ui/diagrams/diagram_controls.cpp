@@ -8,6 +8,7 @@
 
 #include "core/diagrams/diagram_drawing.h"
 #include "core/diagrams/text_helpers.h"
+#include "core/engine/slot_materials.h"
 
 namespace kalvex {
 
@@ -91,8 +92,8 @@ TileColours DiagramPaintContext::colours(int matIndex) const {
 }
 
 float DiagramPaintContext::kerf(int matIndex) const {
-    if (!store || matIndex < 0 || std::size_t(matIndex) >= store->MaterialKerf.size()) return 0;
-    return store->MaterialKerf[std::size_t(matIndex)];
+    if (!store) return 0;
+    return SlotKerf(*store, store->ShownSlot, matIndex);
 }
 
 void tileTexture(QPainter& p, const QRect& rect, const QPixmap& texture) {

@@ -30,7 +30,7 @@ struct DiagramPaintContext {
     QList<double> luminance;              // mean luminance of each texture
     bool ShowCutLines = false;
     float PixelScale = 0;                 // of the last rebuild
-    const LayoutStore* store = nullptr;   // Cuts and MaterialKerf of the shown slot
+    const LayoutStore* store = nullptr;   // Cuts and kerfs of the shown slot
     const Options* options = nullptr;     // Gap, PlaceBottomUp
 
     QPixmap texture(int matIndex) const;

@@ -32,6 +32,7 @@
 #include "core/diagrams/history.h"
 #include "core/diagrams/layout_file.h"
 #include "core/engine/cut_lines.h"
+#include "core/engine/slot_materials.h"
 #include "core/engine/store.h"
 #include "core/diagrams/text_helpers.h"
 #include "core/engine/random.h"
@@ -324,14 +325,30 @@ void DiagramsPage::setOptions(const Options* options) {
 }
 
 void DiagramsPage::setTextures(const QList<QPixmap>& textures) {
-    paint_.setTextures(textures);
+    catalogueTextures_ = textures;
+    mapTexturesToShownSlot();
     for (MList* d : diagrams()) d->update();
     strip_->update();
 }
 
 QString DiagramsPage::materialName(int index) const {
-    if (!catalogue_ || index < 0 || std::size_t(index) >= catalogue_->size()) return {};
-    return QString::fromStdString((*catalogue_)[std::size_t(index)].Mat);
+    if (!catalogue_ || !store_) return {};
+    return QString::fromStdString(SlotMaterialName(*store_, store_->ShownSlot, index, *catalogue_));
+}
+
+void DiagramsPage::mapTexturesToShownSlot() {
+    if (!store_ || !catalogue_ || store_->slotBusy(store_->ShownSlot)) {
+        paint_.setTextures(catalogueTextures_);
+        return;
+    }
+    const int slot = store_->ShownSlot;
+    const std::size_t count = std::max(store_->slot(slot).Materials.size(), catalogue_->size());
+    QList<QPixmap> textures;
+    for (std::size_t m = 0; m < count; ++m) {
+        const int now = CurrentCatalogueIndex(*store_, slot, int(m), *catalogue_);
+        textures << (now >= 0 ? catalogueTextures_.value(now) : QPixmap());  // deleted: plain fill
+    }
+    paint_.setTextures(textures);
 }
 
 int DiagramsPage::detailKinds() const {
@@ -371,6 +388,7 @@ void DiagramsPage::RebuildDiagrams(float zoom) {
     if (!store_) return;
 
     const int slot = store_->ShownSlot;
+    mapTexturesToShownSlot();
     builtForWidth_ = diagramClientWidth();
     const DiagramPlan plan = PlanDiagrams(*store_, slot, zoom, builtForWidth_);
     if (plan.widest == 0) {
@@ -643,7 +661,7 @@ void DiagramsPage::fillDetailPlacement() {
     window->LID()->clear();
     if (!store_ || !catalogue_ || calculationRunning()) return;
     try {
-        window->fill(DetailPlacementRows(*store_, store_->ShownSlot, *catalogue_, *paint_.options), paint_.textures);
+        window->fill(DetailPlacementRows(*store_, store_->ShownSlot, *catalogue_, *paint_.options), catalogueTextures_);
     } catch (...) {
         // The list shows what was filled before the failure.
     }

@@ -123,6 +123,8 @@ private:
     void onStripHovered(const TDetail* detail);
     void showStatus(const StatusMessage& message);
     QString materialName(int index) const;
+    // The pictures of the shown slot's materials, found by catalogue number.
+    void mapTexturesToShownSlot();
     void bSLClick();
     void bOLClick();
     int detailKinds() const;
@@ -132,6 +134,7 @@ private:
     const Catalogue* catalogue_ = nullptr;
     const Options* options_ = nullptr;
     Options defaultOptions_;
+    QList<QPixmap> catalogueTextures_;  // by catalogue position of now
     std::function<int()> detailRowCount_;
     std::function<void(const StatusMessage&)> statusSink_;
     std::function<bool(const QString&)> askOverwrite_;

@@ -184,6 +184,13 @@ SpecAddResult AddSpecification(const std::string& fileName, JobTables& tables, S
         }
     }
 
+    // A file of whole records none of which is a sheet or a detail (garbage,
+    // a text file of the right length) adds nothing and must not say it did.
+    if (sheets.empty() && details.empty()) {
+        result.status = damagedFileMessage(fileName, table);
+        return result;
+    }
+
     // Fresh identifiers for the outlines; an identifier already in use is
     // drawn again so that two details never share one outline.
     std::set<std::int32_t> taken;

@@ -111,6 +111,35 @@ protected:
     }
 };
 
+TEST_F(SpecFileTest, FileWithoutSheetsOrDetailsIsNotReportedAsAdded) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::string text;
+    while (text.size() < 2 * 844) text += "Shopping list: glue, screws, hinges.\n";
+    text.resize(2 * 844);
+    ByteRecord unknown(844);
+    unknown.u8(0, 'X').f32(4, 1);
+    const Case cases[] = {
+        {"plain text of two records' length", std::vector<std::uint8_t>(text.begin(), text.end())},
+        {"garbage", std::vector<std::uint8_t>(844, 0xA5)},
+        {"records of no known tag", testing::concat({unknown, unknown})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("junk.spc", c.bytes);
+        tables.rxD.append(DetailRow{});  // a job already being edited
+        const std::size_t before = tables.rxD.size();
+        const SpecAddResult r = add("junk.spc");
+        EXPECT_FALSE(r.added);
+        EXPECT_EQ(r.status.icon, IconError);
+        EXPECT_EQ(r.status.text.find("Project is Added"), std::string::npos);
+        EXPECT_EQ(tables.rxD.size(), before);
+        EXPECT_EQ(tables.rxM.size(), 0u);
+    }
+}
+
 TEST_F(SpecFileTest, ReadsHandMadeRecordsWithEveryRule) {
     ByteRecord sheet = sheetBytes(4, "Plywood old name", 2440.26f, 1220.04f, 2);
     sheet.text(87, "stock").i32(244, 9).i32(248, 3).f32(284, 15.55f).f32(288, 0.04f).f32(292, 15).f32(296, 0);

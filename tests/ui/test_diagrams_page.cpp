@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -275,7 +276,7 @@ private slots:
         }
     }
 
-    void wheelMovesTheScrollBarByFive() {
+    void wheelScrollsANotchAndCtrlWheelZooms() {
         DiagramsPage* page = calculated(groupedJob(catalogue_));
         QVERIFY(page);
         auto* zoom = child<QSpinBox>("bS");
@@ -284,16 +285,34 @@ private slots:
         QVERIFY(bar->maximum() > 20);
         QWidget* viewport = page->diagramBox()->viewport();
         const QPoint at(viewport->width() - 5, viewport->height() - 5);
-        for (int expected : {5, 10}) {
-            QWheelEvent toward(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                               Qt::NoScrollPhase, false);
-            QApplication::sendEvent(viewport, &toward);
+        auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+            QWheelEvent e(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &e);
+        };
+        for (int expected : {kWheelScrollPixels, 2 * kWheelScrollPixels}) {
+            wheel(-120, Qt::NoModifier);
             QCOMPARE(bar->value(), expected);
         }
-        QWheelEvent away(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                         Qt::NoScrollPhase, false);
-        QApplication::sendEvent(viewport, &away);
-        QCOMPARE(bar->value(), 5);
+        wheel(120, Qt::NoModifier);
+        QCOMPARE(bar->value(), kWheelScrollPixels);
+        wheel(-40, Qt::NoModifier);  // a third of a notch from a touchpad
+        QCOMPARE(bar->value(), kWheelScrollPixels + kWheelScrollPixels / 3);
+
+        // Ctrl + wheel zooms by a tenth a notch and leaves the scroll bar to the rebuild.
+        wheel(120, Qt::ControlModifier);
+        QCOMPARE(zoom->value(), 440);
+        QCOMPARE(page->viewState().Zoom, 4.4f);
+        wheel(-120, Qt::ControlModifier);
+        QCOMPARE(zoom->value(), 400);
+
+        // The slider: a step of it is a few per cent, not 9 % points a pixel.
+        auto* track = child<QSlider>("bSTrack");
+        const int at400 = track->value();
+        QCOMPARE(at400, TrackFromZoom(400));
+        track->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QTRY_COMPARE(zoom->value(), ZoomFromTrack(at400 + 1));
+        QVERIFY(zoom->value() > 400 && zoom->value() < 420);
     }
 
     void cutLinesAreDrawnOnlyWhenShown() {

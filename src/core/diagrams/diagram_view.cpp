@@ -50,6 +50,25 @@ double percentOf(float part, float whole) { return whole != 0 ? double(part) * 1
 
 int ClampZoomValue(int value) { return value <= 25 ? 25 : value; }
 
+int ZoomFromTrack(int position) {
+    const double t = std::clamp(position, 0, kZoomTrackSteps) / double(kZoomTrackSteps);
+    return int(std::lround(kZoomMin * std::pow(double(kZoomMax) / kZoomMin, t)));
+}
+
+int TrackFromZoom(int zoom) {
+    const double z = std::clamp(zoom, kZoomMin, kZoomMax);
+    return int(std::lround(kZoomTrackSteps * std::log(z / kZoomMin) / std::log(double(kZoomMax) / kZoomMin)));
+}
+
+int ZoomAfterWheel(int zoom, int angleDelta) {
+    const double notches = angleDelta / 120.0;
+    const double z = std::clamp(double(zoom), double(kZoomMin), double(kZoomMax)) * std::pow(1.1, notches);
+    int next = int(std::lround(std::clamp(z, double(kZoomMin), double(kZoomMax))));
+    // Small zooms still move by at least one point a notch.
+    if (next == zoom && angleDelta != 0) next = std::clamp(zoom + (angleDelta > 0 ? 1 : -1), kZoomMin, kZoomMax);
+    return next;
+}
+
 float WidestShownSheet(const LayoutStore& store, int slot) {
     const LayoutStore::Slot& s = store.slot(slot);
     float widest = 0;

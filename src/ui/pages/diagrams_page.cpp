@@ -154,19 +154,23 @@ void DiagramsPage::buildControls() {
     zoomBox_->installEventFilter(this);
     zoomTrack_ = new QSlider(Qt::Horizontal, bar);
     zoomTrack_->setObjectName("bSTrack");
-    zoomTrack_->setRange(0, 1000);
-    zoomTrack_->setValue(100);
+    zoomTrack_->setRange(0, kZoomTrackSteps);
+    zoomTrack_->setSingleStep(1);
+    zoomTrack_->setPageStep(10);
+    zoomTrack_->setValue(TrackFromZoom(100));
     zoomTrack_->setFixedWidth(110);
     connect(zoomBox_, &QSpinBox::valueChanged, this, [this](int v) {
         const QSignalBlocker block(zoomTrack_);
-        zoomTrack_->setValue(v);
+        zoomTrack_->setValue(TrackFromZoom(v));
         applyZoom();
     });
-    connect(zoomTrack_, &QSlider::sliderReleased, this, [this] { zoomBox_->setValue(zoomTrack_->value()); });
+    connect(zoomTrack_, &QSlider::sliderReleased, this,
+            [this] { zoomBox_->setValue(ZoomFromTrack(zoomTrack_->value())); });
     connect(zoomTrack_, &QSlider::actionTriggered, this, [this](int action) {
         // Clicks on the groove step the zoom at once; drags wait for the release.
         if (action != QAbstractSlider::SliderMove)
-            QMetaObject::invokeMethod(this, [this] { zoomBox_->setValue(zoomTrack_->value()); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { zoomBox_->setValue(ZoomFromTrack(zoomTrack_->value())); }, Qt::QueuedConnection);
     });
 
     QStyle* st = style();
@@ -502,7 +506,7 @@ void DiagramsPage::applyZoom() {
         const QSignalBlocker block(zoomBox_);
         zoomBox_->setValue(value);
         const QSignalBlocker blockTrack(zoomTrack_);
-        zoomTrack_->setValue(value);
+        zoomTrack_->setValue(TrackFromZoom(value));
     }
     view_.Zoom = float(value) / 100.0f;
     RebuildDiagrams(view_.Zoom);
@@ -589,9 +593,12 @@ bool DiagramsPage::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::Wheel) {
             const auto* wheel = static_cast<QWheelEvent*>(event);
             const int delta = wheel->angleDelta().y();
-            if (delta != 0) {
+            if (delta != 0 && (wheel->modifiers() & Qt::ControlModifier)) {
+                if (zoomBox_->isEnabled()) zoomBox_->setValue(ZoomAfterWheel(zoomBox_->value(), delta));
+            } else if (delta != 0) {
+                // Touchpads send fractions of a notch; they scroll in proportion.
                 QScrollBar* bar = diagramBox_->verticalScrollBar();
-                bar->setValue(bar->value() + (delta < 0 ? 5 : -5));
+                bar->setValue(bar->value() - delta * kWheelScrollPixels / 120);
             }
             return true;
         }

@@ -2,6 +2,8 @@
 // information panel.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <limits>
 
@@ -178,6 +180,21 @@ TEST(DiagramLayout, JointRotationTurnsStripTiles) {
         EXPECT_EQ(tiles[0].rect.w, c.tileRotated ? 20 : 50);
         EXPECT_EQ(tiles[0].rect.h, c.tileRotated ? 50 : 20);
     }
+}
+
+TEST(DiagramLayout, ZoomSliderAndWheelMoveInEvenRatios) {
+    EXPECT_EQ(ZoomFromTrack(0), 25);
+    EXPECT_EQ(ZoomFromTrack(kZoomTrackSteps), 1000);
+    EXPECT_EQ(ZoomFromTrack(-5), 25);
+    for (int zoom : {25, 40, 100, 250, 1000}) EXPECT_NEAR(ZoomFromTrack(TrackFromZoom(zoom)), zoom, zoom * 0.02) << zoom;
+    // No step of the slider changes the zoom by more than 5 %.
+    for (int p = 0; p < kZoomTrackSteps; ++p) EXPECT_LE(ZoomFromTrack(p + 1), ZoomFromTrack(p) * 1.05 + 1) << p;
+
+    const std::vector<std::array<int, 3>> wheel = {
+        {100, 120, 110}, {100, -120, 91}, {100, 240, 121}, {1000, 120, 1000}, {25, -120, 25},
+        {25, 120, 28}, {100, 12, 101}, {950, 120, 1000}, {100, 0, 100},
+    };
+    for (const auto& [zoom, delta, expected] : wheel) EXPECT_EQ(ZoomAfterWheel(zoom, delta), expected) << zoom << " " << delta;
 }
 
 TEST(DiagramLayout, ZoomBelowTwentyFiveIsRaised) {

@@ -664,6 +664,19 @@ void TfrmMain::LoadGridWidths() {
 void TfrmMain::SaveGridWidths() {
     const auto key = openOptionsKey();
     kalvex::SaveGridWidths(*key, columnWidths(dataPage_->sheetGrid()), columnWidths(dataPage_->detailGrid()));
+    writeWindowGeometry(*key, saveGeometry());
+}
+
+void TfrmMain::restoreWindowGeometry() {
+    const QByteArray geometry = readWindowGeometry(*openOptionsKey());
+    if (!geometry.isEmpty()) restoreGeometry(geometry);  // Qt keeps it on a screen that exists
+}
+
+void TfrmMain::bringToFront() {
+    if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
 }
 
 // ---- help, site, About ----

@@ -336,6 +336,30 @@ private slots:
         QCOMPARE(QFileInfo(optFile).size(), qint64(kOptionsRecordSize));
     }
 
+    void windowComesBackWhereItWasLeft() {
+        TfrmMain* w = open();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->setGeometry(60, 70, 1010, 690);
+        QTRY_COMPARE(w->size(), QSize(1010, 690));
+        QVERIFY(w->close());
+        window_.reset();
+
+        TfrmMain* again = make();
+        again->restoreWindowGeometry();
+        again->show();
+        QTRY_COMPARE(again->size(), QSize(1010, 690));
+        QVERIFY(!again->isMaximized());
+
+        again->showMaximized();
+        QTRY_VERIFY(again->isMaximized());
+        QVERIFY(again->close());
+        window_.reset();
+        TfrmMain* third = make();
+        third->restoreWindowGeometry();
+        third->show();
+        QTRY_VERIFY(third->isMaximized());
+    }
+
     void closeKeepsPanelWidths() {
         Options o = defaultOptions(folder_->path().toStdString());
         o.SheetBoxWidth = 451;

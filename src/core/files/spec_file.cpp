@@ -68,8 +68,9 @@ SheetRow sheetRowFromRecord(const SpecRecord& r, const Catalogue& catalogue, con
     row.PT = r.PT;
     row.PRT = r.PRT;
     settleMaterial(row, catalogue, r.Num, r.Name);
-    // The kerf is looked up with the name the file carries, not the settled one.
-    row.KW = SheetKerfWidth(options, catalogue, r.Name);
+    // The kerf of the settled material: the one the calculation will use
+    // (a material renamed since the file was saved keeps its kerf).
+    row.KW = SheetKerfWidth(options, catalogue, row.Name);
     row.Note = r.Note;
     return row;
 }

@@ -166,7 +166,10 @@ TEST_F(SpecFileTest, ReadsHandMadeRecordsWithEveryRule) {
     EXPECT_EQ(s.Num, 4);
     EXPECT_EQ(s.Name, "Plywood 18 mm birch");
     EXPECT_EQ(s.Ind, 7);
-    EXPECT_EQ(s.KW, 0);  // the stored name is not in the catalogue
+    // The stored name is not in the catalogue any more; the kerf is that of
+    // the material found by number, as the calculation takes it.
+    EXPECT_EQ(s.KW, catalogue[std::size_t(s.Ind)].KW);
+    EXPECT_NE(s.KW, 0);
     EXPECT_DOUBLE_EQ(*s.X, 2440.3);
     EXPECT_DOUBLE_EQ(*s.Y, 1220.0);
     EXPECT_DOUBLE_EQ(s.TL, 15.6);

@@ -539,6 +539,34 @@ private slots:
         QCOMPARE(f.sheets().rows[1].TT, 4.0);
     }
 
+    void panelOkWritesIntoTheRowsItWasOpenedFor() {
+        Fixture f;
+        for (int i = 0; i < 3; ++i) f.sheets().append(sheetRow(0, 2800, 2070, 1));
+        f.view.tablesReset();
+        goTo(f.gm(), 0, SC_X);
+        f.view.findChild<QToolButton*>("BEdge")->click();
+        TrimPanel* panel = f.view.trimPanel();
+        QVERIFY(panel->isVisible());
+        goTo(f.gm(), 2, SC_X);  // the user wanders off with the panel open
+        panel->field(0)->clear();
+        QTest::keyClicks(panel->field(0), "12");
+        panel->okButton()->click();
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(f.sheets().rows[0].TL, 12.0);
+        QCOMPARE(f.sheets().rows[2].TL, 0.0);
+
+        // A row added meanwhile: positions may name other rows, nothing is written.
+        goTo(f.gm(), 1, SC_X);
+        f.view.findChild<QToolButton*>("BEdge")->click();
+        f.sheets().append(sheetRow(0, 1000, 1000, 1));
+        f.view.tablesReset();
+        panel->field(0)->clear();
+        QTest::keyClicks(panel->field(0), "9");
+        panel->okButton()->click();
+        QVERIFY(!panel->isVisible());
+        for (const SheetRow& r : f.sheets().rows) QVERIFY(r.TL != 9.0);
+    }
+
     void tapePanel() {
         Fixture f;
         f.options.EdgeTape = 1;

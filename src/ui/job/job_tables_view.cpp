@@ -626,6 +626,7 @@ void JobTablesView::openTrimPanel(bool atPointer, const QPoint& globalPos) {
     if (!finishEditing()) return;
     readSheetState();
     const SheetTrims t = TrimPanelStart(tables_.rxM, atPointer);
+    trimTarget_ = CapturePanelTarget(tables_.rxM);
     trimPanel_->setTrims(t.TL, t.TT, t.TR, t.TB);
     if (atPointer) {
         trimPanel_->allSides()->setChecked(false);
@@ -656,6 +657,11 @@ void JobTablesView::trimOk() {
             continue;  // the unused all-sides field does not count
         }
         v[i] = cell.value.value_or(0.0);
+    }
+    readSheetState();
+    if (!RestorePanelTarget(tables_.rxM, trimTarget_)) {
+        trimPanel_->hide();
+        return;
     }
     ApplyTrims(tables_.rxM, {v[0], v[1], v[2], v[3]}, all, v[4]);
     trimPanel_->hide();
@@ -768,6 +774,7 @@ void JobTablesView::detailMaterialChosen(int picker) {
 void JobTablesView::openTapePanel(bool atPointer, const QPoint& globalPos) {
     if (!finishEditing()) return;
     readDetailState();
+    tapeTarget_ = CapturePanelTarget(tables_.rxD);
     if (atPointer) {
         const DetailRow* row = tables_.rxD.currentRow();
         if (!row || !TapePanelOpensFromCell(*row)) return;
@@ -788,6 +795,10 @@ void JobTablesView::openTapePanel(bool atPointer, const QPoint& globalPos) {
 
 void JobTablesView::tapeOk() {
     readDetailState();
+    if (!RestorePanelTarget(tables_.rxD, tapeTarget_)) {
+        tapePanel_->hide();
+        return;
+    }
     TapeSides sides;
     std::string* out[4] = {&sides.left, &sides.top, &sides.right, &sides.bottom};
     for (int side = 0; side < 4; ++side) {

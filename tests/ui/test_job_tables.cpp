@@ -676,6 +676,23 @@ private slots:
         QCOMPARE(f.view.sheetPicker()->currentIndex(), 0);
     }
 
+    void materialPickGoesToTheRowBeingEdited() {
+        Fixture f;
+        f.details().append(detailRow(0, 500, 300, 1));
+        f.details().append(detailRow(0, 400, 200, 1));
+        f.details().current = 1;
+        f.details().marked = {1};  // the typed row stays marked after Enter
+        f.view.tablesReset();
+        f.gd()->setFocus();
+        QCOMPARE(f.gd()->markedRows(), (std::set<std::size_t>{1}));
+        QTest::keyClick(f.gd(), Qt::Key_Down);  // a new row to type in
+        QCOMPARE(f.details().size(), std::size_t(3));
+        f.view.detailPicker()->setCurrentIndex(1);
+        emit f.view.detailPicker()->activated(1);
+        QCOMPARE(f.details().rows[2].Num, 20);
+        QCOMPARE(f.details().rows[1].Num, 10);  // the earlier row keeps its material
+    }
+
     void catalogueReloadHooks() {
         Fixture f;
         SheetRow s = sheetRow(1, 2800, 2070, 1);

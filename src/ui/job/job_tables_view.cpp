@@ -560,6 +560,7 @@ void JobTablesView::insertSheet() {
 void JobTablesView::appendSheet() {
     readSheetState();
     AppendNewSheetRow(tables_.rxM, catalogue_, cbMaterialM_->currentIndex(), options_);
+    tables_.rxM.marked.clear();  // the new row is the one being edited: commands act on it
     showSheets(SC_Name);
     afterChange();
     gm_->setFocus();
@@ -615,8 +616,10 @@ void JobTablesView::pasteSheets() {
 
 void JobTablesView::sheetMaterialChosen(int picker) {
     options_.LastMaterial = std::uint8_t(picker < 0 ? 0 : picker);
+    const bool editing = gm_->isEditing();
     if (!finishEditing()) return;
     readSheetState();
+    if (editing) tables_.rxM.marked.clear();  // the row being typed in, not older marks
     ChooseSheetMaterial(tables_.rxM, catalogue_, picker, options_);
     showSheets();
     afterChange();
@@ -682,6 +685,7 @@ void JobTablesView::insertDetail() {
 void JobTablesView::appendDetail() {
     readDetailState();
     AppendNewDetailRow(tables_.rxD, catalogue_, cbMaterialD_->currentIndex(), options_, state_);
+    tables_.rxD.marked.clear();  // the new row is the one being edited: commands act on it
     showDetails(DC_Name);
     afterChange();
     gd_->setFocus();
@@ -764,8 +768,10 @@ void JobTablesView::pasteDetailsLite() {
 
 void JobTablesView::detailMaterialChosen(int picker) {
     options_.LastMaterial = std::uint8_t(picker < 0 ? 0 : picker);
+    const bool editing = gd_->isEditing();
     if (!finishEditing()) return;
     readDetailState();
+    if (editing) tables_.rxD.marked.clear();  // the row being typed in, not older marks
     ChooseDetailMaterial(tables_.rxD, catalogue_, picker, options_, state_);
     showDetails();
     afterChange();

@@ -2,7 +2,9 @@
 // GD, the toolbar menus, the panels, the clipboard and the summary window.
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHeaderView>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -674,6 +676,23 @@ private slots:
         QCOMPARE(f.sheets().rows[0].Name, std::string("Board white"));
         QCOMPARE(f.details().rows[0].Name, std::string("Board white"));
         QCOMPARE(f.view.sheetPicker()->currentIndex(), 0);
+    }
+
+    void wholeMaterialNamesAreShown() {
+        Fixture f;
+        for (QComboBox* picker : {f.view.sheetPicker(), f.view.detailPicker()}) {
+            const QFontMetrics fm(picker->font());
+            const int text = fm.horizontalAdvance(QStringLiteral("Chipboard 16 mm white"));
+            QVERIFY(picker->minimumSizeHint().width() >= text + picker->iconSize().width());
+            QVERIFY(picker->view()->minimumWidth() >= fm.horizontalAdvance(QStringLiteral("Board white")));
+        }
+        TfrmSum* sum = f.view.summaryWindow();
+        SummaryItem item;
+        item.name = "Chipboard 16 mm white, laminated both sides";
+        item.Ind = -1;
+        sum->showItems({item}, {});
+        auto* list = sum->findChild<QTreeWidget*>("LIS");
+        QVERIFY(list->header()->sectionSize(0) >= list->fontMetrics().horizontalAdvance(QString::fromStdString(item.name)));
     }
 
     void materialPickGoesToTheRowBeingEdited() {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -61,8 +62,15 @@ QComboBox* materialPicker(QWidget* parent, const char* name) {
     auto* picker = new QComboBox(parent);
     picker->setObjectName(name);
     picker->setIconSize(QSize(16, 16));
-    picker->setMinimumContentsLength(14);
+    // Wide enough that names differing only at the end ("... oak", "... white")
+    // read apart; the open list is as wide as its longest name.
+    picker->setMinimumContentsLength(24);
     picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    picker->view()->setTextElideMode(Qt::ElideNone);
+    picker->view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QObject::connect(picker->model(), &QAbstractItemModel::rowsInserted, picker, [picker] {
+        picker->view()->setMinimumWidth(picker->view()->sizeHintForColumn(0) + 24);
+    });
     return picker;
 }
 

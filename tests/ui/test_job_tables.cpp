@@ -264,6 +264,20 @@ private slots:
         QCOMPARE(*f.details().rows[0].X, 12.5);
     }
 
+    void textTheFilesCannotKeepIsToldAtOnce() {
+        Fixture f;
+        f.gd()->setFocus();
+        key(f.gd(), Qt::Key_Insert);
+        goTo(f.gd(), 0, DC_Note);
+        f.gd()->gridModel()->setData(f.gd()->gridModel()->index(0, DC_Note), QStringLiteral("Łódź"), Qt::EditRole);
+        QCOMPARE(f.details().rows[0].Note, std::string("Łódź"));  // kept in the table as typed
+        QVERIFY(f.lastStatus().endsWith(QStringLiteral("Łóź")));
+        QCOMPARE(f.statuses.last().icon, int(IconError));
+        f.statuses.clear();
+        f.gd()->gridModel()->setData(f.gd()->gridModel()->index(0, DC_Note), QStringLiteral("Дуб"), Qt::EditRole);
+        QVERIFY(f.statuses.isEmpty());
+    }
+
     void badCellShowsMessageAndStaysInEdit() {
         Fixture f;
         f.gd()->setFocus();

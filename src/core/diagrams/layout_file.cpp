@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "core/common/cp1251.h"
 #include "core/engine/slot_materials.h"
 
 #include "core/common/file_io.h"
@@ -247,6 +248,18 @@ SaveLayoutResult SaveLayoutFile(const LayoutStore& store, int slot, const std::s
     }
     result.ok = true;
     result.status = LayoutSavedMessage(result.fileName, table);
+    // The header and the details' texts go to the file in code page 1251 too.
+    std::string texts = header;
+    for (const auto& details : store.slot(slot).Details)
+        for (const Detail& d : details)
+            for (const std::string* t : {&d.Note, &d.NameE, &d.Zakaz, &d.NoteG, &d.NameEL, &d.NameET, &d.NameER,
+                                         &d.NameEB})
+                (texts += '\n') += *t;
+    const std::string lost = charactersLostInCp1251(texts);
+    if (!lost.empty()) {
+        result.status.text += ". " + table.text(346) + lost;
+        result.status.icon = IconError;
+    }
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "core/files/spec_file.h"
 
+#include "core/job/text_loss.h"
+
 #include <array>
 #include <set>
 
@@ -50,6 +52,11 @@ SpecSaveResult SaveSpecification(const SpecFileNames& names, const JobTables& ta
     if (!writeFileAtomically(names.companion, encodeShapeRecords(shapes), &result.error)) return result;
     result.saved = true;
     result.status = {table.text(86) + " \"" + names.main + "\" " + table.text(87), IconInfo, 20};
+    // Saved, but not every character: say which and where, with the error picture.
+    if (const auto loss = FirstTextLoss(tables)) {
+        result.status.text += ". " + SavedTextLossNote(*loss, table);
+        result.status.icon = IconError;
+    }
     return result;
 }
 

@@ -20,6 +20,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include "core/common/cp1251.h"
+#include "core/job/text_loss.h"
 #include "core/app/messages.h"
 #include "core/job/cell_rules.h"
 #include "core/job/grid_support.h"
@@ -319,7 +321,13 @@ void JobTablesView::buildPanels() {
             if (QWidget* editor = grid->openEditor())
                 QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), message, editor);
         });
-        connect(grid->gridModel(), &JobGridModel::cellStored, this, [this] { afterChange(); });
+        connect(grid->gridModel(), &JobGridModel::cellStored, this, [this, grid](int row, int column) {
+            afterChange();
+            // Told at once: the files will keep "?" for these characters.
+            const std::string text = grid->gridModel()->index(row, column).data().toString().toStdString();
+            const std::string lost = charactersLostInCp1251(text);
+            if (!lost.empty()) report(TypedTextLossMessage(lost));
+        });
     }
 }
 

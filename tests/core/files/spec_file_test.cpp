@@ -140,6 +140,23 @@ TEST_F(SpecFileTest, FileWithoutSheetsOrDetailsIsNotReportedAsAdded) {
     }
 }
 
+TEST_F(SpecFileTest, SaveSaysWhichTextTheFileCannotKeep) {
+    JobTables t;
+    DetailRow d;
+    d.NC = 1;
+    d.Name = "MDF 19 mm";
+    d.Note = "Łódź";
+    d.X = 100;
+    d.Y = 100;
+    t.rxD.append(d);
+    const SpecSaveResult r = SaveSpecification(specFileNamesForSave(path("pl")), t, {}, 0, msgs);
+    ASSERT_TRUE(r.saved);
+    EXPECT_EQ(r.status.icon, IconError);
+    EXPECT_NE(r.status.text.find("saved"), std::string::npos) << r.status.text;
+    EXPECT_NE(r.status.text.find("Characters lost in the file: Łóź (1, Notes)"), std::string::npos)
+        << r.status.text;
+}
+
 TEST_F(SpecFileTest, ReadsHandMadeRecordsWithEveryRule) {
     ByteRecord sheet = sheetBytes(4, "Plywood old name", 2440.26f, 1220.04f, 2);
     sheet.text(87, "stock").i32(244, 9).i32(248, 3).f32(284, 15.55f).f32(288, 0.04f).f32(292, 15).f32(296, 0);

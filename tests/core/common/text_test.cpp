@@ -21,4 +21,3 @@ TEST(TrimRules, TextTrimsControlCharactersCellsOnlySpacesAndTabs) {
 
 }  // namespace
 }  // namespace kalvex
-/root/.pyenv/libexec/pyenv-hooks: line 24: enable: cannot open shared object /root/.pyenv/libexec/pyenv-realpath.dylib: /root/.pyenv/libexec/pyenv-realpath.dylib: cannot open shared object file: No such file or directory

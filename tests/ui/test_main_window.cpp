@@ -339,15 +339,16 @@ private slots:
     void windowComesBackWhereItWasLeft() {
         TfrmMain* w = open();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        w->setGeometry(60, 70, 1010, 690);
-        QTRY_COMPARE(w->size(), QSize(1010, 690));
+        const QSize size(std::max(1010, w->minimumSizeHint().width() + 30), std::max(690, w->minimumSizeHint().height() + 30));
+        w->setGeometry(60, 70, size.width(), size.height());
+        QTRY_COMPARE(w->size(), size);
         QVERIFY(w->close());
         window_.reset();
 
         TfrmMain* again = make();
         again->restoreWindowGeometry();
         again->show();
-        QTRY_COMPARE(again->size(), QSize(1010, 690));
+        QTRY_COMPARE(again->size(), size);
         QVERIFY(!again->isMaximized());
 
         again->showMaximized();

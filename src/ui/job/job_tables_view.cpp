@@ -66,7 +66,7 @@ QComboBox* materialPicker(QWidget* parent, const char* name) {
     picker->setIconSize(QSize(16, 16));
     // Wide enough that names differing only at the end ("... oak", "... white")
     // read apart; the open list is as wide as its longest name.
-    picker->setMinimumContentsLength(24);
+    picker->setMinimumContentsLength(22);
     picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     picker->view()->setTextElideMode(Qt::ElideNone);
     picker->view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

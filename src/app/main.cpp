@@ -4,6 +4,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include "platform/instance_activation.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signal.h"
 #include "ui/about_window.h"
@@ -13,9 +14,13 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
 
-    // A second copy ends at once, before any window exists.
+    // A second copy brings the running one to the front and ends, before
+    // any window of its own exists.
     kalvex::SingleInstance instance;
-    if (!instance.acquire()) return 0;
+    if (!instance.acquire()) {
+        kalvex::InstanceActivation::requestActivation();
+        return 0;
+    }
 
     QApplication::setApplicationName("Kalvex3Net");
     if (QStyle* fusion = QStyleFactory::create("Fusion")) QApplication::setStyle(fusion);
@@ -39,6 +44,12 @@ int main(int argc, char** argv) {
         mainWindow.close();
     });
 
+    kalvex::InstanceActivation activation;
+    QObject::connect(&activation, &kalvex::InstanceActivation::activationRequested, &mainWindow,
+                     &kalvex::TfrmMain::bringToFront);
+    activation.listen();
+
+    mainWindow.restoreWindowGeometry();
     mainWindow.show();
     return app.exec();
 }

@@ -28,6 +28,12 @@ std::unique_ptr<QSettings> openOptionsKey() {
 
 QString readSkinName(QSettings& key) { return key.value(kSkinName).toString(); }
 
+QByteArray readWindowGeometry(QSettings& key) { return key.value(QStringLiteral("WindowGeometry")).toByteArray(); }
+
+void writeWindowGeometry(QSettings& key, const QByteArray& geometry) {
+    key.setValue(QStringLiteral("WindowGeometry"), geometry);
+}
+
 void writeSkinName(QSettings& key, const QString& path) {
     key.setValue(kSkinName, path);
     key.sync();

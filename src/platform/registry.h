@@ -21,6 +21,11 @@ std::unique_ptr<QSettings> openOptionsKey();
 QString readSkinName(QSettings& key);
 void writeSkinName(QSettings& key, const QString& path);
 
+// The main window's size, position and maximised state (QWidget::saveGeometry),
+// kept beside the grid widths; empty when never written.
+QByteArray readWindowGeometry(QSettings& key);
+void writeWindowGeometry(QSettings& key, const QByteArray& geometry);
+
 // The subkey "Lang" exists once the first-run language choice was made.
 bool languageKeyExists(QSettings& key);
 void writeLanguageKey(QSettings& key);

@@ -203,11 +203,11 @@ void TfrmMain::wireJobTables() {
     connect(view, &JobTablesView::statusRequested, this, qOverload<const StatusMessage&>(&TfrmMain::ShowStatus));
     connect(view, &JobTablesView::rowsPresenceChanged, this, &TfrmMain::setJobTablesHaveRows);
     connect(view, &JobTablesView::removeCutPartsRequested, this, [this, view] {
-        if (!hasLayout_) return;  // nothing before the first layout
+        if (!hasLayout_ || store_.slotBusy(store_.ShownSlot)) return;  // nothing before the first layout
         view->removePlacedDetails(PlacedDetailRowNumbers(store_, store_.ShownSlot));
     });
     connect(view, &JobTablesView::removeCutMaterialRequested, this, [this, view] {
-        if (!hasLayout_) return;
+        if (!hasLayout_ || store_.slotBusy(store_.ShownSlot)) return;
         std::vector<SheetUse> uses;
         for (const UsedSheet& u : UsedSheets(store_, store_.ShownSlot)) uses.push_back({u.rowNumber, u.copies});
         RemoveUsedSheets(view->tables().rxM, uses);
@@ -533,7 +533,10 @@ void TfrmMain::onStatusTimer() {
 
 // ---- calculation state ----
 
-void TfrmMain::setCalculationRunning(bool running) { calculationPanel_->setVisible(running); }
+void TfrmMain::setCalculationRunning(bool running) {
+    calculationPanel_->setVisible(running);
+    if (diagramsPage_) diagramsPage_->setCalculationRunning(running);
+}
 
 bool TfrmMain::calculationRunning() const { return !calculationPanel_->isHidden(); }
 
@@ -703,6 +706,19 @@ void TfrmMain::LoadGridWidths() {
 void TfrmMain::SaveGridWidths() {
     const auto key = openOptionsKey();
     kalvex::SaveGridWidths(*key, columnWidths(dataPage_->sheetGrid()), columnWidths(dataPage_->detailGrid()));
+    writeWindowGeometry(*key, saveGeometry());
+}
+
+void TfrmMain::restoreWindowGeometry() {
+    const QByteArray geometry = readWindowGeometry(*openOptionsKey());
+    if (!geometry.isEmpty()) restoreGeometry(geometry);  // Qt keeps it on a screen that exists
+}
+
+void TfrmMain::bringToFront() {
+    if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
 }
 
 // ---- help, site, About ----

@@ -67,6 +67,11 @@ public:
 
     // Shown while a calculation runs; the window then refuses to close.
     void setCalculationRunning(bool running);
+
+    // The size, position and maximised state of the last run (before show).
+    void restoreWindowGeometry();
+    // A second start of the program asked for this window.
+    void bringToFront();
     bool calculationRunning() const;
     QFrame* calculationPanel() const { return calculationPanel_; }    // bsSkinPanelR
     QProgressBar* progressGauge() const { return progressGauge_; }    // bsPB

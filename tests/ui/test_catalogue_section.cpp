@@ -83,7 +83,7 @@ private slots:
     void init() { messages().setLanguage(LangEnglish); }
 
     void catalogueGridAndPanelControls();
-    void kerfCellIgnoresMinus();
+    void kerfCellRefusesEmptyAndUnreasonableWidths();
     void storingNeedsAPictureAndAName_data();
     void storingNeedsAPictureAndAName();
     void pictureFileSetsTheName_data();
@@ -137,7 +137,7 @@ void TestCatalogueSection::catalogueGridAndPanelControls() {
     QVERIFY(!panel->isVisible());
 }
 
-void TestCatalogueSection::kerfCellIgnoresMinus() {
+void TestCatalogueSection::kerfCellRefusesEmptyAndUnreasonableWidths() {
     Db db("s2");
     Script script;
     CatalogueSection section(db.tdm, script.prompts());
@@ -156,12 +156,20 @@ void TestCatalogueSection::kerfCellIgnoresMinus() {
     QCOMPARE(*db.tdm.material(3)->KW, 3.5);
     delete editor;
 
-    // The model refuses what is not a kerf width, and an empty cell is no value.
-    QVERIFY(!section.model()->setData(kw, QStringLiteral("-2"), Qt::EditRole));
-    QVERIFY(!section.model()->setData(kw, QStringLiteral("abc"), Qt::EditRole));
+    // The model refuses what is not a kerf width, an empty cell and a width
+    // no saw has (it would leave every detail unplaced), and says why.
+    for (const QString& bad : {QStringLiteral("-2"), QStringLiteral("abc"), QString(), QStringLiteral("99999999"),
+                               QStringLiteral("20.01"), QStringLiteral("inf")}) {
+        script.warnings.clear();
+        QVERIFY2(!section.model()->setData(kw, bad, Qt::EditRole), qPrintable(bad));
+        QCOMPARE(script.warnings, QStringList{QStringLiteral("Input Data Error: Kerf Width 0 - 20")});
+    }
     QCOMPARE(*db.tdm.material(3)->KW, 3.5);
-    QVERIFY(section.model()->setData(kw, QString(), Qt::EditRole));
-    QVERIFY(!db.tdm.material(3)->KW.has_value());
+    QVERIFY(section.model()->setData(kw, QStringLiteral("20"), Qt::EditRole));
+    QCOMPARE(*db.tdm.material(3)->KW, 20.0);
+    QVERIFY(section.model()->setData(kw, QStringLiteral("0"), Qt::EditRole));
+    QCOMPARE(*db.tdm.material(3)->KW, 0.0);
+    QVERIFY(section.model()->setData(kw, QStringLiteral("3,5"), Qt::EditRole));
 
     // Names are edited in the grid too.
     const QModelIndex mat = section.model()->index(row, MaterialTableModel::ColMat);

@@ -12,9 +12,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -274,7 +276,7 @@ private slots:
         }
     }
 
-    void wheelMovesTheScrollBarByFive() {
+    void wheelScrollsANotchAndCtrlWheelZooms() {
         DiagramsPage* page = calculated(groupedJob(catalogue_));
         QVERIFY(page);
         auto* zoom = child<QSpinBox>("bS");
@@ -283,16 +285,34 @@ private slots:
         QVERIFY(bar->maximum() > 20);
         QWidget* viewport = page->diagramBox()->viewport();
         const QPoint at(viewport->width() - 5, viewport->height() - 5);
-        for (int expected : {5, 10}) {
-            QWheelEvent toward(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                               Qt::NoScrollPhase, false);
-            QApplication::sendEvent(viewport, &toward);
+        auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+            QWheelEvent e(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &e);
+        };
+        for (int expected : {kWheelScrollPixels, 2 * kWheelScrollPixels}) {
+            wheel(-120, Qt::NoModifier);
             QCOMPARE(bar->value(), expected);
         }
-        QWheelEvent away(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                         Qt::NoScrollPhase, false);
-        QApplication::sendEvent(viewport, &away);
-        QCOMPARE(bar->value(), 5);
+        wheel(120, Qt::NoModifier);
+        QCOMPARE(bar->value(), kWheelScrollPixels);
+        wheel(-40, Qt::NoModifier);  // a third of a notch from a touchpad
+        QCOMPARE(bar->value(), kWheelScrollPixels + kWheelScrollPixels / 3);
+
+        // Ctrl + wheel zooms by a tenth a notch and leaves the scroll bar to the rebuild.
+        wheel(120, Qt::ControlModifier);
+        QCOMPARE(zoom->value(), 440);
+        QCOMPARE(page->viewState().Zoom, 4.4f);
+        wheel(-120, Qt::ControlModifier);
+        QCOMPARE(zoom->value(), 400);
+
+        // The slider: a step of it is a few per cent, not 9 % points a pixel.
+        auto* track = child<QSlider>("bSTrack");
+        const int at400 = track->value();
+        QCOMPARE(at400, TrackFromZoom(400));
+        track->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QTRY_COMPARE(zoom->value(), ZoomFromTrack(at400 + 1));
+        QVERIFY(zoom->value() > 400 && zoom->value() < 420);
     }
 
     void cutLinesAreDrawnOnlyWhenShown() {
@@ -332,22 +352,27 @@ private slots:
 
     void tileSchemes_data() {
         QTest::addColumn<int>("matIndex");
+        QTest::addColumn<QColor>("texture");
         QTest::addColumn<QColor>("frame");
-        QTest::newRow("index 7 is dark") << 7 << QColor(Qt::black);
-        QTest::newRow("index 23 is dark") << 23 << QColor(Qt::black);
-        QTest::newRow("index 8 is light") << 8 << QColor(Qt::white);
-        QTest::newRow("index 0 is light") << 0 << QColor(Qt::white);
+        QTest::addColumn<QColor>("gap");
+        const QColor green(0, 128, 0), white(250, 250, 246);
+        QTest::newRow("index 7 is dark") << 7 << green << QColor(Qt::black) << QColor(128, 128, 128);
+        QTest::newRow("index 23 is dark") << 23 << white << QColor(Qt::black) << QColor(128, 128, 128);
+        QTest::newRow("index 8 on a dark board") << 8 << green << QColor(Qt::white) << QColor(192, 192, 192);
+        QTest::newRow("index 0 on a dark board") << 0 << green << QColor(Qt::white) << QColor(192, 192, 192);
+        QTest::newRow("index 0 on a white board") << 0 << white << QColor(40, 40, 40) << QColor(110, 110, 110);
     }
 
     void tileSchemes() {
         QFETCH(int, matIndex);
+        QFETCH(QColor, texture);
         QFETCH(QColor, frame);
+        QFETCH(QColor, gap);
         DiagramPaintContext context;
         Options options = defaultOptions("");
         options.Gap = 10;
         context.options = &options;
-        const QColor texture(0, 128, 0);
-        context.textures = QList<QPixmap>(24, solidTexture(texture));
+        context.setTextures(QList<QPixmap>(24, solidTexture(texture)));
         TDetail tile;
         tile.record.MatIndex = matIndex;
         tile.record.NC = 7;
@@ -365,7 +390,6 @@ private slots:
         QCOMPARE(image.pixelColor(0, 100), frame);
         QCOMPARE(image.pixelColor(299, 100), frame);
         // The gap frame, inset by Round(10 * 0.5) = 5 pixels.
-        const QColor gap = frame == QColor(Qt::black) ? QColor(128, 128, 128) : QColor(192, 192, 192);
         QCOMPARE(image.pixelColor(5, 100), gap);
         QCOMPARE(image.pixelColor(4, 100), texture);
         QCOMPARE(image.pixelColor(150, 190), texture);
@@ -384,6 +408,109 @@ private slots:
         }
         const QImage narrowInside = narrow.copy(6, 6, 8, 188);
         QCOMPARE(countColour(narrowInside, texture), narrowInside.width() * narrowInside.height());
+    }
+
+    void lightBoardsShowDarkLabelsHatchedWasteAndCuts() {
+        DiagramsPage* page = calculated(groupedJob(catalogue_));
+        QVERIFY(page);
+        const QColor white(255, 255, 255);
+        page->setTextures(QList<QPixmap>(3, solidTexture(white)));
+        MList* glass = page->diagrams()[1];  // two details on a sheet of 2000 x 1000
+        const QImage image = glass->grab().toImage();
+        const QRect tile = glass->details().front()->rect;
+        const QImage inside = image.copy(tile.adjusted(2, 2, -2, -2));
+        // Labels are written, and not in white.
+        const int unwhite = inside.width() * inside.height() - countColour(inside, white);
+        QVERIFY(unwhite > 40);
+        int dark = 0;
+        for (int y = 0; y < inside.height(); ++y)
+            for (int x = 0; x < inside.width(); ++x) dark += qGray(inside.pixel(x, y)) < 80;
+        QVERIFY(dark > 20);
+        // The bare sheet to the right of the tiles is waste: never plain texture.
+        const QImage waste = image.copy(image.width() - 40, 10, 30, image.height() - 20);
+        QCOMPARE(countColour(waste, white), 0);
+
+        // Cut lines: a solid dark line under the sky-blue dots.
+        child<QToolButton>("bVR")->click();
+        const QImage cuts = glass->grab().toImage();
+        QVERIFY(countColour(cuts, kSkyBlue) > 0);
+        QVERIFY(countColour(cuts, QColor(0, 0, 110)) > 0);
+    }
+
+    // A later calculation in which no sheet gets a layout must still show its
+    // own unplaced details, however large, and never the earlier job's.
+    void stripAlwaysShowsTheShownSlot_data() {
+        QTest::addColumn<double>("detailX");
+        QTest::addColumn<double>("detailY");
+        QTest::addColumn<double>("trim");
+        QTest::newRow("detail larger than the sheet") << 1200.0 << 800.0 << 0.0;
+        QTest::newRow("absurd sizes") << 99999999999999.0 << 1e30 << 0.0;
+        QTest::newRow("trim larger than the sheet") << 300.0 << 200.0 << 600.0;
+    }
+
+    void stripAlwaysShowsTheShownSlot() {
+        QFETCH(double, detailX);
+        QFETCH(double, detailY);
+        QFETCH(double, trim);
+        JobTables first = groupedJob(catalogue_);
+        first.rxD.append(detailRow(catalogue_, 1, 3000, 3000, 1, "shower shelf"));
+        DiagramsPage* page = calculated(first);
+        QVERIFY(page);
+        QCOMPARE(page->unplacedStrip()->details().size(), std::size_t(1));
+
+        JobTables second;
+        SheetRow sheet = sheetRow(catalogue_, 2, 1000, 500, 1);
+        sheet.TL = sheet.TT = sheet.TR = sheet.TB = trim;
+        second.rxM.append(sheet);
+        second.rxD.append(detailRow(catalogue_, 2, detailX, detailY, 2, "huge"));
+        const CalculationResult r = CalculateJob(second, catalogue_, options_, *store_, 7);
+        QVERIFY2(r.prepared.ok, r.prepared.status.text.c_str());
+        page->onCalculationCompleted(r.slot);
+
+        QVERIFY(page->diagrams().isEmpty());
+        const auto& tiles = page->unplacedStrip()->details();
+        QCOMPARE(tiles.size(), std::size_t(2));
+        for (const auto& t : tiles) {
+            QCOMPARE(t->record.Note, std::string("huge"));
+            QVERIFY(t->rect.width() >= kStripTileMin && t->rect.width() <= kStripTileMax);
+            QVERIFY(t->rect.height() >= kStripTileMin && t->rect.height() <= kStripTileMax);
+        }
+        QVERIFY(page->unplacedStrip()->width() > 0);
+        QVERIFY(child<QWidget>("bSDET")->isEnabled());
+        auto* strip = const_cast<UnplacedStrip*>(page->unplacedStrip());
+        const QPoint at = tiles.front()->rect.topLeft() + QPoint(1, 1);
+        QMouseEvent move(QEvent::MouseMove, at, strip->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &move);
+        QCOMPARE(page->infoCaption(), QString("Part"));
+        QVERIFY(page->infoLines().join(" ").contains("Notes: huge"));
+
+        // Back to the first layout: its own strip again.
+        page->pickHistoryItem(0);
+        QCOMPARE(page->unplacedStrip()->details().size(), std::size_t(1));
+        QCOMPARE(page->unplacedStrip()->details().front()->record.Note, std::string("shower shelf"));
+    }
+
+    void shownLayoutKeepsItsMaterialsWhenTheCatalogueChanges() {
+        DiagramsPage* page = calculated(groupedJob(catalogue_));
+        QVERIFY(page);
+        const QColor chipboard(200, 170, 120), glass(150, 200, 190), mdf(120, 90, 60), acrylic(250, 0, 250);
+        // A material that sorts first, and the glass deleted.
+        catalogue_ = {{5, "AAA acrylic", 2}, {11, "Chipboard", 4}, {13, "MDF", 3}};
+        page->setTextures({solidTexture(acrylic), solidTexture(chipboard), solidTexture(mdf)});
+        page->RebuildDiagrams(1.0f);
+        const QList<MList*> diagrams = page->diagrams();
+        QCOMPARE(diagrams.size(), 2);
+        const QImage board = diagrams[0]->grab().toImage();
+        const QImage pane = diagrams[1]->grab().toImage();
+        const QRect boardTile = diagrams[0]->details().front()->rect;
+        const QRect paneTile = diagrams[1]->details().front()->rect;
+        QCOMPARE(board.pixelColor(boardTile.left() + 2, boardTile.bottom() - 8), chipboard);
+        // The deleted glass draws in the plain fill, not in another material's picture.
+        const QColor paneColour = pane.pixelColor(paneTile.left() + 2, paneTile.bottom() - 8);
+        QVERIFY(paneColour != mdf && paneColour != acrylic && paneColour != chipboard);
+        QCOMPARE(diagrams[1]->materialName(), QString("Glass"));
+        QTest::mouseMove(diagrams[1], paneTile.center());
+        QTRY_VERIFY(page->infoLines().join(" ").contains("Material: Glass"));
     }
 
     void unplacedStripAndRestTiles() {
@@ -529,6 +656,46 @@ private slots:
         QCOMPARE(store_->ShownSlot, calculatedSlot + 1);
         QCOMPARE(page->diagrams().size(), 2);
         QCOMPARE(page->history().items.size(), std::size_t(2));
+    }
+
+    void restoreAndRefreshWaitForARunningCalculation() {
+        DiagramsPage* page = calculated(groupedJob(catalogue_));
+        QVERIFY(page);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("job.sl3");
+        QVERIFY(page->saveLayoutTo(file));
+        const int shown = store_->ShownSlot;
+
+        // The window starts a calculation into the next slot.
+        page->setCalculationRunning(true);
+        store_->BusySlot = store_->NextSlot;
+        for (const char* name : {"bOL", "bRefresh", "bsSkinHistory", "bSL", "bVL", "bSDET", "bVR"})
+            QVERIFY2(!child<QWidget>(name)->isEnabled(), name);
+        QVERIFY(child<QWidget>("bS")->isEnabled());  // looking at the old layout stays possible
+        QVERIFY(!page->openLayoutFrom(file));
+        QCOMPARE(page->lastStatus().text, std::string("Please, wait. Calculation is Running"));
+        QCOMPARE(page->lastStatus().icon, 1);
+        QVERIFY(!page->saveLayoutTo(dir.filePath("other.sl3")));
+        QVERIFY(!QFile::exists(dir.filePath("other.sl3")));
+        QCOMPARE(store_->ShownSlot, shown);
+        QCOMPARE(store_->NextSlot, shown + 1);
+        QCOMPARE(page->history().items.size(), std::size_t(1));
+        store_->Sheets(shown)[1][0].CutLength = -1;
+        page->refreshDiagrams();
+        QCOMPARE(store_->Sheets(shown)[1][0].CutLength, -1.0f);
+
+        // The slot being filled is shown (a full history): nothing reads it.
+        store_->BusySlot = store_->ShownSlot;
+        page->releaseShownSlot();
+        page->applyZoom();
+        QVERIFY(page->diagrams().isEmpty());
+
+        store_->BusySlot = -1;
+        page->setCalculationRunning(false);
+        QVERIFY(page->openLayoutFrom(file));
+        QCOMPARE(store_->ShownSlot, shown + 1);
+        QVERIFY(child<QWidget>("bOL")->isEnabled());
+        QVERIFY(child<QWidget>("bRefresh")->isEnabled());
     }
 
     void pickingAHistoryEntryShowsItsSlot() {

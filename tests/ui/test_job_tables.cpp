@@ -2,7 +2,9 @@
 // GD, the toolbar menus, the panels, the clipboard and the summary window.
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHeaderView>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -260,6 +262,20 @@ private slots:
         QVERIFY(!f.gd()->isEditing());
         QCOMPARE(f.details().size(), std::size_t(1));
         QCOMPARE(*f.details().rows[0].X, 12.5);
+    }
+
+    void textTheFilesCannotKeepIsToldAtOnce() {
+        Fixture f;
+        f.gd()->setFocus();
+        key(f.gd(), Qt::Key_Insert);
+        goTo(f.gd(), 0, DC_Note);
+        f.gd()->gridModel()->setData(f.gd()->gridModel()->index(0, DC_Note), QStringLiteral("Łódź"), Qt::EditRole);
+        QCOMPARE(f.details().rows[0].Note, std::string("Łódź"));  // kept in the table as typed
+        QVERIFY(f.lastStatus().endsWith(QStringLiteral("Łóź")));
+        QCOMPARE(f.statuses.last().icon, int(IconError));
+        f.statuses.clear();
+        f.gd()->gridModel()->setData(f.gd()->gridModel()->index(0, DC_Note), QStringLiteral("Дуб"), Qt::EditRole);
+        QVERIFY(f.statuses.isEmpty());
     }
 
     void badCellShowsMessageAndStaysInEdit() {
@@ -539,6 +555,34 @@ private slots:
         QCOMPARE(f.sheets().rows[1].TT, 4.0);
     }
 
+    void panelOkWritesIntoTheRowsItWasOpenedFor() {
+        Fixture f;
+        for (int i = 0; i < 3; ++i) f.sheets().append(sheetRow(0, 2800, 2070, 1));
+        f.view.tablesReset();
+        goTo(f.gm(), 0, SC_X);
+        f.view.findChild<QToolButton*>("BEdge")->click();
+        TrimPanel* panel = f.view.trimPanel();
+        QVERIFY(panel->isVisible());
+        goTo(f.gm(), 2, SC_X);  // the user wanders off with the panel open
+        panel->field(0)->clear();
+        QTest::keyClicks(panel->field(0), "12");
+        panel->okButton()->click();
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(f.sheets().rows[0].TL, 12.0);
+        QCOMPARE(f.sheets().rows[2].TL, 0.0);
+
+        // A row added meanwhile: positions may name other rows, nothing is written.
+        goTo(f.gm(), 1, SC_X);
+        f.view.findChild<QToolButton*>("BEdge")->click();
+        f.sheets().append(sheetRow(0, 1000, 1000, 1));
+        f.view.tablesReset();
+        panel->field(0)->clear();
+        QTest::keyClicks(panel->field(0), "9");
+        panel->okButton()->click();
+        QVERIFY(!panel->isVisible());
+        for (const SheetRow& r : f.sheets().rows) QVERIFY(r.TL != 9.0);
+    }
+
     void tapePanel() {
         Fixture f;
         f.options.EdgeTape = 1;
@@ -646,6 +690,40 @@ private slots:
         QCOMPARE(f.sheets().rows[0].Name, std::string("Board white"));
         QCOMPARE(f.details().rows[0].Name, std::string("Board white"));
         QCOMPARE(f.view.sheetPicker()->currentIndex(), 0);
+    }
+
+    void wholeMaterialNamesAreShown() {
+        Fixture f;
+        for (QComboBox* picker : {f.view.sheetPicker(), f.view.detailPicker()}) {
+            const QFontMetrics fm(picker->font());
+            const int text = fm.horizontalAdvance(QStringLiteral("Chipboard 16 mm white"));
+            QVERIFY(picker->minimumSizeHint().width() >= text + picker->iconSize().width());
+            QVERIFY(picker->view()->minimumWidth() >= fm.horizontalAdvance(QStringLiteral("Board white")));
+        }
+        TfrmSum* sum = f.view.summaryWindow();
+        SummaryItem item;
+        item.name = "Chipboard 16 mm white, laminated both sides";
+        item.Ind = -1;
+        sum->showItems({item}, {});
+        auto* list = sum->findChild<QTreeWidget*>("LIS");
+        QVERIFY(list->header()->sectionSize(0) >= list->fontMetrics().horizontalAdvance(QString::fromStdString(item.name)));
+    }
+
+    void materialPickGoesToTheRowBeingEdited() {
+        Fixture f;
+        f.details().append(detailRow(0, 500, 300, 1));
+        f.details().append(detailRow(0, 400, 200, 1));
+        f.details().current = 1;
+        f.details().marked = {1};  // the typed row stays marked after Enter
+        f.view.tablesReset();
+        f.gd()->setFocus();
+        QCOMPARE(f.gd()->markedRows(), (std::set<std::size_t>{1}));
+        QTest::keyClick(f.gd(), Qt::Key_Down);  // a new row to type in
+        QCOMPARE(f.details().size(), std::size_t(3));
+        f.view.detailPicker()->setCurrentIndex(1);
+        emit f.view.detailPicker()->activated(1);
+        QCOMPARE(f.details().rows[2].Num, 20);
+        QCOMPARE(f.details().rows[1].Num, 10);  // the earlier row keeps its material
     }
 
     void catalogueReloadHooks() {

@@ -336,6 +336,31 @@ private slots:
         QCOMPARE(QFileInfo(optFile).size(), qint64(kOptionsRecordSize));
     }
 
+    void windowComesBackWhereItWasLeft() {
+        TfrmMain* w = open();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QSize size(std::max(1010, w->minimumSizeHint().width() + 30), std::max(690, w->minimumSizeHint().height() + 30));
+        w->setGeometry(60, 70, size.width(), size.height());
+        QTRY_COMPARE(w->size(), size);
+        QVERIFY(w->close());
+        window_.reset();
+
+        TfrmMain* again = make();
+        again->restoreWindowGeometry();
+        again->show();
+        QTRY_COMPARE(again->size(), size);
+        QVERIFY(!again->isMaximized());
+
+        again->showMaximized();
+        QTRY_VERIFY(again->isMaximized());
+        QVERIFY(again->close());
+        window_.reset();
+        TfrmMain* third = make();
+        third->restoreWindowGeometry();
+        third->show();
+        QTRY_VERIFY(third->isMaximized());
+    }
+
     void closeKeepsPanelWidths() {
         Options o = defaultOptions(folder_->path().toStdString());
         o.SheetBoxWidth = 451;

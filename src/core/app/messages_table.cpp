@@ -330,6 +330,8 @@ const BuiltInMessage kBuiltInMessages[] = {
     {334, "Соединение с базой данных", "Connecting to database..."},
     {335, "Укажите путь к базе данных Kalvex 3 Net", "Locate the path to Kalvex 3 Net database"},
     {336, "Соединиться", "Connect"},
+    {345, "В файлах (кодировка 1251) эти символы станут \"?\": ", "The files (code page 1251) cannot keep these characters, they become \"?\": "},
+    {346, "Символы, потерянные в файле: ", "Characters lost in the file: "},
 };
 
 const std::size_t kBuiltInMessageCount = sizeof(kBuiltInMessages) / sizeof(kBuiltInMessages[0]);

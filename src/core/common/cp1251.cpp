@@ -80,6 +80,21 @@ std::string cp1251ToUtf8(std::string_view cp1251) {
     return out;
 }
 
+std::string charactersLostInCp1251(std::string_view utf8) {
+    std::string lost;
+    std::u32string seen;
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const long cp = decodeUtf8(utf8, pos);
+        if (cp >= 0 && charToByte(char32_t(cp)) >= 0) continue;
+        const char32_t c = cp < 0 ? U'\uFFFD' : char32_t(cp);
+        if (seen.find(c) != std::u32string::npos) continue;
+        seen += c;
+        appendUtf8(lost, c);
+    }
+    return lost;
+}
+
 std::string utf8ToCp1251(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());

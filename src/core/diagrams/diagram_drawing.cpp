@@ -1,5 +1,8 @@
 #include "core/diagrams/diagram_drawing.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/common/rounding.h"
 
 namespace kalvex {
@@ -51,5 +54,54 @@ int GapFrameInset(double gap, bool setZ, char pd, float tileScale) {
 }
 
 bool DarkTileScheme(int matIndex) { return matIndex == 7 || matIndex == 23; }
+
+namespace {
+double linear(std::uint32_t channel) {
+    const double c = double(channel & 0xFFu) / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+}  // namespace
+
+std::optional<double> MeanLuminance(const std::vector<std::uint32_t>& argb) {
+    double sum = 0;
+    std::size_t n = 0;
+    for (const std::uint32_t p : argb) {
+        if ((p >> 24) == 0) continue;
+        sum += 0.2126 * linear(p >> 16) + 0.7152 * linear(p >> 8) + 0.0722 * linear(p);
+        ++n;
+    }
+    if (n == 0) return std::nullopt;
+    return sum / double(n);
+}
+
+TileColours ChooseTileColours(int matIndex, double meanLuminance) {
+    // Contrast ratios as for text on a background: (L1 + 0.05) / (L2 + 0.05).
+    const double l = std::clamp(meanLuminance, 0.0, 1.0);
+    const bool light = (l + 0.05) / 0.05 >= 1.05 / (l + 0.05);
+    const Rgba black{0, 0, 0}, white{255, 255, 255};
+    TileColours c;
+    if (DarkTileScheme(matIndex)) {
+        c.lines = c.text = black;
+        c.gapLines = {128, 128, 128};
+    } else if (light) {
+        c.lines = {40, 40, 40};
+        c.text = black;
+        c.gapLines = {110, 110, 110};
+    } else {
+        c.lines = c.text = white;
+        c.gapLines = {192, 192, 192};
+    }
+    if (light) {
+        c.wasteShade = {0, 0, 0, 56};
+        c.wasteHatch = {0, 0, 0, 110};
+        c.cutUnder = {0, 0, 110};
+    } else {
+        c.wasteShade = {255, 255, 255, 48};
+        c.wasteHatch = {255, 255, 255, 120};
+        c.cutUnder = white;
+    }
+    c.cutDots = {166, 202, 240};
+    return c;
+}
 
 }  // namespace kalvex

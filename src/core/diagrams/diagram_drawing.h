@@ -3,6 +3,7 @@
 // segments and where the labels of a tile go, given the sizes of their texts.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/engine/records.h"
@@ -46,5 +47,30 @@ int GapFrameInset(double gap, bool setZ, char pd, float tileScale);
 
 // Material indexes whose tiles use black lines and texts (the dark scheme).
 bool DarkTileScheme(int matIndex);
+
+struct Rgba {
+    std::uint8_t r = 0, g = 0, b = 0, a = 255;
+    bool operator==(const Rgba&) const = default;
+};
+
+// The mean relative luminance (0 black .. 1 white, linear light) of
+// 0xAARRGGBB pixels; transparent pixels do not count. Nothing when no pixel
+// counts.
+std::optional<double> MeanLuminance(const std::vector<std::uint32_t>& argb);
+
+// The colours a sheet of one texture is drawn with.
+struct TileColours {
+    Rgba lines;       // frame of a detail tile
+    Rgba text;        // number and sizes
+    Rgba gapLines;    // the inner gap frame
+    Rgba wasteShade;  // laid over the bare sheet, so waste differs from details
+    Rgba wasteHatch;  // hatch lines over the waste
+    Rgba cutUnder;    // solid line under the dotted cut lines
+    Rgba cutDots;     // the dots themselves
+};
+
+// Labels take whichever of black and white contrasts more with the texture's
+// mean luminance; the dark scheme's indexes keep black lines and texts.
+TileColours ChooseTileColours(int matIndex, double meanLuminance);
 
 }  // namespace kalvex

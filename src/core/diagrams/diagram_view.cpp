@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "core/common/rounding.h"
 #include "core/diagrams/text_helpers.h"
@@ -27,6 +28,14 @@ enum : int {
 
 int trunc(double v) { return static_cast<int>(truncate(v)); }
 
+// A pixel length of the strip: bounded, so that no size overflows a pixel
+// coordinate or hides its tile.
+int stripPixels(double v) {
+    if (!(v >= kStripTileMin)) return kStripTileMin;  // also NaN
+    if (v >= kStripTileMax) return kStripTileMax;
+    return trunc(v);
+}
+
 bool shownMaterial(const LayoutStore::Slot& s, std::size_t m) {
     return m < s.Computed.size() && s.Computed[m] && m < s.Sheets.size();
 }
@@ -40,6 +49,25 @@ double percentOf(float part, float whole) { return whole != 0 ? double(part) * 1
 }  // namespace
 
 int ClampZoomValue(int value) { return value <= 25 ? 25 : value; }
+
+int ZoomFromTrack(int position) {
+    const double t = std::clamp(position, 0, kZoomTrackSteps) / double(kZoomTrackSteps);
+    return int(std::lround(kZoomMin * std::pow(double(kZoomMax) / kZoomMin, t)));
+}
+
+int TrackFromZoom(int zoom) {
+    const double z = std::clamp(zoom, kZoomMin, kZoomMax);
+    return int(std::lround(kZoomTrackSteps * std::log(z / kZoomMin) / std::log(double(kZoomMax) / kZoomMin)));
+}
+
+int ZoomAfterWheel(int zoom, int angleDelta) {
+    const double notches = angleDelta / 120.0;
+    const double z = std::clamp(double(zoom), double(kZoomMin), double(kZoomMax)) * std::pow(1.1, notches);
+    int next = int(std::lround(std::clamp(z, double(kZoomMin), double(kZoomMax))));
+    // Small zooms still move by at least one point a notch.
+    if (next == zoom && angleDelta != 0) next = std::clamp(zoom + (angleDelta > 0 ? 1 : -1), kZoomMin, kZoomMax);
+    return next;
+}
 
 float WidestShownSheet(const LayoutStore& store, int slot) {
     const LayoutStore::Slot& s = store.slot(slot);
@@ -61,6 +89,7 @@ int RightColumnX(float pixelScale, float widest) { return trunc(double(pixelScal
 
 DiagramPlan PlanDiagrams(const LayoutStore& store, int slot, float zoom, int clientWidth) {
     DiagramPlan plan;
+    if (store.slotBusy(slot)) return plan;  // the worker is writing it
     const LayoutStore::Slot& s = store.slot(slot);
     plan.widest = WidestShownSheet(store, slot);
     if (plan.widest == 0) return plan;
@@ -124,11 +153,12 @@ DiagramPlan PlanDiagrams(const LayoutStore& store, int slot, float zoom, int cli
 
 std::vector<DetailTilePlan> PlanUnplacedBox(const LayoutStore& store, int slot, float scale) {
     std::vector<DetailTilePlan> tiles;
+    if (store.slotBusy(slot)) return tiles;
     const LayoutStore::Slot& s = store.slot(slot);
     const double k = scale;
     auto widthMeasure = [&](const Detail& d) {
-        const int w = trunc(d.X * k);
-        return d.Rotation != 0 ? std::max(w, trunc(d.Y * k)) : w;
+        const int w = stripPixels(d.X * k);
+        return d.Rotation != 0 ? std::max(w, stripPixels(d.Y * k)) : w;
     };
 
     const Detail* first = nullptr;
@@ -171,7 +201,7 @@ std::vector<DetailTilePlan> PlanUnplacedBox(const LayoutStore& store, int slot, 
             tile.material = int(m);
             tile.detailIndex = int(i);
             tile.rotated = d.Rotation == 2 && joint == 1;
-            int w = trunc(d.X * k), h = trunc(d.Y * k);
+            int w = stripPixels(d.X * k), h = stripPixels(d.Y * k);
             if (tile.rotated) std::swap(w, h);
             tile.rect = {x, y, w, h};
             tiles.push_back(tile);
@@ -180,6 +210,23 @@ std::vector<DetailTilePlan> PlanUnplacedBox(const LayoutStore& store, int slot, 
     for (DetailTilePlan& tile : tiles)
         tile.unplacedCount = counts[s.Details[std::size_t(tile.material)][std::size_t(tile.detailIndex)].NC];
     return tiles;
+}
+
+float StripScale(const LayoutStore& store, int slot, float zoom, int clientWidth) {
+    if (store.slotBusy(slot)) return 0;
+    const float shown = WidestShownSheet(store, slot);
+    if (shown != 0) return PixelScale(zoom, clientWidth, shown);
+    float widest = 0;
+    const LayoutStore::Slot& s = store.slot(slot);
+    for (const auto& sheets : s.Sheets)
+        for (const List& sheet : sheets)
+            if (std::isfinite(sheet.X)) widest = std::max(widest, sheet.X);
+    if (widest == 0)
+        for (const auto& details : s.Details)
+            for (const Detail& d : details)
+                if (d.Placed == 0 && std::isfinite(d.X)) widest = std::max(widest, d.X);
+    if (!(widest > 0) || !std::isfinite(widest)) return 0.1f;
+    return PixelScale(zoom, clientWidth, widest);
 }
 
 std::vector<std::string> SheetBlockLines(const List& sheet, const std::string& materialName, const Options& o,

@@ -24,6 +24,19 @@ struct DiagramViewState {
 // The zoom box: a value of 25 or less is raised to 25 (the box shows it).
 int ClampZoomValue(int value);
 
+// The zoom slider runs over kZoomTrackSteps positions on a logarithmic scale
+// from 25 % to 1000 %, so that each step changes the zoom by the same ratio
+// (about 4 %) instead of 9 % points a pixel.
+inline constexpr int kZoomTrackSteps = 100;
+inline constexpr int kZoomMin = 25, kZoomMax = 1000;
+int ZoomFromTrack(int position);
+int TrackFromZoom(int zoom);
+// Ctrl + wheel: each notch (120 units of angle) zooms by a tenth, within
+// 25..1000 %; a zoom that cannot move further stays.
+int ZoomAfterWheel(int zoom, int angleDelta);
+// A plain wheel notch scrolls the diagrams by this many pixels.
+inline constexpr int kWheelScrollPixels = 60;
+
 // The widest sheet that the page shows: the largest X of the used sheets
 // with details of calculated materials; 0 when there is none.
 float WidestShownSheet(const LayoutStore& store, int slot);
@@ -70,7 +83,18 @@ struct DiagramPlan {
 DiagramPlan PlanDiagrams(const LayoutStore& store, int slot, float zoom, int clientWidth);
 
 // RebuildUnplacedBox without the controls: the strip tiles at `scale`.
+// Every unplaced detail gets a tile; one of absurd size (or one too small to
+// see) is drawn kStripTileMin..kStripTileMax pixels a side, its record
+// keeps the true size for the hover text.
+inline constexpr int kStripTileMin = 3;
+inline constexpr int kStripTileMax = 600;
 std::vector<DetailTilePlan> PlanUnplacedBox(const LayoutStore& store, int slot, float scale);
+
+// The strip's scale: the diagrams' when a sheet is shown, otherwise the one
+// the widest sheet of the slot (or, without sheets, the widest unplaced
+// detail) would have been drawn at, so that the strip is never left stale
+// or empty when no sheet got a layout.
+float StripScale(const LayoutStore& store, int slot, float zoom, int clientWidth);
 
 // Lines of the information panel `sLD`. `materialName` is the item
 // MatIndex of the material list; the sheet's CutLength is the one its

@@ -5,6 +5,7 @@
 
 #include "core/diagrams/text_helpers.h"
 #include "core/engine/detail_sort.h"
+#include "core/engine/slot_materials.h"
 
 namespace kalvex {
 
@@ -22,6 +23,7 @@ void AddHistoryEntry(LayoutHistory& history, int slot, const std::string& text) 
 
 bool PickHistoryItem(const LayoutHistory& history, LayoutStore& store) {
     if (history.selected < 0 || history.selected >= int(history.items.size())) return false;
+    if (store.calculating()) return false;  // the shown slot changes when it ends
     store.ShownSlot = history.selected;
     return true;
 }
@@ -74,6 +76,7 @@ void GroupRepeats(LayoutStore& store, int slot, int material, int sheet, int det
 }
 
 void GroupAllSheets(LayoutStore& store, int slot, int detailKinds) {
+    if (store.slotBusy(slot)) return;
     LayoutStore::Slot& s = store.slot(slot);
     for (std::size_t m = 0; m < s.Sheets.size(); ++m) {
         if (!calculated(s, m) || s.Sheets[m].empty()) continue;
@@ -85,6 +88,7 @@ void GroupAllSheets(LayoutStore& store, int slot, int detailKinds) {
 }
 
 void UngroupAllSheets(LayoutStore& store, int slot, int detailKinds, RandomSource& random) {
+    if (store.slotBusy(slot)) return;
     LayoutStore::Slot& s = store.slot(slot);
     for (std::size_t m = 0; m < s.Sheets.size(); ++m) {
         if (!calculated(s, m) || s.Sheets[m].empty() || m >= s.Details.size()) continue;
@@ -160,6 +164,7 @@ int LargestDetailNumber(const LayoutStore& store, int slot) {
 std::vector<DetailPlacementRow> DetailPlacementRows(LayoutStore& store, int slot, const Catalogue& catalogue,
                                                     const Options& options) {
     std::vector<DetailPlacementRow> rows;
+    if (store.slotBusy(slot)) return rows;
     try {
         auto& all = store.slot(slot).Details;
         for (std::size_t m = 0; m < all.size(); ++m) {
@@ -176,9 +181,9 @@ std::vector<DetailPlacementRow> DetailPlacementRows(LayoutStore& store, int slot
                 }
                 const Detail& last = details[end - 1];
                 DetailPlacementRow row;
-                row.imageIndex = int(m);
-                if (last.MatIndex >= 0 && std::size_t(last.MatIndex) < catalogue.size())
-                    row.material = catalogue[std::size_t(last.MatIndex)].Mat;
+                // The picture is the material's of now, found by its number (-1: deleted).
+                row.imageIndex = CurrentCatalogueIndex(store, slot, int(m), catalogue);
+                row.material = SlotMaterialName(store, slot, last.MatIndex, catalogue);
                 row.NC = last.NC;
                 const double scale = options.DetailLenScale;
                 row.size = formatScaled(last.X, scale, options.Decimals) + " x " +

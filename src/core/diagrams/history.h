@@ -27,6 +27,7 @@ void AddHistoryEntry(LayoutHistory& history, int slot, const std::string& text);
 
 // Picking the selected item: ShownSlot becomes its index. False (nothing
 // changed) when no item is selected; the caller then rebuilds the diagrams.
+// Also false while a calculation runs.
 bool PickHistoryItem(const LayoutHistory& history, LayoutStore& store);
 
 // The number of placed details of material `material` on sheet `sheet`, for
@@ -41,6 +42,8 @@ std::vector<std::int32_t> SheetSignature(const std::vector<Detail>& details, int
 void GroupRepeats(LayoutStore& store, int slot, int material, int sheet, int detailKinds);
 // GroupRepeats for every calculated material and every sheet that still
 // carries its own layout.
+// Neither touches a slot that a calculation is filling, nor does
+// DetailPlacementRows read one.
 void GroupAllSheets(LayoutStore& store, int slot, int detailKinds);
 // Turns every group back into independent sheets: each repeat gets the
 // master's detail positions and its own copies of the master's rests.

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <exception>
 
+#include "core/common/cp1251.h"
+#include "core/engine/slot_materials.h"
+
 #include "core/common/file_io.h"
 #include "core/diagrams/text_helpers.h"
 
@@ -165,7 +168,8 @@ std::vector<std::uint8_t> EncodeLayoutRecords(const LayoutStore& store, int slot
     for (std::size_t m = 0; m < materials; ++m) {
         const auto& sheets = m < s.Sheets.size() ? s.Sheets[m] : noSheets;
         putF32(rec, 0, store.LayoutSawWidth);
-        writeMaterialHead(rec, '1', catalogue[m].Num, std::int32_t(m), std::int32_t(sheets.size()));
+        writeMaterialHead(rec, '1', SlotMaterialNum(store, slot, int(m), catalogue), std::int32_t(m),
+                          std::int32_t(sheets.size()));
         for (std::size_t p = 0; p < kHeaderPieces; ++p) putShortString(rec, kHeaderOffsets[p], kHeaderPiece, pieces[p]);
         emit();
         for (std::size_t i = 0; i < sheets.size(); ++i) {
@@ -175,7 +179,8 @@ std::vector<std::uint8_t> EncodeLayoutRecords(const LayoutStore& store, int slot
     }
     for (std::size_t m = 0; m < materials; ++m) {
         const auto& details = m < s.Details.size() ? s.Details[m] : noDetails;
-        writeMaterialHead(rec, '2', catalogue[m].Num, std::int32_t(m), std::int32_t(details.size()));
+        writeMaterialHead(rec, '2', SlotMaterialNum(store, slot, int(m), catalogue), std::int32_t(m),
+                          std::int32_t(details.size()));
         emit();
         for (std::size_t i = 0; i < details.size(); ++i) {
             writeDetail(rec, details[i], std::int32_t(m), std::int32_t(i));
@@ -193,9 +198,16 @@ std::vector<std::uint8_t> EncodeLayoutRecords(const LayoutStore& store, int slot
     return out;
 }
 
-std::vector<std::uint8_t> EncodeKerfFile(const Catalogue& catalogue) {
+std::vector<std::uint8_t> EncodeKerfFile(const Catalogue& catalogue, const LayoutStore* store, int slot) {
     std::vector<std::uint8_t> out(catalogue.size() * 4, 0);
-    for (std::size_t i = 0; i < catalogue.size(); ++i) putF32(Bytes(out), i * 4, static_cast<float>(catalogue[i].KW));
+    for (std::size_t i = 0; i < catalogue.size(); ++i) {
+        float kerf = static_cast<float>(catalogue[i].KW);
+        // A material the layout was calculated with keeps that kerf.
+        if (store)
+            for (const SlotMaterial& m : store->slot(slot).Materials)
+                if (m.Num == catalogue[i].Num) kerf = m.Kerf;
+        putF32(Bytes(out), i * 4, kerf);
+    }
     return out;
 }
 
@@ -207,6 +219,8 @@ StatusMessage LayoutRestoredMessage(const std::string& fileName, const MessageTa
     return {table.text(193) + " \"" + fileName + "\"", IconInfo, 20};
 }
 
+StatusMessage CalculationRunningMessage(const MessageTable& table) { return {table.text(82), IconError, 5}; }
+
 StatusMessage LayoutDamagedMessage(const std::string& fileName, const MessageTable& table) {
     return {table.text(80) + " \"" + fileName + "\". " + table.text(79), IconError, 20};
 }
@@ -215,11 +229,16 @@ SaveLayoutResult SaveLayoutFile(const LayoutStore& store, int slot, const std::s
                                 const Catalogue& catalogue, const std::string& chosenName, const MessageTable& table) {
     SaveLayoutResult result;
     result.fileName = LayoutFileName(chosenName);
+    if (store.slotBusy(slot)) {
+        result.error = table.text(82);
+        result.status = CalculationRunningMessage(table);
+        return result;
+    }
     try {
         const auto records = EncodeLayoutRecords(store, slot, catalogue, header);
         if (!writeFileAtomically(result.fileName, std::span<const std::uint8_t>(records), &result.error))
             return result;
-        const auto kerfs = EncodeKerfFile(catalogue);
+        const auto kerfs = EncodeKerfFile(catalogue, &store, slot);
         if (!writeFileAtomically(LayoutKerfFileName(result.fileName), std::span<const std::uint8_t>(kerfs),
                                  &result.error))
             return result;
@@ -229,6 +248,18 @@ SaveLayoutResult SaveLayoutFile(const LayoutStore& store, int slot, const std::s
     }
     result.ok = true;
     result.status = LayoutSavedMessage(result.fileName, table);
+    // The header and the details' texts go to the file in code page 1251 too.
+    std::string texts = header;
+    for (const auto& details : store.slot(slot).Details)
+        for (const Detail& d : details)
+            for (const std::string* t : {&d.Note, &d.NameE, &d.Zakaz, &d.NoteG, &d.NameEL, &d.NameET, &d.NameER,
+                                         &d.NameEB})
+                (texts += '\n') += *t;
+    const std::string lost = charactersLostInCp1251(texts);
+    if (!lost.empty()) {
+        result.status.text += ". " + table.text(346) + lost;
+        result.status.icon = IconError;
+    }
     return result;
 }
 
@@ -504,6 +535,12 @@ std::optional<std::vector<float>> ReadKerfFile(const std::string& path) {
 RestoreLayoutResult RestoreLayoutFile(LayoutStore& store, const Catalogue& catalogue, const std::string& fileName,
                                       const MessageTable& table) {
     RestoreLayoutResult result;
+    if (store.calculating()) {
+        // The file would go into the slot being filled and replace the
+        // counts and kerfs the search reads.
+        result.status = CalculationRunningMessage(table);
+        return result;
+    }
     result.status = LayoutDamagedMessage(fileName, table);
     std::optional<DecodedLayout> decoded;
     try {
@@ -535,6 +572,7 @@ RestoreLayoutResult RestoreLayoutFile(LayoutStore& store, const Catalogue& catal
     store.MaterialKerf = std::move(kerfs);
     store.MaterialNum.assign(materials, 0);
     for (std::size_t m = 0; m < materials; ++m) store.MaterialNum[m] = catalogue[m].Num;
+    RecordSlotMaterials(store, slot, catalogue, store.MaterialKerf);
     store.finishCalculation();
 
     result.ok = true;

@@ -41,7 +41,8 @@ std::string LayoutKerfFileName(const std::string& layoutFile);
 std::vector<std::uint8_t> EncodeLayoutRecords(const LayoutStore& store, int slot, const Catalogue& catalogue,
                                               const std::string& header);
 // One float per catalogue row: its KW.
-std::vector<std::uint8_t> EncodeKerfFile(const Catalogue& catalogue);
+// With a store, the materials of `slot` keep the kerfs they were calculated with.
+std::vector<std::uint8_t> EncodeKerfFile(const Catalogue& catalogue, const LayoutStore* store = nullptr, int slot = 0);
 
 struct SaveLayoutResult {
     bool ok = false;
@@ -110,6 +111,9 @@ RestoreLayoutResult LoadLayoutFile(LayoutStore& store, LayoutHistory& history, c
 // The status texts of the layout file.
 StatusMessage LayoutSavedMessage(const std::string& fileName, const MessageTable& table = messages());
 StatusMessage LayoutRestoredMessage(const std::string& fileName, const MessageTable& table = messages());
+// A layout may not be restored or saved from a slot while a calculation
+// fills it: "Please, wait. Calculation is Running".
+StatusMessage CalculationRunningMessage(const MessageTable& table = messages());
 StatusMessage LayoutDamagedMessage(const std::string& fileName, const MessageTable& table = messages());
 
 }  // namespace kalvex

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "core/engine/detail_sort.h"
+#include "core/engine/slot_materials.h"
 
 namespace kalvex {
 namespace {
@@ -289,10 +290,11 @@ void DeriveSheetCutLines(List& sheet, int sheetIndex, const std::vector<Detail>&
 }
 
 void DeriveCutLines(LayoutStore& store, int slot, bool placeBottomUp) {
+    if (store.slotBusy(slot)) return;  // the worker owns it
     LayoutStore::Slot& s = store.slot(slot);
     for (std::size_t m = 0; m < s.Sheets.size(); ++m) {
         if (m >= s.Computed.size() || !s.Computed[m]) continue;
-        const float kerf = m < store.MaterialKerf.size() ? store.MaterialKerf[m] : 0.0f;
+        const float kerf = SlotKerf(store, slot, int(m));
         static const std::vector<Detail> none;
         const std::vector<Detail>& details = m < s.Details.size() ? s.Details[m] : none;
         std::vector<List>& sheets = s.Sheets[m];

@@ -12,6 +12,7 @@ namespace kalvex {
 // Derives `Cuts` and `CutLength` of every sheet of every calculated material
 // of `slot` (the window passes ShownSlot). `placeBottomUp` is the option
 // PlaceBottomUp: positions are then bottom-up ones.
+// Leaves a slot that a calculation is filling alone.
 void DeriveCutLines(LayoutStore& store, int slot, bool placeBottomUp);
 
 // One sheet: `sheetIndex` is its index within the material, `details` the

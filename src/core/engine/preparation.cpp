@@ -1,5 +1,7 @@
 #include "core/engine/preparation.h"
 
+#include "core/engine/slot_materials.h"
+
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -229,6 +231,7 @@ PreparedJob PrepareJob(JobTables& tables, const Catalogue& catalogue, const Opti
             store.MaterialKerf[m] = narrow(catalogue[m].KW);
             store.MaterialNum[m] = catalogue[m].Num;
         }
+        RecordSlotMaterials(store, slotIndex, catalogue, store.MaterialKerf);
 
         job.ok = true;
         job.slot = slotIndex;

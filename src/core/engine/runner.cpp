@@ -21,8 +21,9 @@ void lowerPriority() {
 }  // namespace
 
 CalculationRunner::~CalculationRunner() {
+    // The store may already be gone: join without touching it.
     requestStop();
-    wait();
+    if (thread_.joinable()) thread_.join();
 }
 
 bool CalculationRunner::start(LayoutStore& store, int slot, const SearchSettings& settings,
@@ -32,6 +33,8 @@ bool CalculationRunner::start(LayoutStore& store, int slot, const SearchSettings
     stop_.store(false, std::memory_order_relaxed);
     random_ = random ? std::move(random) : std::make_unique<LcgRandom>(0);
     running_.store(true, std::memory_order_release);
+    store_ = &store;
+    store.BusySlot = slot;
     thread_ = std::thread([this, &store, slot, settings, progress = std::move(progress),
                            completion = std::move(completion)]() mutable {
         lowerPriority();
@@ -48,6 +51,10 @@ bool CalculationRunner::start(LayoutStore& store, int slot, const SearchSettings
 
 void CalculationRunner::wait() {
     if (thread_.joinable()) thread_.join();
+    if (store_ && !running()) {
+        store_->BusySlot = -1;
+        store_ = nullptr;
+    }
 }
 
 }  // namespace kalvex

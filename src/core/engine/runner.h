@@ -27,8 +27,9 @@ public:
     // Asks a running search to stop and waits for it.
     ~CalculationRunner();
 
-    // Starts the search of `slot` with the generator that prepared the job.
-    // False when a calculation is still running.
+    // Starts the search of `slot` with the generator that prepared the job
+    // and marks the slot busy in the store until wait() has joined the
+    // thread. False when a calculation is still running.
     bool start(LayoutStore& store, int slot, const SearchSettings& settings, std::unique_ptr<RandomSource> random,
                Progress progress, Completion completion);
 
@@ -37,7 +38,8 @@ public:
     bool stopRequested() const { return stop_.load(std::memory_order_relaxed); }
     // True from start() until the search has returned.
     bool running() const { return running_.load(std::memory_order_acquire); }
-    // Joins the thread; afterwards the slot belongs to the caller again.
+    // Joins the thread; afterwards the slot belongs to the caller again
+    // (the store's BusySlot is cleared).
     void wait();
 
 private:
@@ -45,6 +47,7 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> running_{false};
     std::unique_ptr<RandomSource> random_;
+    LayoutStore* store_ = nullptr;  // the store whose BusySlot start() set
 };
 
 }  // namespace kalvex

@@ -4,12 +4,21 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/common/shape_record.h"
 #include "core/engine/records.h"
 
 namespace kalvex {
+
+// A material as the catalogue described it when a slot was filled: records
+// hold catalogue positions, and the catalogue may change afterwards.
+struct SlotMaterial {
+    std::int32_t Num = 0;
+    std::string Mat;
+    float Kerf = 0;
+};
 
 class LayoutStore {
 public:
@@ -22,6 +31,7 @@ public:
         std::vector<RestM> Rests;
         ShapeStore Shapes;
         std::vector<std::uint8_t> Computed;  // [material]
+        std::vector<SlotMaterial> Materials; // [material]; empty in slots filled by hand (tests)
     };
 
     std::array<Slot, kSlots> slotRecords;
@@ -33,6 +43,14 @@ public:
     float LayoutSawWidth = 0;  // the option SawWidth recorded with the layout
     int NextSlot = 0;
     int ShownSlot = 0;
+    // The slot a calculation thread is filling, -1 when none. Only the
+    // window's thread sets and clears it (CalculationRunner::start and wait),
+    // so reading it needs no lock. While it is set, that slot and the
+    // job-wide counts and kerfs above belong to the worker.
+    int BusySlot = -1;
+
+    bool calculating() const { return BusySlot >= 0; }
+    bool slotBusy(int s) const { return calculating() && s == BusySlot; }
 
     Slot& slot(int s) { return slotRecords.at(static_cast<std::size_t>(s)); }
     const Slot& slot(int s) const { return slotRecords.at(static_cast<std::size_t>(s)); }

@@ -307,6 +307,7 @@ ImportResult ImportPreviousGeneration(const std::string& fileName, JobTables& ta
         }
     }
     if (*size % kKvx2RecordSize != 0) return fail();
+    if (result.sheetsAdded == 0 && result.detailsAdded == 0) return fail();  // nothing was in it
     result.status = projectAddedMessage(fileName, table);
     return result;
 }

@@ -1,5 +1,7 @@
 #include "core/files/spec_file.h"
 
+#include "core/job/text_loss.h"
+
 #include <array>
 #include <set>
 
@@ -50,6 +52,11 @@ SpecSaveResult SaveSpecification(const SpecFileNames& names, const JobTables& ta
     if (!writeFileAtomically(names.companion, encodeShapeRecords(shapes), &result.error)) return result;
     result.saved = true;
     result.status = {table.text(86) + " \"" + names.main + "\" " + table.text(87), IconInfo, 20};
+    // Saved, but not every character: say which and where, with the error picture.
+    if (const auto loss = FirstTextLoss(tables)) {
+        result.status.text += ". " + SavedTextLossNote(*loss, table);
+        result.status.icon = IconError;
+    }
     return result;
 }
 
@@ -68,8 +75,9 @@ SheetRow sheetRowFromRecord(const SpecRecord& r, const Catalogue& catalogue, con
     row.PT = r.PT;
     row.PRT = r.PRT;
     settleMaterial(row, catalogue, r.Num, r.Name);
-    // The kerf is looked up with the name the file carries, not the settled one.
-    row.KW = SheetKerfWidth(options, catalogue, r.Name);
+    // The kerf of the settled material: the one the calculation will use
+    // (a material renamed since the file was saved keeps its kerf).
+    row.KW = SheetKerfWidth(options, catalogue, row.Name);
     row.Note = r.Note;
     return row;
 }
@@ -182,6 +190,13 @@ SpecAddResult AddSpecification(const std::string& fileName, JobTables& tables, S
             details.push_back(detailRowFromRecord(r, catalogue, options,
                                                   std::int32_t(tables.rxD.size() + details.size() + 1)));
         }
+    }
+
+    // A file of whole records none of which is a sheet or a detail (garbage,
+    // a text file of the right length) adds nothing and must not say it did.
+    if (sheets.empty() && details.empty()) {
+        result.status = damagedFileMessage(fileName, table);
+        return result;
     }
 
     // Fresh identifiers for the outlines; an identifier already in use is

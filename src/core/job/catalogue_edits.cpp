@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <cmath>
+
 #include "core/common/rounding.h"
 
 namespace kalvex {
@@ -45,6 +47,14 @@ void RenameTapeInRows(DetailTable& details, const std::string& oldName, const st
     for (DetailRow& r : details.rows)
         for (std::string* field : {&r.NameE, &r.NameEL, &r.NameET, &r.NameER, &r.NameEB})
             if (*field == oldName) *field = newName;
+}
+
+bool KerfAcceptable(const std::optional<double>& kw) {
+    return kw && std::isfinite(*kw) && *kw >= 0 && *kw <= kMaxKerf;
+}
+
+StatusMessage KerfRefusedMessage(const MessageTable& table) {
+    return {table.text(79) + ": " + table.text(237) + " 0 - " + std::to_string(int(kMaxKerf)), IconError, 10};
 }
 
 }  // namespace kalvex

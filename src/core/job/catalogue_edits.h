@@ -1,7 +1,10 @@
 #pragma once
 // What edits of the catalogue do to the job's rows.
 
+#include <optional>
 #include <string>
+
+#include "core/app/messages.h"
 
 #include "core/app/options.h"
 #include "core/job/tables.h"
@@ -17,6 +20,17 @@ void ApplyMaterialEdit(JobTables& tables, std::int32_t num, const std::string& n
 // A material deleted from the catalogue: its sheet and detail rows go; the
 // rows left are renumbered. Returns the number of rows removed.
 std::size_t RemoveMaterialRows(JobTables& tables, std::int32_t num);
+
+// The widest kerf a catalogue takes, in millimetres (the unit of every
+// stored length, whatever the shown unit): saw blades cut 2-6 mm and
+// water jets less, so anything wider is a typing error. A kerf beyond it
+// would leave every detail of the material unplaced without a word.
+inline constexpr double kMaxKerf = 20.0;
+
+// A kerf typed into the catalogue: required, 0 to kMaxKerf.
+bool KerfAcceptable(const std::optional<double>& kw);
+// "Input Data Error: Kerf Width 0 - 20", with the error icon.
+StatusMessage KerfRefusedMessage(const MessageTable& table = messages());
 
 // A tape renamed: the whole-detail tape and every side tape of that name
 // take the new one. Rows with the name "-" (no tape) never change.

@@ -17,6 +17,8 @@ using RandomInt = std::function<int(int n)>;
 // of `sideTapeEntries` (the side pickers: "-" and the tapes), its flag set
 // when the name is not "-"; every note becomes "Note " and a number from 1
 // to 6 (English) or "Примечание " and a number from 1 to 7 (Russian).
+// Only rows without a note and without tapes (every side "-" or empty) take
+// samples: the profile may be new while the restored job is the user's own.
 void ApplyFirstRunSamples(DetailTable& rxD, const std::vector<std::string>& sideTapeEntries, int language,
                           const RandomInt& random);
 

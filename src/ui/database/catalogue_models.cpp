@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 
+#include "core/job/catalogue_edits.h"
 #include "ui/database/database_controller.h"
 #include "ui/database/prompts.h"
 
@@ -83,7 +84,10 @@ bool MaterialTableModel::setData(const QModelIndex& index, const QVariant& value
         r.Mat = name;
     } else {
         const auto kw = parseKerf(value.toString());
-        if (!kw) return false;
+        if (!kw || !KerfAcceptable(*kw)) {
+            emit kerfRefused();
+            return false;
+        }
         if (*kw == r.KW) return true;
         if (!tdm_.setMaterialKW(r.Num, *kw)) return false;
         r.KW = *kw;

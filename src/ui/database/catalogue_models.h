@@ -40,6 +40,10 @@ public:
     int rowOfNum(int num) const;
     void retranslate();
 
+signals:
+    // A kerf cell was given an empty, unreadable or unreasonable value.
+    void kerfRefused();
+
 private:
     TDM& tdm_;
     std::vector<MaterialRow> rows_;

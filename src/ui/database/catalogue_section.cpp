@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/job/catalogue_edits.h"
 #include "platform/database/sample_data.h"
 #include "platform/database/tdm.h"
 #include "ui/database/catalogue_models.h"
@@ -47,6 +48,8 @@ CatalogueSection::CatalogueSection(TDM& tdm, Prompts prompts, QWidget* parent)
     : QWidget(parent), tdm_(tdm), prompts_(std::move(prompts)) {
     setObjectName(QStringLiteral("CatalogueSection"));
     model_ = new MaterialTableModel(tdm_, this);
+    connect(model_, &MaterialTableModel::kerfRefused, this,
+            [this] { prompts_.warning(this, QString::fromStdString(KerfRefusedMessage().text)); });
 
     bpDB_ = new QToolButton(this);
     bpDB_->setObjectName(QStringLiteral("bpDB"));
@@ -98,7 +101,7 @@ CatalogueSection::CatalogueSection(TDM& tdm, Prompts prompts, QWidget* parent)
     eKW_ = new QDoubleSpinBox(bAEM_);
     eKW_->setObjectName(QStringLiteral("EKW"));
     eKW_->setLocale(QLocale::c());  // the point is the decimal separator
-    eKW_->setRange(0, 1000);        // a minimum of 0 also keeps '-' out
+    eKW_->setRange(0, kMaxKerf);    // a minimum of 0 also keeps '-' out
     eKW_->setDecimals(3);
     bLPic_ = new QPushButton(bAEM_);
     bLPic_->setObjectName(QStringLiteral("bLPic"));

@@ -9,16 +9,32 @@
 #include "core/diagrams/diagram_drawing.h"
 #include "core/diagrams/shape_drawing.h"
 #include "core/diagrams/text_helpers.h"
+#include "core/engine/slot_materials.h"
 #include "platform/outline_painter.h"
 
 namespace kalvex {
 
 namespace {
 
-const QColor kSkyBlue(166, 202, 240);
 const QColor kNavy(0, 0, 128);
-const QColor kGrey(128, 128, 128);
-const QColor kSilver(192, 192, 192);
+const QColor kPlainFill(222, 214, 198);  // a material without a picture
+
+QColor qcolor(Rgba c) { return QColor(c.r, c.g, c.b, c.a); }
+
+double luminanceOf(const QPixmap& texture) {
+    QImage image = texture.isNull() ? QImage() : texture.toImage().convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull()) {
+        image = QImage(1, 1, QImage::Format_ARGB32);
+        image.fill(kPlainFill);
+    }
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(std::size_t(image.width()) * std::size_t(image.height()));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        pixels.insert(pixels.end(), line, line + image.width());
+    }
+    return MeanLuminance(pixels).value_or(1.0);
+}
 
 QFont tileFont() {
     QFont font("Arial");
@@ -61,14 +77,30 @@ QPixmap DiagramPaintContext::texture(int matIndex) const {
     return {};
 }
 
+void DiagramPaintContext::setTextures(const QList<QPixmap>& pictures) {
+    textures.clear();
+    luminance.clear();
+    for (const QPixmap& t : pictures) {
+        textures << (t.isNull() || t.size() == QSize(16, 16) ? t
+                                                             : t.scaled(16, 16, Qt::IgnoreAspectRatio,
+                                                                        Qt::SmoothTransformation));
+        luminance << luminanceOf(textures.back());
+    }
+}
+
+TileColours DiagramPaintContext::colours(int matIndex) const {
+    const double l = matIndex >= 0 && matIndex < luminance.size() ? luminance[matIndex] : luminanceOf(texture(matIndex));
+    return ChooseTileColours(matIndex, l);
+}
+
 float DiagramPaintContext::kerf(int matIndex) const {
-    if (!store || matIndex < 0 || std::size_t(matIndex) >= store->MaterialKerf.size()) return 0;
-    return store->MaterialKerf[std::size_t(matIndex)];
+    if (!store) return 0;
+    return SlotKerf(*store, store->ShownSlot, matIndex);
 }
 
 void tileTexture(QPainter& p, const QRect& rect, const QPixmap& texture) {
     if (texture.isNull()) {
-        p.fillRect(rect, QColor(222, 214, 198));
+        p.fillRect(rect, kPlainFill);
         return;
     }
     const QPixmap tile = texture.size() == QSize(16, 16) ? texture : texture.scaled(16, 16);
@@ -92,9 +124,9 @@ void drawTurnedText(QPainter& p, int x, int y, const QString& text, int angle) {
 
 void TDetail::paint(QPainter& p, const DiagramPaintContext& context) const {
     tileTexture(p, rect, context.texture(record.MatIndex));
-    const bool dark = DarkTileScheme(record.MatIndex);
-    const QColor lines = dark ? Qt::black : Qt::white;
-    const QColor gapLines = dark ? kGrey : kSilver;
+    const TileColours colours = context.colours(record.MatIndex);
+    const QColor lines = qcolor(colours.lines);
+    const QColor gapLines = qcolor(colours.gapLines);
 
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(lines, 1));
@@ -116,7 +148,7 @@ void TDetail::paint(QPainter& p, const DiagramPaintContext& context) const {
         p.restore();
     }
 
-    p.setPen(lines);
+    p.setPen(qcolor(colours.text));
     const QString a = detailLength(Rotated ? record.Y : record.X, context.options);
     const QString b = detailLength(Rotated ? record.X : record.Y, context.options);
     drawLabels(p, rect, QString::number(record.NC), a, b, Rotated, false);
@@ -186,18 +218,28 @@ DiagramHit MList::hitTest(const QPoint& pos) const {
 
 void MList::paintSheet(QPainter& p) const {
     tileTexture(p, rect(), context_->texture(sheet_.MatIndex));
+    // Whatever no tile covers is waste: shaded and hatched so that it never
+    // reads as a detail.
+    const TileColours colours = context_->colours(sheet_.MatIndex);
+    p.fillRect(rect(), qcolor(colours.wasteShade));
+    p.fillRect(rect(), QBrush(qcolor(colours.wasteHatch), Qt::BDiagPattern));
     const LayoutStore* store = context_->store;
-    if (context_->ShowCutLines && store) {
+    if (context_->ShowCutLines && store && !store->slotBusy(store->ShownSlot)) {
         const auto& sheets = store->slot(store->ShownSlot).Sheets;
         const auto m = std::size_t(sheet_.MatIndex);
         if (m < sheets.size() && tag_ >= 0 && std::size_t(tag_) < sheets[m].size()) {
-            QPen pen(kSkyBlue, 1, Qt::DotLine);
-            p.setPen(pen);
+            const QPen under(qcolor(colours.cutUnder), 1);
+            const QPen dots(qcolor(colours.cutDots), 1, Qt::DotLine);
             const float kerf = context_->kerf(sheet_.MatIndex);
             const float s = context_->PixelScale;
             for (const CutSegment& c : sheets[m][std::size_t(tag_)].Cuts)
-                for (const PixelLine& l : CutSegmentPixelLines(c, kerf, s, context_->placeBottomUp()))
+                for (const PixelLine& l : CutSegmentPixelLines(c, kerf, s, context_->placeBottomUp())) {
+                    // The solid line keeps the dots visible on textures of their own colour.
+                    p.setPen(under);
                     p.drawLine(l.x1, l.y1, l.x2, l.y2);
+                    p.setPen(dots);
+                    p.drawLine(l.x1, l.y1, l.x2, l.y2);
+                }
         }
     }
     if (sheet_.Copies > 1) {

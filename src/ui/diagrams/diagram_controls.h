@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/app/options.h"
+#include "core/diagrams/diagram_drawing.h"
 #include "core/diagrams/diagram_view.h"
 #include "core/diagrams/history.h"
 #include "core/diagrams/layout_file.h"
@@ -26,12 +27,16 @@ namespace kalvex {
 // paint time so a toggle only needs a repaint.
 struct DiagramPaintContext {
     QList<QPixmap> textures;              // MatI: 16 x 16 texture by material index
+    QList<double> luminance;              // mean luminance of each texture
     bool ShowCutLines = false;
     float PixelScale = 0;                 // of the last rebuild
-    const LayoutStore* store = nullptr;   // Cuts and MaterialKerf of the shown slot
+    const LayoutStore* store = nullptr;   // Cuts and kerfs of the shown slot
     const Options* options = nullptr;     // Gap, PlaceBottomUp
 
     QPixmap texture(int matIndex) const;
+    // Fills `textures` and `luminance` together.
+    void setTextures(const QList<QPixmap>& pictures);
+    TileColours colours(int matIndex) const;
     float kerf(int matIndex) const;
     bool placeBottomUp() const { return options && options->PlaceBottomUp; }
     double gap() const { return options ? options->Gap : 0.0; }

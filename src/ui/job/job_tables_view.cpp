@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,6 +20,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include "core/common/cp1251.h"
+#include "core/job/text_loss.h"
 #include "core/app/messages.h"
 #include "core/job/cell_rules.h"
 #include "core/job/grid_support.h"
@@ -61,8 +64,15 @@ QComboBox* materialPicker(QWidget* parent, const char* name) {
     auto* picker = new QComboBox(parent);
     picker->setObjectName(name);
     picker->setIconSize(QSize(16, 16));
-    picker->setMinimumContentsLength(14);
+    // Wide enough that names differing only at the end ("... oak", "... white")
+    // read apart; the open list is as wide as its longest name.
+    picker->setMinimumContentsLength(22);
     picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    picker->view()->setTextElideMode(Qt::ElideNone);
+    picker->view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QObject::connect(picker->model(), &QAbstractItemModel::rowsInserted, picker, [picker] {
+        picker->view()->setMinimumWidth(picker->view()->sizeHintForColumn(0) + 24);
+    });
     return picker;
 }
 
@@ -311,7 +321,13 @@ void JobTablesView::buildPanels() {
             if (QWidget* editor = grid->openEditor())
                 QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), message, editor);
         });
-        connect(grid->gridModel(), &JobGridModel::cellStored, this, [this] { afterChange(); });
+        connect(grid->gridModel(), &JobGridModel::cellStored, this, [this, grid](int row, int column) {
+            afterChange();
+            // Told at once: the files will keep "?" for these characters.
+            const std::string text = grid->gridModel()->index(row, column).data().toString().toStdString();
+            const std::string lost = charactersLostInCp1251(text);
+            if (!lost.empty()) report(TypedTextLossMessage(lost));
+        });
     }
 }
 
@@ -560,6 +576,7 @@ void JobTablesView::insertSheet() {
 void JobTablesView::appendSheet() {
     readSheetState();
     AppendNewSheetRow(tables_.rxM, catalogue_, cbMaterialM_->currentIndex(), options_);
+    tables_.rxM.marked.clear();  // the new row is the one being edited: commands act on it
     showSheets(SC_Name);
     afterChange();
     gm_->setFocus();
@@ -615,8 +632,10 @@ void JobTablesView::pasteSheets() {
 
 void JobTablesView::sheetMaterialChosen(int picker) {
     options_.LastMaterial = std::uint8_t(picker < 0 ? 0 : picker);
+    const bool editing = gm_->isEditing();
     if (!finishEditing()) return;
     readSheetState();
+    if (editing) tables_.rxM.marked.clear();  // the row being typed in, not older marks
     ChooseSheetMaterial(tables_.rxM, catalogue_, picker, options_);
     showSheets();
     afterChange();
@@ -626,6 +645,7 @@ void JobTablesView::openTrimPanel(bool atPointer, const QPoint& globalPos) {
     if (!finishEditing()) return;
     readSheetState();
     const SheetTrims t = TrimPanelStart(tables_.rxM, atPointer);
+    trimTarget_ = CapturePanelTarget(tables_.rxM);
     trimPanel_->setTrims(t.TL, t.TT, t.TR, t.TB);
     if (atPointer) {
         trimPanel_->allSides()->setChecked(false);
@@ -657,6 +677,11 @@ void JobTablesView::trimOk() {
         }
         v[i] = cell.value.value_or(0.0);
     }
+    readSheetState();
+    if (!RestorePanelTarget(tables_.rxM, trimTarget_)) {
+        trimPanel_->hide();
+        return;
+    }
     ApplyTrims(tables_.rxM, {v[0], v[1], v[2], v[3]}, all, v[4]);
     trimPanel_->hide();
     showSheets();
@@ -676,6 +701,7 @@ void JobTablesView::insertDetail() {
 void JobTablesView::appendDetail() {
     readDetailState();
     AppendNewDetailRow(tables_.rxD, catalogue_, cbMaterialD_->currentIndex(), options_, state_);
+    tables_.rxD.marked.clear();  // the new row is the one being edited: commands act on it
     showDetails(DC_Name);
     afterChange();
     gd_->setFocus();
@@ -758,8 +784,10 @@ void JobTablesView::pasteDetailsLite() {
 
 void JobTablesView::detailMaterialChosen(int picker) {
     options_.LastMaterial = std::uint8_t(picker < 0 ? 0 : picker);
+    const bool editing = gd_->isEditing();
     if (!finishEditing()) return;
     readDetailState();
+    if (editing) tables_.rxD.marked.clear();  // the row being typed in, not older marks
     ChooseDetailMaterial(tables_.rxD, catalogue_, picker, options_, state_);
     showDetails();
     afterChange();
@@ -768,6 +796,7 @@ void JobTablesView::detailMaterialChosen(int picker) {
 void JobTablesView::openTapePanel(bool atPointer, const QPoint& globalPos) {
     if (!finishEditing()) return;
     readDetailState();
+    tapeTarget_ = CapturePanelTarget(tables_.rxD);
     if (atPointer) {
         const DetailRow* row = tables_.rxD.currentRow();
         if (!row || !TapePanelOpensFromCell(*row)) return;
@@ -788,6 +817,10 @@ void JobTablesView::openTapePanel(bool atPointer, const QPoint& globalPos) {
 
 void JobTablesView::tapeOk() {
     readDetailState();
+    if (!RestorePanelTarget(tables_.rxD, tapeTarget_)) {
+        tapePanel_->hide();
+        return;
+    }
     TapeSides sides;
     std::string* out[4] = {&sides.left, &sides.top, &sides.right, &sides.bottom};
     for (int side = 0; side < 4; ++side) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/job/panel_target.h"
 #include "core/app/options.h"
 #include "core/common/shape_record.h"
 #include "core/common/status.h"
@@ -259,6 +260,7 @@ private:
 
     TrimPanel* trimPanel_ = nullptr;
     TapePanel* tapePanel_ = nullptr;
+    PanelTarget trimTarget_, tapeTarget_;  // the rows each panel was opened for
     MultiplyPanel* multiplyPanel_ = nullptr;
     TfrmSum* summary_ = nullptr;
 

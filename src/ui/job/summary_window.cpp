@@ -59,6 +59,11 @@ void TfrmSum::showItems(const std::vector<SummaryItem>& items, const QList<QPixm
         if (item.Ind >= 0 && item.Ind < pictures.size()) row->setIcon(0, QIcon(pictures[item.Ind]));
         row->setToolTip(0, row->text(0));
     }
+    // Whole material names: the name column takes its longest entry.
+    lis_->resizeColumnToContents(0);
+    if (lis_->header()->sectionSize(0) < 100) lis_->header()->resizeSection(0, 100);
+    const int wanted = lis_->header()->length() + 2 * lis_->frameWidth() + 24;
+    if (width() < wanted) resize(wanted, height());
 }
 
 }  // namespace kalvex

@@ -33,6 +33,7 @@
 #include "core/diagrams/history.h"
 #include "core/diagrams/layout_file.h"
 #include "core/engine/cut_lines.h"
+#include "core/engine/slot_materials.h"
 #include "core/engine/store.h"
 #include "core/diagrams/text_helpers.h"
 #include "core/engine/random.h"
@@ -69,6 +70,15 @@ QString longTimeText() {
 // has not created yet are skipped.
 const char* const kDiagramButtons[] = {"bS",  "bPrint", "bVL", "bPL1", "BPL",      "bSDET",  "bRS",
                                        "bVR", "bSL",    "bFFA", "bRdelete", "bsSkinSpeedButton4"};
+
+// Of the diagram buttons, those that read or write the store beyond the
+// shown tiles; they wait for a running calculation to end.
+bool waitsForCalculation(const char* name) {
+    for (const char* n : {"bVL", "bSDET", "bVR", "bSL", "bRS", "bRdelete", "bFFA", "bPL1", "BPL", "bPrint",
+                          "bsSkinSpeedButton4"})
+        if (qstrcmp(name, n) == 0) return true;
+    return false;
+}
 
 // The cut-lines button's picture: a sheet crossed by dotted cuts.
 QIcon cutLinesIcon() {
@@ -147,19 +157,23 @@ void DiagramsPage::buildControls() {
     zoomBox_->installEventFilter(this);
     zoomTrack_ = new QSlider(Qt::Horizontal, bar);
     zoomTrack_->setObjectName("bSTrack");
-    zoomTrack_->setRange(0, 1000);
-    zoomTrack_->setValue(100);
+    zoomTrack_->setRange(0, kZoomTrackSteps);
+    zoomTrack_->setSingleStep(1);
+    zoomTrack_->setPageStep(10);
+    zoomTrack_->setValue(TrackFromZoom(100));
     zoomTrack_->setFixedWidth(110);
     connect(zoomBox_, &QSpinBox::valueChanged, this, [this](int v) {
         const QSignalBlocker block(zoomTrack_);
-        zoomTrack_->setValue(v);
+        zoomTrack_->setValue(TrackFromZoom(v));
         applyZoom();
     });
-    connect(zoomTrack_, &QSlider::sliderReleased, this, [this] { zoomBox_->setValue(zoomTrack_->value()); });
+    connect(zoomTrack_, &QSlider::sliderReleased, this,
+            [this] { zoomBox_->setValue(ZoomFromTrack(zoomTrack_->value())); });
     connect(zoomTrack_, &QSlider::actionTriggered, this, [this](int action) {
         // Clicks on the groove step the zoom at once; drags wait for the release.
         if (action != QAbstractSlider::SliderMove)
-            QMetaObject::invokeMethod(this, [this] { zoomBox_->setValue(zoomTrack_->value()); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { zoomBox_->setValue(ZoomFromTrack(zoomTrack_->value())); }, Qt::QueuedConnection);
     });
 
     QStyle* st = style();
@@ -352,17 +366,30 @@ void DiagramsPage::setOptions(const Options* options) {
 }
 
 void DiagramsPage::setTextures(const QList<QPixmap>& textures) {
-    paint_.textures.clear();
-    for (const QPixmap& t : textures)
-        paint_.textures << (t.isNull() || t.size() == QSize(16, 16) ? t : t.scaled(16, 16, Qt::IgnoreAspectRatio,
-                                                                                  Qt::SmoothTransformation));
+    catalogueTextures_ = textures;
+    mapTexturesToShownSlot();
     for (MList* d : diagrams()) d->update();
     strip_->update();
 }
 
 QString DiagramsPage::materialName(int index) const {
-    if (!catalogue_ || index < 0 || std::size_t(index) >= catalogue_->size()) return {};
-    return QString::fromStdString((*catalogue_)[std::size_t(index)].Mat);
+    if (!catalogue_ || !store_) return {};
+    return QString::fromStdString(SlotMaterialName(*store_, store_->ShownSlot, index, *catalogue_));
+}
+
+void DiagramsPage::mapTexturesToShownSlot() {
+    if (!store_ || !catalogue_ || store_->slotBusy(store_->ShownSlot)) {
+        paint_.setTextures(catalogueTextures_);
+        return;
+    }
+    const int slot = store_->ShownSlot;
+    const std::size_t count = std::max(store_->slot(slot).Materials.size(), catalogue_->size());
+    QList<QPixmap> textures;
+    for (std::size_t m = 0; m < count; ++m) {
+        const int now = CurrentCatalogueIndex(*store_, slot, int(m), *catalogue_);
+        textures << (now >= 0 ? catalogueTextures_.value(now) : QPixmap());  // deleted: plain fill
+    }
+    paint_.setTextures(textures);
 }
 
 int DiagramsPage::detailKinds() const {
@@ -402,9 +429,14 @@ void DiagramsPage::RebuildDiagrams(float zoom) {
     if (!store_) return;
 
     const int slot = store_->ShownSlot;
+    mapTexturesToShownSlot();
     builtForWidth_ = diagramClientWidth();
     const DiagramPlan plan = PlanDiagrams(*store_, slot, zoom, builtForWidth_);
-    if (plan.widest == 0) return;
+    if (plan.widest == 0) {
+        // No sheet got a layout: the strip still shows this slot's details.
+        RebuildUnplacedBox(StripScale(*store_, slot, zoom, builtForWidth_));
+        return;
+    }
     view_.PixelScale = plan.pixelScale;
     paint_.PixelScale = plan.pixelScale;
 
@@ -449,6 +481,13 @@ void DiagramsPage::releaseShownSlot() {
     strip_->resize(0, 0);
     enableDiagramButtons();
 }
+
+void DiagramsPage::setCalculationRunning(bool running) {
+    calculating_ = running;
+    enableDiagramButtons();
+}
+
+bool DiagramsPage::calculationRunning() const { return calculating_ || (store_ && store_->calculating()); }
 
 void DiagramsPage::CreateRestTiles(const DiagramPlan& plan) {
     const QList<MList*> shown = diagrams();
@@ -504,7 +543,7 @@ void DiagramsPage::applyZoom() {
         const QSignalBlocker block(zoomBox_);
         zoomBox_->setValue(value);
         const QSignalBlocker blockTrack(zoomTrack_);
-        zoomTrack_->setValue(value);
+        zoomTrack_->setValue(TrackFromZoom(value));
     }
     view_.Zoom = float(value) / 100.0f;
     RebuildDiagrams(view_.Zoom);
@@ -534,7 +573,8 @@ void DiagramsPage::setShowCutLines(bool show) {
 }
 
 void DiagramsPage::refreshDiagrams() {
-    RebuildUnplacedBox(view_.PixelScale);
+    if (calculationRunning() || !store_) return;
+    RebuildUnplacedBox(StripScale(*store_, store_->ShownSlot, view_.Zoom, builtForWidth_));
     deriveCutLines();
 }
 
@@ -590,9 +630,12 @@ bool DiagramsPage::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::Wheel) {
             const auto* wheel = static_cast<QWheelEvent*>(event);
             const int delta = wheel->angleDelta().y();
-            if (delta != 0) {
+            if (delta != 0 && (wheel->modifiers() & Qt::ControlModifier)) {
+                if (zoomBox_->isEnabled()) zoomBox_->setValue(ZoomAfterWheel(zoomBox_->value(), delta));
+            } else if (delta != 0) {
+                // Touchpads send fractions of a notch; they scroll in proportion.
                 QScrollBar* bar = diagramBox_->verticalScrollBar();
-                bar->setValue(bar->value() + (delta < 0 ? 5 : -5));
+                bar->setValue(bar->value() - delta * kWheelScrollPixels / 120);
             }
             return true;
         }
@@ -612,7 +655,10 @@ void DiagramsPage::refreshHistoryCombo() {
 }
 
 void DiagramsPage::pickHistoryItem(int index) {
-    if (!store_) return;
+    if (!store_ || calculationRunning()) {
+        refreshHistoryCombo();
+        return;
+    }
     history_.selected = index;
     history_.editText = index >= 0 && index < int(history_.items.size()) ? history_.items[std::size_t(index)]
                                                                           : history_.editText;
@@ -622,7 +668,7 @@ void DiagramsPage::pickHistoryItem(int index) {
 }
 
 void DiagramsPage::showUniqueSheets() {
-    if (!store_) return;
+    if (!store_ || calculationRunning()) return;
     GroupAllSheets(*store_, store_->ShownSlot, detailKinds());
     RebuildDiagrams(view_.Zoom);
     uniqueSheetsItem_->setEnabled(false);
@@ -630,7 +676,7 @@ void DiagramsPage::showUniqueSheets() {
 }
 
 void DiagramsPage::showAllSheets() {
-    if (!store_) return;
+    if (!store_ || calculationRunning()) return;
     LcgRandom random(static_cast<std::uint32_t>(QDateTime::currentMSecsSinceEpoch()));
     UngroupAllSheets(*store_, store_->ShownSlot, detailKinds(), random);
     RebuildDiagrams(view_.Zoom);
@@ -657,9 +703,9 @@ TfrmDetail* DiagramsPage::detailWindow() {
 void DiagramsPage::fillDetailPlacement() {
     TfrmDetail* window = detailWindow();
     window->LID()->clear();
-    if (!store_ || !catalogue_) return;
+    if (!store_ || !catalogue_ || calculationRunning()) return;
     try {
-        window->fill(DetailPlacementRows(*store_, store_->ShownSlot, *catalogue_, *paint_.options), paint_.textures);
+        window->fill(DetailPlacementRows(*store_, store_->ShownSlot, *catalogue_, *paint_.options), catalogueTextures_);
     } catch (...) {
         // The list shows what was filled before the failure.
     }
@@ -674,6 +720,10 @@ void DiagramsPage::showDetailPlacement() {
 
 bool DiagramsPage::saveLayoutTo(const QString& chosenName) {
     if (!store_ || !catalogue_) return false;
+    if (calculationRunning()) {
+        showStatus(CalculationRunningMessage());
+        return false;
+    }
     const std::string name = LayoutFileName(chosenName.toStdString());
     if (fileExists(name)) {
         const QString question = uiText(kMsgLayoutFileExists);
@@ -692,6 +742,10 @@ bool DiagramsPage::saveLayoutTo(const QString& chosenName) {
 
 bool DiagramsPage::openLayoutFrom(const QString& fileName) {
     if (!store_ || !catalogue_) return false;
+    if (calculationRunning()) {
+        showStatus(CalculationRunningMessage());
+        return false;
+    }
     const RestoreLayoutResult result =
         LoadLayoutFile(*store_, history_, *catalogue_, fileName.toStdString(), longTimeText().toStdString());
     if (!result.ok) {
@@ -710,6 +764,7 @@ bool DiagramsPage::openLayoutFrom(const QString& fileName) {
 }
 
 void DiagramsPage::bSLClick() {
+    if (calculationRunning()) return;
     const QString folder = QString::fromStdString(paint_.options->ProgramFolder);
     const QString name = QFileDialog::getSaveFileName(this, uiText(kMsgSaveLayout), folder, QStringLiteral("sl3 (*.sl3)"),
                                                       nullptr, QFileDialog::DontConfirmOverwrite);
@@ -718,6 +773,7 @@ void DiagramsPage::bSLClick() {
 }
 
 void DiagramsPage::bOLClick() {
+    if (calculationRunning()) return;
     const QString folder = QString::fromStdString(paint_.options->ProgramFolder);
     const QString name = QFileDialog::getOpenFileName(this, uiText(kMsgOpenLayout), folder, QStringLiteral("sl3 (*.sl3)"));
     if (name.isEmpty()) return;
@@ -728,9 +784,15 @@ void DiagramsPage::bOLClick() {
 
 void DiagramsPage::enableDiagramButtons() {
     const bool any = !diagrams().isEmpty();
+    const bool idle = !calculationRunning();
     for (const char* name : kDiagramButtons)
-        if (auto* w = findChild<QWidget*>(QLatin1String(name))) w->setEnabled(any);
+        if (auto* w = findChild<QWidget*>(QLatin1String(name))) w->setEnabled(any && (idle || !waitsForCalculation(name)));
+    // The placement list has rows whenever the slot has details, placed or not.
+    if (!any && idle && !strip_->details().empty()) placementButton_->setEnabled(true);
     zoomTrack_->setEnabled(any);
+    for (QWidget* w : {static_cast<QWidget*>(openButton_), static_cast<QWidget*>(refreshButton_),
+                       static_cast<QWidget*>(historyBox_)})
+        w->setEnabled(idle);
 }
 
 void DiagramsPage::onPageShown() {

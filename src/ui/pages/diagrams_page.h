@@ -69,6 +69,10 @@ public:
     // slot 100): the controls are freed so that nothing reads the slot while
     // the calculation thread writes it. The next rebuild shows a layout again.
     void releaseShownSlot();
+    // While a calculation runs nothing may restore, refresh, regroup or
+    // save: the commands are disabled and each refuses as well.
+    void setCalculationRunning(bool running);
+    bool calculationRunning() const;
 
     // ---- the page's operations ----
     void RebuildDiagrams(float zoom);
@@ -135,6 +139,8 @@ private:
     void onStripHovered(const TDetail* detail);
     void showStatus(const StatusMessage& message);
     QString materialName(int index) const;
+    // The pictures of the shown slot's materials, found by catalogue number.
+    void mapTexturesToShownSlot();
     void bSLClick();
     void bOLClick();
     int detailKinds() const;
@@ -144,6 +150,7 @@ private:
     const Catalogue* catalogue_ = nullptr;
     const Options* options_ = nullptr;
     Options defaultOptions_;
+    QList<QPixmap> catalogueTextures_;  // by catalogue position of now
     std::function<int()> detailRowCount_;
     std::function<void(const StatusMessage&)> statusSink_;
     std::function<bool(const QString&)> askOverwrite_;
@@ -154,6 +161,7 @@ private:
     StatusMessage lastStatus_;
     QStringList infoLines_;
     int builtForWidth_ = 0;
+    bool calculating_ = false;
 
     QScrollArea* diagramBox_ = nullptr;   // SBR
     QWidget* canvas_ = nullptr;           // SBR's contents

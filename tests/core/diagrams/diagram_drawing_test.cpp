@@ -1,6 +1,8 @@
 // Pixel lines of cut segments and the placing of tile labels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/diagrams/diagram_drawing.h"
 
 namespace kalvex {
@@ -108,6 +110,57 @@ TEST(TileDrawing, GapFrameAndScheme) {
     for (int i : {0, 6, 8, 22, 24}) EXPECT_FALSE(DarkTileScheme(i)) << i;
     EXPECT_TRUE(DarkTileScheme(7));
     EXPECT_TRUE(DarkTileScheme(23));
+}
+
+double relative(Rgba c) {
+    return MeanLuminance({0xFF000000u | std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b}).value();
+}
+
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+TEST(TileColoursTest, MeanLuminanceOfTexturePixels) {
+    EXPECT_FALSE(MeanLuminance({}).has_value());
+    EXPECT_FALSE(MeanLuminance({0x00FFFFFFu, 0x00000000u}).has_value());  // transparent only
+    EXPECT_DOUBLE_EQ(*MeanLuminance({0xFFFFFFFFu}), 1.0);
+    EXPECT_DOUBLE_EQ(*MeanLuminance({0xFF000000u}), 0.0);
+    EXPECT_DOUBLE_EQ(*MeanLuminance({0xFFFFFFFFu, 0xFF000000u, 0x00000000u}), 0.5);
+    EXPECT_NEAR(*MeanLuminance({0xFF808080u}), 0.2159, 1e-3);  // sRGB mid grey is dark in linear light
+}
+
+TEST(TileColoursTest, LabelsAreReadableOnEveryGrey) {
+    // Whatever the texture, the label colour keeps the contrast of ordinary
+    // body text (4.5 : 1); the old white labels fail on light boards.
+    for (int v = 0; v <= 255; ++v) {
+        const double l = relative({std::uint8_t(v), std::uint8_t(v), std::uint8_t(v)});
+        const TileColours c = ChooseTileColours(0, l);
+        EXPECT_GE(contrast(relative(c.text), l), 4.5) << v;
+        EXPECT_GE(contrast(relative(c.cutUnder), l), 3.0) << v;
+        EXPECT_GT(c.wasteShade.a, 0) << v;
+        EXPECT_GT(c.wasteHatch.a, c.wasteShade.a) << v;
+    }
+}
+
+TEST(TileColoursTest, LightBoardsDarkTextDarkBoardsWhiteText) {
+    struct Case {
+        const char* name;
+        int matIndex;
+        Rgba texture;
+        Rgba text;
+    };
+    const Rgba black{0, 0, 0}, white{255, 255, 255};
+    const Case cases[] = {
+        {"white chipboard", 0, {236, 234, 228}, black},
+        {"clear glass", 2, {205, 228, 232}, black},
+        {"dark oak", 1, {96, 62, 34}, white},
+        {"wenge", 3, {50, 38, 30}, white},
+        {"dark scheme on a dark board", 7, {50, 38, 30}, black},
+        {"dark scheme on a light board", 23, {236, 234, 228}, black},
+    };
+    for (const Case& c : cases) {
+        const TileColours colours = ChooseTileColours(c.matIndex, relative(c.texture));
+        EXPECT_EQ(colours.text, c.text) << c.name;
+        EXPECT_EQ(colours.cutDots, (Rgba{166, 202, 240})) << c.name;
+    }
 }
 
 }  // namespace

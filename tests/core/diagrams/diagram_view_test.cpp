@@ -2,6 +2,11 @@
 // information panel.
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include <cmath>
+#include <limits>
+
 #include "core/diagrams/diagram_view.h"
 #include "core/diagrams/diagrams_fixture.h"
 
@@ -120,6 +125,40 @@ TEST(DiagramLayout, UnplacedStripStacksCopiesOfOneDetail) {
     EXPECT_TRUE(PlanUnplacedBox(allPlaced, 0, 0.2f).empty());
 }
 
+TEST(DiagramLayout, EveryUnplacedDetailGetsAVisibleStripTile) {
+    // Sizes no sheet takes: each still gets a tile of drawable size, its
+    // record keeping the true size.
+    LayoutStore store = emptyStore(1);
+    std::vector<Detail> details = {unplaced(0, 1, 99999999999999.0f, 1e30f), unplaced(1, 2, 1e-3f, 0.5f),
+                                   unplaced(2, 3, std::nanf(""), 300), unplaced(3, 4, 400, 300)};
+    List unused = sheet(1, 1000, 500, 0, 1);
+    unused.Used = 0;
+    setMaterial(store, 0, {unused}, details);
+    EXPECT_EQ(PlanDiagrams(store, 0, 1, 1040).widest, 0);
+    // No sheet is shown: the strip is drawn as the widest sheet would be.
+    const float scale = StripScale(store, 0, 1, 1040);
+    EXPECT_FLOAT_EQ(scale, 0.5f);
+    const auto tiles = PlanUnplacedBox(store, 0, scale);
+    ASSERT_EQ(tiles.size(), 4u);
+    for (const DetailTilePlan& t : tiles) {
+        EXPECT_GE(t.rect.w, kStripTileMin);
+        EXPECT_LE(t.rect.w, kStripTileMax);
+        EXPECT_GE(t.rect.h, kStripTileMin);
+        EXPECT_LE(t.rect.h, kStripTileMax);
+        EXPECT_GE(t.rect.x, 0);
+    }
+    EXPECT_EQ(tiles[0].rect.w, kStripTileMax);
+    EXPECT_EQ(tiles[1].rect.w, kStripTileMin);
+    EXPECT_EQ(tiles[3].rect, (TileRect{tiles[2].rect.x + tiles[2].rect.w + 5, 5, 200, 150}));
+
+    // Without any sheet the widest unplaced detail sets it; absurd ones give a floor.
+    LayoutStore noSheets = emptyStore(1);
+    setMaterial(noSheets, 0, {}, {unplaced(0, 1, 2000, 100)});
+    EXPECT_FLOAT_EQ(StripScale(noSheets, 0, 1, 1040), 0.25f);
+    setMaterial(noSheets, 0, {}, {unplaced(0, 1, std::numeric_limits<float>::infinity(), 100)});
+    EXPECT_GT(StripScale(noSheets, 0, 1, 1040), 0.0f);
+}
+
 TEST(DiagramLayout, JointRotationTurnsStripTiles) {
     struct Case {
         const char* name;
@@ -141,6 +180,21 @@ TEST(DiagramLayout, JointRotationTurnsStripTiles) {
         EXPECT_EQ(tiles[0].rect.w, c.tileRotated ? 20 : 50);
         EXPECT_EQ(tiles[0].rect.h, c.tileRotated ? 50 : 20);
     }
+}
+
+TEST(DiagramLayout, ZoomSliderAndWheelMoveInEvenRatios) {
+    EXPECT_EQ(ZoomFromTrack(0), 25);
+    EXPECT_EQ(ZoomFromTrack(kZoomTrackSteps), 1000);
+    EXPECT_EQ(ZoomFromTrack(-5), 25);
+    for (int zoom : {25, 40, 100, 250, 1000}) EXPECT_NEAR(ZoomFromTrack(TrackFromZoom(zoom)), zoom, zoom * 0.02) << zoom;
+    // No step of the slider changes the zoom by more than 5 %.
+    for (int p = 0; p < kZoomTrackSteps; ++p) EXPECT_LE(ZoomFromTrack(p + 1), ZoomFromTrack(p) * 1.05 + 1) << p;
+
+    const std::vector<std::array<int, 3>> wheel = {
+        {100, 120, 110}, {100, -120, 91}, {100, 240, 121}, {1000, 120, 1000}, {25, -120, 25},
+        {25, 120, 28}, {100, 12, 101}, {950, 120, 1000}, {100, 0, 100},
+    };
+    for (const auto& [zoom, delta, expected] : wheel) EXPECT_EQ(ZoomAfterWheel(zoom, delta), expected) << zoom << " " << delta;
 }
 
 TEST(DiagramLayout, ZoomBelowTwentyFiveIsRaised) {

@@ -9,6 +9,15 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "core/diagrams/diagram_view.h"
+#include "core/diagrams/history.h"
+#include "core/diagrams/layout_file.h"
+#include "core/engine/cut_lines.h"
 #include "core/engine/runner.h"
 #include "engine_fixture.h"
 
@@ -183,6 +192,98 @@ TEST(CalculationRunner, StopWhileTheSheetIsTurned) {
     int placed = 0;
     for (const Detail& d : slot.Details[0]) placed += d.Placed;
     EXPECT_EQ(placed, slot.Sheets[0][0].DetailCount);
+}
+
+// Every way back into the store that the window offers must leave the slot
+// being filled, the job-wide counts and NextSlot alone until the thread has
+// been joined: a restore there once gave an empty slot and a double free.
+TEST(CalculationRunner, NothingRestoresOrRewritesTheSlotBeingFilled) {
+    const Catalogue catalogue = {{1, "Chipboard", 4}};
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("kalvex_busy_" + std::to_string(::getpid()) + ".sl3")).string();
+    {
+        LayoutStore done;
+        BuildJob(done, {{1000, 1000, 1}}, {{450, 300, 1, 2}}, 4);
+        done.slot(0).Sheets[0][0].Used = 1;
+        done.slot(0).Sheets[0][0].DetailCount = 1;
+        done.slot(0).Details[0][0].Placed = 1;
+        done.slot(0).Details[0][0].SheetIndex = 0;
+        done.slot(0).Details[0][0].PosX = done.slot(0).Details[0][0].PosY = 0;
+        ASSERT_TRUE(SaveLayoutFile(done, 0, "", catalogue, file).ok);
+    }
+
+    struct Case {
+        const char* name;
+        int slot;  // the slot being filled, shown and next (100: the full history)
+    };
+    for (const Case c : {Case{"first slot", 0}, Case{"slot 100", LayoutStore::kLastSlot}}) {
+        SCOPED_TRACE(c.name);
+        LayoutStore store;
+        const int kinds = BuildJob(store, {{2800, 2070, 30}},
+                                   {{333, 271, 1, 200}, {517, 193, 2, 150}, {121, 97, 0, 300}, {700, 412, 1, 100}}, 4);
+        if (c.slot != 0) std::swap(store.slot(0), store.slot(c.slot));
+        store.NextSlot = store.ShownSlot = c.slot;
+        LayoutHistory history;
+        for (int i = 0; i < 100; ++i) history.items.push_back("t" + std::to_string(i));
+        history.selected = std::min(c.slot, 99);
+
+        Signals s;
+        CalculationRunner runner;
+        auto gate = std::make_unique<GateRandom>();
+        GateRandom* g = gate.get();
+        ASSERT_TRUE(runner.start(store, c.slot, SearchSettings{2, 0, 0, kinds}, std::move(gate), {},
+                                 [&](const SearchOutcome&) {
+                                     std::lock_guard<std::mutex> lock(s.mutex);
+                                     s.finished = true;
+                                     s.done.notify_all();
+                                 }));
+        EXPECT_TRUE(store.calculating());
+        EXPECT_TRUE(store.slotBusy(c.slot));
+
+        // Held at the gate the slot may be read: everything must refuse and
+        // leave it as it is.
+        g->waitReached();
+        const LayoutStore::Slot before = store.slot(c.slot);
+        const std::vector<std::int32_t> sheetCount = store.SheetCount;
+        auto tryEverything = [&] {
+            const RestoreLayoutResult restored = LoadLayoutFile(store, history, catalogue, file, "now");
+            EXPECT_FALSE(restored.ok);
+            EXPECT_EQ(restored.status, CalculationRunningMessage());
+            EXPECT_FALSE(PickHistoryItem(history, store));
+            EXPECT_FALSE(SaveLayoutFile(store, c.slot, "", catalogue, file + ".busy.sl3").ok);
+            DeriveCutLines(store, c.slot, false);
+            GroupAllSheets(store, c.slot, kinds);
+            LcgRandom random(3);
+            UngroupAllSheets(store, c.slot, kinds, random);
+            EXPECT_TRUE(DetailPlacementRows(store, c.slot, catalogue, defaultOptions("")).empty());
+            EXPECT_EQ(PlanDiagrams(store, c.slot, 1.0f, 800).widest, 0);
+            EXPECT_TRUE(PlanUnplacedBox(store, c.slot, 0.5f).empty());
+        };
+        tryEverything();
+        EXPECT_TRUE(store.slot(c.slot).Sheets == before.Sheets);
+        EXPECT_TRUE(store.slot(c.slot).Details == before.Details);
+        EXPECT_TRUE(store.slot(c.slot).Rests == before.Rests);
+        EXPECT_EQ(store.SheetCount, sheetCount);
+        EXPECT_EQ(store.NextSlot, c.slot);
+        EXPECT_EQ(store.ShownSlot, c.slot);
+        EXPECT_EQ(history.items.size(), 100u);
+
+        // And while the worker writes (ThreadSanitizer sees any touch).
+        g->release();
+        for (int i = 0; i < 20 && runner.running(); ++i) tryEverything();
+        EXPECT_FALSE(std::filesystem::exists(file + ".busy.sl3"));
+        runner.requestStop();
+        s.wait();
+        runner.wait();
+
+        EXPECT_FALSE(store.calculating());
+        EXPECT_EQ(store.NextSlot, c.slot);
+        const RestoreLayoutResult restored = LoadLayoutFile(store, history, catalogue, file, "now");
+        EXPECT_TRUE(restored.ok);
+        EXPECT_EQ(restored.slot, c.slot);
+    }
+    std::remove(file.c_str());
+    std::remove(LayoutKerfFileName(file).c_str());
 }
 
 TEST(CalculationRunner, DestructionStopsARunningSearch) {

@@ -111,6 +111,52 @@ protected:
     }
 };
 
+TEST_F(SpecFileTest, FileWithoutSheetsOrDetailsIsNotReportedAsAdded) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::string text;
+    while (text.size() < 2 * 844) text += "Shopping list: glue, screws, hinges.\n";
+    text.resize(2 * 844);
+    ByteRecord unknown(844);
+    unknown.u8(0, 'X').f32(4, 1);
+    const Case cases[] = {
+        {"plain text of two records' length", std::vector<std::uint8_t>(text.begin(), text.end())},
+        {"garbage", std::vector<std::uint8_t>(844, 0xA5)},
+        {"records of no known tag", testing::concat({unknown, unknown})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("junk.spc", c.bytes);
+        tables.rxD.append(DetailRow{});  // a job already being edited
+        const std::size_t before = tables.rxD.size();
+        const SpecAddResult r = add("junk.spc");
+        EXPECT_FALSE(r.added);
+        EXPECT_EQ(r.status.icon, IconError);
+        EXPECT_EQ(r.status.text.find("Project is Added"), std::string::npos);
+        EXPECT_EQ(tables.rxD.size(), before);
+        EXPECT_EQ(tables.rxM.size(), 0u);
+    }
+}
+
+TEST_F(SpecFileTest, SaveSaysWhichTextTheFileCannotKeep) {
+    JobTables t;
+    DetailRow d;
+    d.NC = 1;
+    d.Name = "MDF 19 mm";
+    d.Note = "Łódź";
+    d.X = 100;
+    d.Y = 100;
+    t.rxD.append(d);
+    const SpecSaveResult r = SaveSpecification(specFileNamesForSave(path("pl")), t, {}, 0, msgs);
+    ASSERT_TRUE(r.saved);
+    EXPECT_EQ(r.status.icon, IconError);
+    EXPECT_NE(r.status.text.find("saved"), std::string::npos) << r.status.text;
+    EXPECT_NE(r.status.text.find("Characters lost in the file: Łóź (1, Notes)"), std::string::npos)
+        << r.status.text;
+}
+
 TEST_F(SpecFileTest, ReadsHandMadeRecordsWithEveryRule) {
     ByteRecord sheet = sheetBytes(4, "Plywood old name", 2440.26f, 1220.04f, 2);
     sheet.text(87, "stock").i32(244, 9).i32(248, 3).f32(284, 15.55f).f32(288, 0.04f).f32(292, 15).f32(296, 0);
@@ -137,7 +183,10 @@ TEST_F(SpecFileTest, ReadsHandMadeRecordsWithEveryRule) {
     EXPECT_EQ(s.Num, 4);
     EXPECT_EQ(s.Name, "Plywood 18 mm birch");
     EXPECT_EQ(s.Ind, 7);
-    EXPECT_EQ(s.KW, 0);  // the stored name is not in the catalogue
+    // The stored name is not in the catalogue any more; the kerf is that of
+    // the material found by number, as the calculation takes it.
+    EXPECT_EQ(s.KW, catalogue[std::size_t(s.Ind)].KW);
+    EXPECT_NE(s.KW, 0);
     EXPECT_DOUBLE_EQ(*s.X, 2440.3);
     EXPECT_DOUBLE_EQ(*s.Y, 1220.0);
     EXPECT_DOUBLE_EQ(s.TL, 15.6);

@@ -34,11 +34,32 @@ TEST(FirstRunSamples, SidesFromTheFirstFivePickerEntriesAndNumberedNotes) {
 TEST(FirstRunSamples, WithoutTapesOnlyTheNotesChange) {
     DetailTable t;
     DetailRow r;
-    r.NameEL = "keep";
+    r.NameEL = "-";
     t.append(r);
     ApplyFirstRunSamples(t, {}, LangRussian, [](int) { return 6; });
-    EXPECT_EQ(t.rows[0].NameEL, "keep");
+    EXPECT_EQ(t.rows[0].NameEL, "-");
     EXPECT_EQ(t.rows[0].Note, "Примечание 7");
+}
+
+TEST(FirstRunSamples, TheUsersRowsAreNeverOverwritten) {
+    DetailTable t;
+    auto row = [&](const std::string& note, const std::string& left, bool leftFlag) {
+        DetailRow r;
+        r.Note = note;
+        r.NameEL = left;
+        r.EL = leftFlag;
+        r.NameET = r.NameER = r.NameEB = "-";
+        t.append(r);
+    };
+    row("Door base 600", "-", false);  // a note
+    row("", "PVC 2 mm white", true);   // a tape
+    row("", "PVC 2 mm white", false);  // a tape named, its flag not yet set
+    row("   ", "-", false);            // nothing of the user's
+    const DetailTable before = t;
+    ApplyFirstRunSamples(t, {"-", "Band Type 1"}, LangEnglish, [](int n) { return n - 1; });
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(t.rows[i], before.rows[i]) << i;
+    EXPECT_EQ(t.rows[3].Note, "Note 6");
+    EXPECT_EQ(t.rows[3].NameEL, "Band Type 1");
 }
 
 }  // namespace

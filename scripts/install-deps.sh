@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xdg-utils python3
   libxlsxwriter-dev poppler-utils python3-openpyxl
+  qt6-translations-l10n
 )
 
 missing=()

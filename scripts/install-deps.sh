@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xdg-utils python3
   libxlsxwriter-dev poppler-utils python3-openpyxl
+  libzint-dev zbar-tools
 )
 
 missing=()

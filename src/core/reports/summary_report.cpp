@@ -96,8 +96,11 @@ private:
         return m >= 0 && std::size_t(m) < in_.materialNames.size() ? in_.materialNames[std::size_t(m)] : std::string();
     }
     std::string t(int row) const { return rb_.text(row); }
+    // Trims are a few millimetres: shown like the kerf beside them, not in sheet length units.
+    std::string trim(double v) const { return formatFixed(v, o_.Decimals); }
 
     Memo& cell(double x, double w, double h, const std::string& text, HAlign align, bool wrap);
+    bool fits(const std::string& text, const Font& font, double w, double h, bool wrap) const;
     // A heading and a table header stay together with at least one row.
     void keepTogether(double needed);
     void heading(const std::string& text);
@@ -122,6 +125,40 @@ private:
     double x_ = 5, y_ = 0;
 };
 
+bool SummaryBuilder::fits(const std::string& text, const Font& font, double w, double h, bool wrap) const {
+    const TextMeasurer& m = rb_.measurer();
+    const double space = m.measure(" ", font).w;
+    int lines = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string para = text.substr(start, end - start);
+        ++lines;
+        if (!wrap) {
+            if (m.measure(para, font).w > w) return false;
+        } else {
+            double lineW = 0;
+            std::size_t p = 0;
+            while (p <= para.size()) {
+                std::size_t q = para.find(' ', p);
+                if (q == std::string::npos) q = para.size();
+                const double wordW = m.measure(para.substr(p, q - p), font).w;
+                if (wordW > w) return false;
+                if (lineW > 0 && lineW + space + wordW > w) {
+                    ++lines;
+                    lineW = wordW;
+                } else {
+                    lineW += (lineW > 0 ? space : 0) + wordW;
+                }
+                p = q + 1;
+            }
+        }
+        start = end + 1;
+    }
+    return lines * m.measure("Ag", font).h <= h;
+}
+
 Memo& SummaryBuilder::cell(double x, double w, double h, const std::string& text, HAlign align, bool wrap) {
     Memo& c = rb_.addMemo(x, y_, w, h, text);
     c.frame = {SideAll, LineStyle::Solid, 1, kSilver};
@@ -129,16 +166,8 @@ Memo& SummaryBuilder::cell(double x, double w, double h, const std::string& text
     c.valign = VAlign::Center;
     c.wordWrap = wrap;
     c.font.size = std::min(c.font.size, 10.0);
-    // A text wider than its cell gets a smaller font rather than losing its end.
-    double textW = 0;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find_first_of(wrap ? " \n" : "\n", start);
-        if (end == std::string::npos) end = text.size();
-        textW = std::max(textW, rb_.measurer().measure(text.substr(start, end - start), c.font).w);
-        start = end + 1;
-    }
-    if (textW > w - 4) c.font.size = std::max(6.0, std::floor(c.font.size * (w - 4) / textW * 2) / 2);
+    // A text larger than its cell gets a smaller font rather than losing its end.
+    while (c.font.size > 6 && !fits(text, c.font, w - 4, h - 2, wrap)) c.font.size -= 0.5;
     return c;
 }
 
@@ -180,7 +209,8 @@ void SummaryBuilder::rows(const std::vector<Column>& cols, const std::vector<std
     for (std::size_t r = 0; r < data.size(); ++r) {
         double cx = x_;
         for (std::size_t k = 0; k < cols.size(); ++k) {
-            cell(cx, cols[k].w, h, k < data[r].size() ? data[r][k] : std::string(), cols[k].align, cols[k].wrap);
+            // One-line rows shrink their text rather than wrap it.
+            cell(cx, cols[k].w, h, k < data[r].size() ? data[r][k] : std::string(), cols[k].align, cols[k].wrap && h >= 40);
             if (hook) hook(k + r * cols.size(), cx, y_, cols[k].w);
             cx += cols[k].w;
         }
@@ -286,8 +316,8 @@ void SummaryBuilder::sheetTable() {
     y_ += 40;
     std::vector<std::vector<std::string>> data;
     for (const auto& [nc, e] : GatherSheetRows(*in_.store, in_.slot))
-        data.push_back({material(e.matIndex), std::to_string(nc), slen(e.X) + " x " + slen(e.Y), slen(e.TL), slen(e.TT),
-                        slen(e.TR), slen(e.TB), std::to_string(e.count),
+        data.push_back({material(e.matIndex), std::to_string(nc), slen(e.X) + " x " + slen(e.Y), trim(e.TL), trim(e.TT),
+                        trim(e.TR), trim(e.TB), std::to_string(e.count),
                         std::to_string(e.placed) + "/" + std::to_string(e.placed2), formatFixed(e.kerf, o_.Decimals),
                         e.note});
     rows(cols, data, 20);

@@ -19,7 +19,11 @@ std::vector<const Memo*> labels(const Page& p) {
     return out;
 }
 
-std::vector<std::string> lines(const std::string& text) {
+std::vector<std::string> lines(const std::string& html) {
+    Memo m;
+    m.html = true;
+    m.text = html;
+    const std::string text = plainText(m);
     std::vector<std::string> out;
     std::size_t start = 0;
     for (;;) {
@@ -105,6 +109,7 @@ TEST(Labels, TextLinesWithAndWithoutTheOrderNumber) {
     auto box = labels(r.pages[0]);
     ASSERT_EQ(box.size(), 2u);
     EXPECT_EQ(lines(box[1]->text), (std::vector<std::string>{" ", " No 2 - 2 (600x400)", " Birch 18", " door"}));
+    EXPECT_NE(box[1]->text.find("<b> No 2 - 2 (600x400)</b>"), std::string::npos);
     EXPECT_EQ(box[1]->font.size, 10);
     EXPECT_EQ(box[1]->halign, HAlign::Center);
     EXPECT_EQ(box[1]->valign, VAlign::Center);
@@ -119,7 +124,8 @@ TEST(Labels, RestPiecesGetTheirOwnPageNumberedFromOne) {
     ASSERT_EQ(r.pages.size(), 2u);
     const auto restLabels = labels(r.pages[1]);
     ASSERT_EQ(restLabels.size(), 4u);
-    EXPECT_EQ(restLabels[0]->text, " O1 - 1 (500x250)\n Birch 18");
+    EXPECT_EQ(lines(restLabels[0]->text), (std::vector<std::string>{" O1 - 1 (500x250)", " Birch 18"}));
+    EXPECT_EQ(restLabels[0]->text, "<b> O1 - 1 (500x250)</b>\n Birch 18");
     EXPECT_EQ(lines(restLabels[1]->text)[0], " O1 - 2 (500x250)");
     EXPECT_EQ(lines(restLabels[2]->text)[0], " O1 - 3 (500x250)");
     EXPECT_EQ(lines(restLabels[3]->text)[0], " O2 - 4 (500x250)");
@@ -219,8 +225,13 @@ TEST(Labels, BarcodesFitTheLabelWithScannableModules) {
     EXPECT_EQ(restLabels[0]->text, "");  // the text moves above the bars
     EXPECT_NE(restLabels[1]->text.find(longName), std::string::npos);
     bool textAbove = false;
-    for (const std::string& t : testing::memoTexts(r.pages[1])) textAbove |= t == " O1 - 1 (500x250)\n Birch 18";
+    for (const std::string& t : testing::memoTexts(r.pages[1])) textAbove |= lines(t)[0] == " O1 - 1 (500x250)";
     EXPECT_TRUE(textAbove);
+    // With barcodes the blank first line (no order number) gives its room to the bars.
+    bool blankLeft = false;
+    for (const std::string& t : testing::memoTexts(r.pages[0]))
+        if (t.find("No 1 - 1") != std::string::npos) blankLeft = lines(t)[0].find_first_not_of(' ') == std::string::npos;
+    EXPECT_FALSE(blankLeft);
 }
 
 }  // namespace

@@ -147,10 +147,10 @@ TEST(SummaryReport, SheetDetailTapeAndRestTables) {
     const Report r = build(sample(), units());
     const auto rows = framedRows(r);
     // Sheets by row number, each listed once with its count; placed whole sheets / stock rests.
-    EXPECT_TRUE(hasRow(rows, {"Birch", "1", "1.00 x 0.50", "0.01", "0.00", "0.00", "0.00", "2", "2/0", "4.0", "first"}));
-    EXPECT_TRUE(hasRow(rows, {"Birch", "2", "0.80 x 0.60", "0.00", "0.00", "0.00", "0.00", "1", "0/0", "4.0", ""}));
-    EXPECT_TRUE(hasRow(rows, {"Oak", "3", "0.60 x 0.50", "0.00", "0.00", "0.00", "0.00", "1", "0/1", "3.2", ""}));
-    EXPECT_TRUE(hasRow(rows, {"Glass", "5", "2.00 x 1.00", "0.00", "0.00", "0.00", "0.00", "1", "0/0", "0.0", ""}));
+    EXPECT_TRUE(hasRow(rows, {"Birch", "1", "1.00 x 0.50", "10.0", "0.0", "0.0", "0.0", "2", "2/0", "4.0", "first"}));
+    EXPECT_TRUE(hasRow(rows, {"Birch", "2", "0.80 x 0.60", "0.0", "0.0", "0.0", "0.0", "1", "0/0", "4.0", ""}));
+    EXPECT_TRUE(hasRow(rows, {"Oak", "3", "0.60 x 0.50", "0.0", "0.0", "0.0", "0.0", "1", "0/1", "3.2", ""}));
+    EXPECT_TRUE(hasRow(rows, {"Glass", "5", "2.00 x 1.00", "0.0", "0.0", "0.0", "0.0", "1", "0/0", "0.0", ""}));
     // Details: count and placed.
     EXPECT_TRUE(hasRow(rows, {"Birch", "2", "200 x 200", "3", "2", "0", "", ""}));
     EXPECT_TRUE(hasRow(rows, {"Glass", "6", "500 x 500", "1", "0", "0", "", ""}));

@@ -21,6 +21,10 @@ std::unique_ptr<QSettings> openOptionsKey();
 QString readSkinName(QSettings& key);
 void writeSkinName(QSettings& key, const QString& path);
 
+// Whether labels carry barcodes (the value "LabelBarcodes"); off when absent.
+bool readLabelBarcodes(QSettings& key);
+void writeLabelBarcodes(QSettings& key, bool on);
+
 // The subkey "Lang" exists once the first-run language choice was made.
 bool languageKeyExists(QSettings& key);
 void writeLanguageKey(QSettings& key);

@@ -257,8 +257,9 @@ void TfrmMain::wireDiagrams() {
         hasLayout_ = true;
         view->setLayoutComputed(true);
     });
-    new PrintController(this, diagramsPage_, &store_, &options_, &db_->catalogue(),
-                        [view] { return int(view->tables().rxD.size()); });
+    auto* printing = new PrintController(this, diagramsPage_, &store_, &options_, &db_->catalogue(),
+                                         [view] { return int(view->tables().rxD.size()); });
+    printing->attachStock(stockPage_);
 }
 
 void TfrmMain::buildLanguageChooser() {
@@ -650,6 +651,7 @@ void TfrmMain::SetDefaultOptions() {
 }
 
 void TfrmMain::ShowOptions() {
+    options_.LabelBarcodes = readLabelBarcodes(*openOptionsKey());
     dataPage_->showOptions(options_);
     stockPage_->showOptions(options_);
     settingsPage_->showOptions(options_);
@@ -703,6 +705,7 @@ void TfrmMain::LoadGridWidths() {
 void TfrmMain::SaveGridWidths() {
     const auto key = openOptionsKey();
     kalvex::SaveGridWidths(*key, columnWidths(dataPage_->sheetGrid()), columnWidths(dataPage_->detailGrid()));
+    writeLabelBarcodes(*key, options_.LabelBarcodes);
 }
 
 // ---- help, site, About ----

@@ -124,6 +124,18 @@ private slots:
         QCOMPARE(shown.pages.size(), plainPages);
         QVERIFY(countPictures(shown) > 36);
         closer.stop();
+
+        // The picture of the window goes to $KALVEX_LABELS_PNG when that is set.
+        const QString png = qEnvironmentVariable("KALVEX_LABELS_PNG");
+        if (!png.isEmpty()) {
+            w->setModal(false);
+            controller->print(2, 1, false);
+            w->resize(1280, 800);
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QTest::qWait(50);
+            QVERIFY(w->grab().save(png));
+            w->hide();
+        }
     }
 
     void stockPagePrintsTheChosenMaterial() {

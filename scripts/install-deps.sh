@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-dejavu-core xdg-utils python3
   libxlsxwriter-dev poppler-utils python3-openpyxl
   qt6-translations-l10n
+  libzint-dev zbar-tools
 )
 
 missing=()

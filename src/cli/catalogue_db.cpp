@@ -103,4 +103,44 @@ std::optional<Catalogue> readCatalogue(const std::string& dbPath, std::string& e
     return catalogue;
 }
 
+std::optional<std::vector<StockItem>> readStockRows(const std::string& dbPath, std::int32_t num, std::string& error) {
+    if (!fileExists(dbPath)) {
+        error = "database not found: " + dbPath;
+        return std::nullopt;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        error = "cannot open database " + dbPath + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        return std::nullopt;
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT rowid, Num, X, Y, Q, QM, N FROM rxMat WHERE Num = ? ORDER BY rowid", -1, &st,
+                           nullptr) != SQLITE_OK) {
+        error = "no stock table in " + dbPath + ": " + sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return std::nullopt;
+    }
+    sqlite3_bind_int(st, 1, num);
+    std::vector<StockItem> rows;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        StockItem r;
+        r.id = sqlite3_column_int64(st, 0);
+        r.Num = sqlite3_column_int(st, 1);
+        if (sqlite3_column_type(st, 2) != SQLITE_NULL) r.X = sqlite3_column_double(st, 2);
+        if (sqlite3_column_type(st, 3) != SQLITE_NULL) r.Y = sqlite3_column_double(st, 3);
+        if (sqlite3_column_type(st, 4) != SQLITE_NULL) r.Q = sqlite3_column_int(st, 4);
+        if (sqlite3_column_type(st, 5) != SQLITE_NULL) r.QM = sqlite3_column_int(st, 5);
+        const unsigned char* n = sqlite3_column_text(st, 6);
+        r.N = n ? reinterpret_cast<const char*>(n) : "";
+        rows.push_back(std::move(r));
+    }
+    if (rc != SQLITE_DONE) error = "cannot read the stock of " + dbPath + ": " + sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    if (rc != SQLITE_DONE) return std::nullopt;
+    return rows;
+}
+
 }  // namespace kalvex::cli

@@ -5,12 +5,17 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/job/catalogue.h"
+#include "core/stock/stock.h"
 
 namespace kalvex::cli {
 
 // Nothing, with `error` set, when the file or server is missing or holds no catalogue.
 std::optional<Catalogue> readCatalogue(const std::string& dbPath, std::string& error);
+
+// The stock rows of material `num` in the order the database keeps them.
+std::optional<std::vector<StockItem>> readStockRows(const std::string& dbPath, std::int32_t num, std::string& error);
 
 }  // namespace kalvex::cli

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <memory>
 
@@ -19,21 +20,28 @@
 #include "core/engine/calculate.h"
 #include "core/engine/cut_lines.h"
 #include "core/reports/cut_report.h"
+#include "core/reports/labels_report.h"
 #include "core/reports/page_range.h"
 #include "core/reports/report_file.h"
+#include "core/reports/stock_print.h"
+#include "core/reports/summary_report.h"
 #include "platform/reports/report_export.h"
 #include "platform/reports/report_render.h"
+#include "platform/reports/zint_barcode.h"
 
 namespace kalvex::cli {
 namespace {
 
 const std::string kUsage =
-    "print (LAYOUT.sl3 | --spec JOB.spc [optimize options]) --db CATALOGUE.db --report cut [--style 1|2|3] "
-    "[--cut-lines] [--options Kalvex3.opt] [--language ru|en|pl] [--pages LIST] --out FILE";
+    "print (LAYOUT.sl3 | --spec JOB.spc [optimize options]) --db CATALOGUE.db --report cut|summary|labels "
+    "[--style 1|2|3] [--cut-lines] [--barcodes] [--order-numbers] [--options Kalvex3.opt] [--language ru|en|pl] "
+    "[--pages LIST] --out FILE\n"
+    "       kalvex3-cli print --db DB --report stock --material NUM [--language ru|en|pl] [--pages LIST] --out FILE";
 // What the short usage leaves out.
 const std::string kDetails =
     "  optimize options: --level, --initial-cuts, --saw-width, --gap, --min-rest, --decimals, --bottom-up, --seed\n"
-    "  also: --header TEXT, --orientation portrait|landscape, --dpi N (PNG)\n"
+    "  also: --header TEXT, --orientation portrait|landscape (cut report), --dpi N (PNG)\n"
+    "  labels: --barcodes adds a Code 128 barcode to every label, --order-numbers prints the order number\n"
     "  FILE: .pdf, .png (FILE-1.png, FILE-2.png ...), .rtf, .html, .xml (SpreadsheetML), .xlsx or .fr3";
 
 constexpr int kExitNothing = 1;
@@ -58,26 +66,98 @@ std::string lowerExtension(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).suffix().toLower().toStdString();
 }
 
+// Keeps the listed pages and writes the report in the format of `out`.
+int writeReport(Context& ctx, report::Report& report, std::map<std::string, std::string>& opts, int dpi) {
+    const std::string out = opts["out"];
+    const std::string ext = lowerExtension(out);
+    std::string error;
+    if (opts.count("pages")) {
+        if (!report::ParsePageList(opts["pages"]))
+            ctx.err << "kalvex3-cli: print: the page list \"" << opts["pages"] << "\" cannot be used; printing every page\n";
+        const std::vector<int> pages = report::PagesToPrint(opts["pages"], int(report.pages.size()));
+        if (pages.empty()) return fail(ctx, "print: the report has " + std::to_string(report.pages.size()) + " pages; none of them is listed");
+        std::vector<report::Page> kept;
+        for (int p : pages) kept.push_back(std::move(report.pages[std::size_t(p - 1)]));
+        report.pages = std::move(kept);
+    }
+
+    const QString path = QString::fromStdString(out);
+    QString qerror;
+    bool ok = false;
+    if (ext == "fr3") {
+        ok = report::SaveReportFile(report, out, &error);
+        qerror = QString::fromStdString(error);
+    } else if (ext == "png") {
+        QStringList written;
+        ok = report::WritePngPages(report, path, dpi, {}, &written, &qerror);
+        for (const QString& w : written) ctx.out << w.toStdString() << "\n";
+    } else {
+        const report::ExportFormat format = ext == "pdf"    ? report::ExportFormat::Pdf
+                                            : ext == "rtf"  ? report::ExportFormat::Rtf
+                                            : ext == "xml"  ? report::ExportFormat::SpreadsheetXml
+                                            : ext == "xlsx" ? report::ExportFormat::Xlsx
+                                                            : report::ExportFormat::Html;
+        ok = report::ExportReport(report, format, path, &qerror);
+    }
+    if (!ok) return fail(ctx, "print: cannot write " + out + ": " + qerror.toStdString());
+    ctx.err << report.pages.size() << " page(s) written\n";
+    return kExitOk;
+}
+
+std::string nowText() {
+    return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString();
+}
+
+// The stock of one material, from the database alone.
+int printStock(Context& ctx, std::map<std::string, std::string>& opts, const MessageTable& table, int dpi) {
+    if (!opts.count("material")) return fail(ctx, "print: --report stock needs --material NUM");
+    long long n = 0;
+    if (!parseInt(opts["material"], INT32_MIN, INT32_MAX, n)) return fail(ctx, "print: --material takes a material number (Num of the catalogue)");
+    std::string error;
+    const auto catalogue = readCatalogue(opts["db"], error);
+    if (!catalogue) return fail(ctx, "print: " + error);
+    const auto material = std::find_if(catalogue->begin(), catalogue->end(),
+                                       [&](const CatalogueMaterial& m) { return m.Num == n; });
+    if (material == catalogue->end()) {
+        ctx.err << "kalvex3-cli: print: no material " << n << " in the catalogue\n";
+        return kExitNothing;
+    }
+    auto rows = readStockRows(opts["db"], std::int32_t(n), error);
+    if (!rows) return fail(ctx, "print: " + error);
+    ensureGuiApplication();
+    report::StockPrintInput in;
+    in.rows = std::move(*rows);
+    in.materialName = material->Mat;
+    in.dateTime = nowText();
+    report::Report report = report::BuildStockPrint(in, table);
+    return writeReport(ctx, report, opts, dpi);
+}
+
 int runPrint(Context& ctx) {
     std::map<std::string, std::string> opts;
     std::vector<std::string> positional;
     std::string error;
-    if (!parseOptions(ctx.args, {"bottom-up", "cut-lines"}, opts, positional, error)) return fail(ctx, "print: " + error);
+    if (!parseOptions(ctx.args, {"bottom-up", "cut-lines", "barcodes", "order-numbers"}, opts, positional, error))
+        return fail(ctx, "print: " + error);
     static const std::vector<std::string> known = {
         "db",      "spec",     "level",    "initial-cuts", "saw-width", "gap",   "min-rest", "decimals",
         "bottom-up", "seed",   "report",   "style",        "cut-lines", "options", "language", "pages",
-        "header",  "orientation", "dpi",   "out"};
+        "header",  "orientation", "dpi",   "out",          "barcodes",  "order-numbers", "material"};
     for (const auto& [name, value] : opts) {
         (void)value;
         if (std::find(known.begin(), known.end(), name) == known.end())
             return fail(ctx, "print: unknown option --" + name + "\nusage: kalvex3-cli " + kUsage + "\n" + kDetails);
     }
     const bool fromSpec = opts.count("spec") != 0;
-    if (positional.size() > 1 || (fromSpec && !positional.empty()) || (!fromSpec && positional.empty()))
+    const std::string kind = opts.count("report") ? opts["report"] : "";
+    if (kind == "stock" && (fromSpec || !positional.empty()))
+        return fail(ctx, "print: --report stock prints from the database alone\nusage: kalvex3-cli " + kUsage + "\n" + kDetails);
+    if (kind != "stock" && (positional.size() > 1 || (fromSpec && !positional.empty()) || (!fromSpec && positional.empty())))
         return fail(ctx, "print: give either a layout file or --spec\nusage: kalvex3-cli " + kUsage + "\n" + kDetails);
     if (!opts.count("db") || !opts.count("out") || !opts.count("report"))
         return fail(ctx, "print: --db, --report and --out are required\nusage: kalvex3-cli " + kUsage + "\n" + kDetails);
-    if (opts["report"] != "cut") return fail(ctx, "print: --report takes cut");
+    if (kind != "cut" && kind != "summary" && kind != "labels" && kind != "stock")
+        return fail(ctx, "print: --report takes cut, summary, labels or stock");
     const std::string out = opts["out"];
     const std::string ext = lowerExtension(out);
     static const std::vector<std::string> formats = {"pdf", "png", "rtf", "html", "htm", "xml", "xlsx", "fr3"};
@@ -118,6 +198,11 @@ int runPrint(Context& ctx) {
         if (!parseInt(opts["dpi"], 24, 600, n)) return fail(ctx, "print: --dpi takes 24 to 600");
         dpi = int(n);
     }
+    if (kind == "stock") {
+        table.setLanguage(language);
+        return printStock(ctx, opts, table, dpi);
+    }
+    if (opts.count("order-numbers")) options.OrderColumn = 1;
 
     const auto catalogue = readCatalogue(opts["db"], error);
     if (!catalogue) return fail(ctx, "print: " + error);
@@ -194,45 +279,38 @@ int runPrint(Context& ctx) {
     report::PrintSettings settings;
     settings.orientation = orientation;
     settings.header = header;
-    settings.dateTime = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString();
+    settings.dateTime = nowText();
     const report::QtTextMeasurer measurer;
-    report::Report report = report::BuildCutReport(in, table, measurer, settings);
+    report::Report report;
+    if (kind == "summary") {
+        // The summary report prints in style 1, after the cut lines of the layout.
+        DeriveCutLines(store, slot, options.PlaceBottomUp == 1);
+        Options summary = options;
+        summary.PrintStyle = 1;
+        report::SummaryReportInput sin;
+        sin.store = &store;
+        sin.slot = slot;
+        sin.options = &summary;
+        sin.materialNames = in.materialNames;
+        report = report::BuildSheetsReport(sin, table, measurer, settings);
+    } else if (kind == "labels") {
+        const report::ZintBarcodeEncoder zint;
+        report::LabelsInput lin;
+        lin.store = &store;
+        lin.slot = slot;
+        lin.options = &options;
+        lin.materialNames = in.materialNames;
+        if (opts.count("barcodes")) lin.barcodes = &zint;
+        report = report::BuildLabels(lin, table, measurer, settings);
+    } else {
+        report = report::BuildCutReport(in, table, measurer, settings);
+    }
     if (report.pages.empty()) {
         ctx.err << "kalvex3-cli: print: the layout holds no sheet with details; nothing to print\n";
         return kExitNothing;
     }
 
-    if (opts.count("pages")) {
-        if (!report::ParsePageList(opts["pages"]))
-            ctx.err << "kalvex3-cli: print: the page list \"" << opts["pages"] << "\" cannot be used; printing every page\n";
-        const std::vector<int> pages = report::PagesToPrint(opts["pages"], int(report.pages.size()));
-        if (pages.empty()) return fail(ctx, "print: the report has " + std::to_string(report.pages.size()) + " pages; none of them is listed");
-        std::vector<report::Page> kept;
-        for (int p : pages) kept.push_back(std::move(report.pages[std::size_t(p - 1)]));
-        report.pages = std::move(kept);
-    }
-
-    const QString path = QString::fromStdString(out);
-    QString qerror;
-    bool ok = false;
-    if (ext == "fr3") {
-        ok = report::SaveReportFile(report, out, &error);
-        qerror = QString::fromStdString(error);
-    } else if (ext == "png") {
-        QStringList written;
-        ok = report::WritePngPages(report, path, dpi, {}, &written, &qerror);
-        for (const QString& w : written) ctx.out << w.toStdString() << "\n";
-    } else {
-        const report::ExportFormat format = ext == "pdf"    ? report::ExportFormat::Pdf
-                                            : ext == "rtf"  ? report::ExportFormat::Rtf
-                                            : ext == "xml"  ? report::ExportFormat::SpreadsheetXml
-                                            : ext == "xlsx" ? report::ExportFormat::Xlsx
-                                                            : report::ExportFormat::Html;
-        ok = report::ExportReport(report, format, path, &qerror);
-    }
-    if (!ok) return fail(ctx, "print: cannot write " + out + ": " + qerror.toStdString());
-    ctx.err << report.pages.size() << " page(s) written\n";
-    return kExitOk;
+    return writeReport(ctx, report, opts, dpi);
 }
 
 const RegisterCommand reg{{"print", kUsage, "print a report of a layout to PDF, PNG, RTF, HTML, XML, XLSX or FR3",

@@ -39,6 +39,13 @@ void writeSkinName(QSettings& key, const QString& path) {
     key.sync();
 }
 
+bool readLabelBarcodes(QSettings& key) { return readInteger(key, QStringLiteral("LabelBarcodes")).value_or(0) == 1; }
+
+void writeLabelBarcodes(QSettings& key, bool on) {
+    key.setValue(QStringLiteral("LabelBarcodes"), on ? 1 : 0);
+    key.sync();
+}
+
 bool languageKeyExists(QSettings& key) { return key.childGroups().contains(kLangGroup); }
 
 void writeLanguageKey(QSettings& key) {

@@ -25,6 +25,9 @@ void writeSkinName(QSettings& key, const QString& path);
 // kept beside the grid widths; empty when never written.
 QByteArray readWindowGeometry(QSettings& key);
 void writeWindowGeometry(QSettings& key, const QByteArray& geometry);
+// Whether labels carry barcodes (the value "LabelBarcodes"); off when absent.
+bool readLabelBarcodes(QSettings& key);
+void writeLabelBarcodes(QSettings& key, bool on);
 
 // The subkey "Lang" exists once the first-run language choice was made.
 bool languageKeyExists(QSettings& key);

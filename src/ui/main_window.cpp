@@ -259,6 +259,7 @@ void TfrmMain::wireDiagrams() {
     });
     printController_ = new PrintController(this, diagramsPage_, &store_, &options_, &db_->catalogue(),
                                            [view] { return int(view->tables().rxD.size()); });
+    printController_->attachStock(stockPage_);
 }
 
 void TfrmMain::buildLanguageChooser() {
@@ -653,6 +654,7 @@ void TfrmMain::SetDefaultOptions() {
 }
 
 void TfrmMain::ShowOptions() {
+    options_.LabelBarcodes = readLabelBarcodes(*openOptionsKey());
     dataPage_->showOptions(options_);
     stockPage_->showOptions(options_);
     settingsPage_->showOptions(options_);
@@ -707,6 +709,7 @@ void TfrmMain::SaveGridWidths() {
     const auto key = openOptionsKey();
     kalvex::SaveGridWidths(*key, columnWidths(dataPage_->sheetGrid()), columnWidths(dataPage_->detailGrid()));
     writeWindowGeometry(*key, saveGeometry());
+    writeLabelBarcodes(*key, options_.LabelBarcodes);
 }
 
 void TfrmMain::restoreWindowGeometry() {

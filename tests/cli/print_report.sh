@@ -98,7 +98,7 @@ check "fr3: a prepared report" sh -c "head -c 7 '$WORK/cut.fr3' | grep -q KX3REP
 # Bad input: a message, exit 2, no file.
 "$CLI" print --spec "$SPEC" --db "$DB" --report cut --out "$WORK/x.doc" 2>/dev/null
 check "unknown extension: exit 2" test $? = 2
-"$CLI" print --spec "$SPEC" --db "$DB" --report labels --out "$WORK/x.pdf" 2>/dev/null
+"$CLI" print --spec "$SPEC" --db "$DB" --report nonesuch --out "$WORK/x.pdf" 2>/dev/null
 check "unknown report: exit 2" test $? = 2
 "$CLI" print --spec "$SPEC" --db "$DB" --report cut --out "$WORK/missing/x.pdf" 2>/dev/null
 check "unwritable output: exit 2" test $? = 2

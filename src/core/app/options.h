@@ -29,6 +29,9 @@ struct Options {
     std::uint8_t PlaceBottomUp = 0;
     std::uint8_t SignRests = 0;
     std::uint8_t OrderColumn = 0;
+    // Code 128 barcodes on labels. The options file has no field for it: it
+    // lives in the registry beside the grid widths (value "LabelBarcodes").
+    bool LabelBarcodes = false;
     std::uint8_t GenG09 = 0;
     std::uint8_t GenM02 = 0;
     float FrameTwo = 0;

@@ -60,6 +60,7 @@ SettingsValues SettingsValuesFromOptions(const Options& o) {
     v.edgeTape = o.EdgeTape == 1;
     v.signRestsItem = o.SignRests == 1 ? 0 : 1;
     v.orderColumn = o.OrderColumn == 1;
+    v.labelBarcodes = o.LabelBarcodes;
     v.programFolder = o.ProgramFolder;
     v.languageItem = GblItemFromLanguage(o.Language);
     LoadResultsSection(o, v);
@@ -105,6 +106,7 @@ std::optional<SettingsFailure> ApplySettingsValues(const SettingsValues& v, Opti
     std::string* const units[4] = {&o.DetailLenUnit, &o.DetailAreaUnit, &o.SheetLenUnit, &o.SheetAreaUnit};
     for (int i = 0; i < 4; ++i) *units[i] = firstChars(v.unitNames[i], 50);
     o.OrderColumn = v.orderColumn ? 1 : 0;
+    o.LabelBarcodes = v.labelBarcodes;
     const auto decimals = wholeNumber(v.decimals, kDecimalsField);
     if (!decimals) return SettingsFailure{kDecimalsField.name, notWholeNumber(v.decimals, kDecimalsField)};
     o.Decimals = std::uint8_t(*decimals);
@@ -143,6 +145,17 @@ std::array<std::string, 4> GblTexts(int language) {
         return {"Jezyk", "English", "Russian", "Polski"};
     default:
         return {"Language", "English", "Russian", "Polish"};
+    }
+}
+
+std::string LabelBarcodesCaption(int language) {
+    switch (language) {
+    case LangRussian:
+        return "Штрихкоды на ярлыках";
+    case LangPolish:
+        return "Kody kreskowe na etykietach";
+    default:
+        return "Barcodes on labels";
     }
 }
 

@@ -23,6 +23,7 @@ struct SettingsValues {
     bool edgeTape = true;                  // CheckTrim
     int signRestsItem = 1;                 // RGR: 0 sign, 1 do not
     bool orderColumn = false;              // cOrd
+    bool labelBarcodes = false;            // cBarcode
     std::string programFolder;             // Ecat
     int languageItem = 0;                  // GBL
     std::array<std::string, 4> scales;     // ESD, ESDA, ESL, ESLA
@@ -57,6 +58,8 @@ std::array<std::string, 4> GblTexts(int language);
 
 // Caption of the gap edit, which the message table lacks.
 std::string GapCaption(int language);
+// Caption of the label barcode check box, which the message table lacks.
+std::string LabelBarcodesCaption(int language);
 
 // `LSD` and `LSL`: "Линейный размер (mm.)" with the unit name of `EEI`.
 std::string LineDimensionLabel(const std::string& unitName);

@@ -323,6 +323,14 @@ void DiagramsPage::buildPrintButtons(QWidget* bar, QHBoxLayout* barLayout) {
     connect(printerButton_, &QToolButton::clicked, this, &DiagramsPage::printerSetupRequested);
     barLayout->addWidget(printButton_);
     barLayout->addWidget(printerButton_);
+    // "Отчет" (the summary report) and "Печать ярлыков" (labels), both in style 1.
+    auto* reportButton = toolButton(bar, "bsSkinSpeedButton4", QIcon());
+    reportButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    connect(reportButton, &QToolButton::clicked, this, [this] { emit printRequested(0, 1); });
+    auto* labelsButton = toolButton(bar, "BPL", style()->standardIcon(QStyle::SP_FileDialogListView));
+    connect(labelsButton, &QToolButton::clicked, this, [this] { emit printRequested(2, 1); });
+    barLayout->addWidget(reportButton);
+    barLayout->addWidget(labelsButton);
     setPrintStyleChecked(1);
 }
 
@@ -336,6 +344,8 @@ void DiagramsPage::retranslate() {
     printStyleItems_[1]->setText(uiText(200));
     printStyleItems_[2]->setText(uiText(235));
     printerButton_->setToolTip(uiText(248));
+    if (auto* b = findChild<QToolButton*>("bsSkinSpeedButton4")) b->setText(uiText(108));
+    if (auto* b = findChild<QToolButton*>("BPL")) b->setToolTip(uiText(247));
     zoomLabel_->setText(uiText(kMsgZoom));
     cutLinesButton_->setToolTip(uiText(kMsgCutLines));
     refreshButton_->setToolTip(uiText(kMsgRefresh));

@@ -192,6 +192,8 @@ void SettingsPage::buildBasic(QWidget* panel) {
     CheckTrim_->setObjectName("CheckTrim");
     cOrd_ = new QCheckBox(panel);
     cOrd_->setObjectName("cOrd");
+    cBarcode_ = new QCheckBox(panel);
+    cBarcode_->setObjectName("cBarcode");
 
     Ecat_ = new QLineEdit(panel);
     Ecat_->setObjectName("Ecat");
@@ -223,6 +225,7 @@ void SettingsPage::buildBasic(QWidget* panel) {
     layout->addLayout(groups);
     layout->addWidget(CheckTrim_);
     layout->addWidget(cOrd_);
+    layout->addWidget(cBarcode_);
     layout->addLayout(folder);
     layout->addWidget(frameBox_);
     layout->addWidget(connectButton_, 0, Qt::AlignLeft);
@@ -346,6 +349,7 @@ SettingsValues SettingsPage::values() const {
     v.edgeTape = CheckTrim_->isChecked();
     v.signRestsItem = signGroup_->checkedId();
     v.orderColumn = cOrd_->isChecked();
+    v.labelBarcodes = cBarcode_->isChecked();
     v.programFolder = Ecat_->text().toStdString();
     v.languageItem = languageGroup_->checkedId();
     for (int i = 0; i < 4; ++i) {
@@ -370,6 +374,7 @@ void SettingsPage::setValues(const SettingsValues& v) {
     CheckTrim_->setChecked(v.edgeTape);
     check(signGroup_, v.signRestsItem);
     cOrd_->setChecked(v.orderColumn);
+    cBarcode_->setChecked(v.labelBarcodes);
     Ecat_->setText(QString::fromStdString(v.programFolder));
     check(languageGroup_, v.languageItem);
     for (int i = 0; i < 4; ++i) {
@@ -405,6 +410,7 @@ void SettingsPage::applyTexts() {
     setItemTexts(signGroup_, {278, 279});
     CheckTrim_->setText(uiText(133));
     cOrd_->setText(uiText(246));
+    cBarcode_->setText(QString::fromStdString(LabelBarcodesCaption(language)));
     folderButton_->setToolTip(uiText(313));
     frameBox_->setTitle(uiText(286));
 

@@ -98,6 +98,7 @@ private:
     QGroupBox* RGR_ = nullptr;
     QButtonGroup* signGroup_ = nullptr;
     QCheckBox* cOrd_ = nullptr;
+    QCheckBox* cBarcode_ = nullptr;
     QLineEdit* Ecat_ = nullptr;
     QToolButton* folderButton_ = nullptr;
     QGroupBox* frameBox_ = nullptr;  // bR

@@ -13,6 +13,7 @@
 namespace kalvex {
 
 class DiagramsPage;
+class StockPage;
 class TfrmPrint;
 
 class PrintController : public QObject {
@@ -27,9 +28,13 @@ public:
     // (tests).
     void print(int mode, int style, bool modal = true);
     void printerSetup();
+    // bMp1 of the stock page: the stock print of the chosen material.
+    void attachStock(StockPage* stock);
+    void printStock(bool modal = true);
 
 private:
     DiagramsPage* page_;
+    StockPage* stock_ = nullptr;
     LayoutStore* store_;
     Options* options_;
     TfrmPrint* window_;

@@ -413,6 +413,21 @@ void TfrmPrint::openReport(int mode) {
     opened_ = false;
 }
 
+void TfrmPrint::showPrepared(report::Report report, bool modal) {
+    showStatus({});
+    report_ = std::move(report);
+    if (modal) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+        setModal(true);
+    }
+    if (!isVisible()) show();
+    waiting_->hide();
+    showReport();
+    pageBox_->setValue(1);
+    preview_->setFocus();
+    if (modal) exec();
+}
+
 void TfrmPrint::buildReport() {
     report::PrintSettings settings;
     settings.orientation = printer_.pageLayout().orientation() == QPageLayout::Landscape ? report::Orientation::Landscape

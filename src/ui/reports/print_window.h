@@ -101,6 +101,9 @@ public:
     void openReport(int mode);
     // The same without the modal loop (tests, screenshots): shown, built.
     void prepareReport(int mode);
+    // A report built elsewhere (the stock print) in the same preview, with
+    // the same printing and exports.
+    void showPrepared(report::Report report, bool modal = true);
 
     const report::Report& report() const { return report_; }
     ReportPreview* preview() const { return preview_; }

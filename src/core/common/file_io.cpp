@@ -125,13 +125,22 @@ bool keepOld(const std::string& target) {
     return fs::copy_file(target, keptName(target), fs::copy_options::overwrite_existing, ec) && !ec;
 }
 
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 // Puts the old files back: the first file last, so that its mark stays
 // until everything else is restored.
 void rollBack(const std::vector<std::string>& targets) {
     for (std::size_t i = targets.size(); i-- > 0;) {
         const std::string& t = targets[i];
         if (exists(keptName(t))) {
-            (void)::rename(keptName(t).c_str(), t.c_str());
+            // Still the same file (nothing was renamed over it): rename would
+            // do nothing and leave the second name behind.
+            if (sameFile(keptName(t), t)) removeQuietly(keptName(t));
+            else (void)::rename(keptName(t).c_str(), t.c_str());
         } else if (exists(absentName(t))) {
             removeQuietly(t);
             removeQuietly(absentName(t));

@@ -57,10 +57,11 @@ SpecSaveResult SaveSpecification(const SpecFileNames& names, const JobTables& ta
     return result;
 }
 
-std::string jobSaveProblem(const JobTables& tables, const ShapeStore& shapes) {
+std::string jobSaveProblem(const JobTables& tables, const ShapeStore& shapes, std::uint64_t maxRows,
+                           std::uint64_t maxShapes) {
     const std::uint64_t rows = tables.rxM.size() + tables.rxD.size();
-    if (rows > kMaxJobRows) return tooManyRecordsText("the job", rows, kMaxJobRows);
-    if (shapes.size() > kMaxShapeRecords) return tooManyRecordsText("the outline store", shapes.size(), kMaxShapeRecords);
+    if (rows > maxRows) return tooManyRecordsText("the job", rows, maxRows);
+    if (shapes.size() > maxShapes) return tooManyRecordsText("the outline store", shapes.size(), maxShapes);
     if (auto bad = firstValueOutOfRange(tables, true)) return "cannot save " + *bad;
     return {};
 }

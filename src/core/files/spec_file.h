@@ -50,7 +50,8 @@ SpecSaveResult SaveSpecification(const SpecFileNames& names, const JobTables& ta
                                  int decimals, const MessageTable& table = messages());
 
 // The checks a save makes before writing: the error text, or empty.
-std::string jobSaveProblem(const JobTables& tables, const ShapeStore& shapes);
+std::string jobSaveProblem(const JobTables& tables, const ShapeStore& shapes, std::uint64_t maxRows = kMaxJobRows,
+                           std::uint64_t maxShapes = kMaxShapeRecords);
 
 // A sheet or detail record whose sizes or trims are out of range, named by
 // its position (`index` from 0); nothing for a sound record or another tag.

@@ -168,20 +168,32 @@ bool isRepeat(const std::vector<List>& sheets, std::size_t i) {
            sheets[static_cast<std::size_t>(a)].RepeatOf < 0;
 }
 
+Rect detailRect(const Detail& d) {
+    return d.Rotated ? Rect{d.PosX, d.PosY, d.Y, d.X} : Rect{d.PosX, d.PosY, d.X, d.Y};
+}
+
+// One sheet from its rectangles: its placed details in array order, then
+// its rests in list order.
+void deriveFromRects(List& sheet, std::vector<Rect> rects, float kerf, bool placeBottomUp);
+
 }  // namespace
 
 void DeriveSheetCutLines(List& sheet, int sheetIndex, const std::vector<Detail>& details,
                          const std::vector<RestM>& rests, float kerf, bool placeBottomUp) {
     sheet.Cuts.clear();
     sheet.CutLength = 0;
-
     std::vector<Rect> rects;
     for (const Detail& d : details)
-        if (d.Placed && d.SheetIndex == sheetIndex)
-            rects.push_back(d.Rotated ? Rect{d.PosX, d.PosY, d.Y, d.X} : Rect{d.PosX, d.PosY, d.X, d.Y});
+        if (d.Placed && d.SheetIndex == sheetIndex) rects.push_back(detailRect(d));
     if (rects.empty()) return;
     for (const RestM& r : rests)
         if (r.SheetIndex == sheetIndex && r.Num == sheet.Num) rects.push_back(Rect{r.X, r.Y, r.W, r.H});
+    deriveFromRects(sheet, std::move(rects), kerf, placeBottomUp);
+}
+
+namespace {
+
+void deriveFromRects(List& sheet, std::vector<Rect> rects, float kerf, bool placeBottomUp) {
 
     const float X = sheet.X, Y = sheet.Y, TL = sheet.TL, TT = sheet.TT, TR = sheet.TR, TB = sheet.TB;
     // Everything is derived on top-down positions; a bottom-up sheet's
@@ -386,6 +398,8 @@ void DeriveSheetCutLines(List& sheet, int sheetIndex, const std::vector<Detail>&
     sheet.CutLength = length;
 }
 
+}  // namespace
+
 void DeriveCutLines(LayoutStore& store, int slot, bool placeBottomUp) {
     LayoutStore::Slot& s = store.slot(slot);
     for (std::size_t m = 0; m < s.Sheets.size(); ++m) {
@@ -394,8 +408,23 @@ void DeriveCutLines(LayoutStore& store, int slot, bool placeBottomUp) {
         static const std::vector<Detail> none;
         const std::vector<Detail>& details = m < s.Details.size() ? s.Details[m] : none;
         std::vector<List>& sheets = s.Sheets[m];
-        for (std::size_t i = 0; i < sheets.size(); ++i)
-            if (!isRepeat(sheets, i)) DeriveSheetCutLines(sheets[i], static_cast<int>(i), details, s.Rests, kerf, placeBottomUp);
+        // The rectangles of every sheet in one pass over the details and
+        // rests, in the order a sheet-by-sheet scan would find them.
+        std::vector<std::vector<Rect>> rects(sheets.size());
+        for (const Detail& d : details)
+            if (d.Placed && d.SheetIndex >= 0 && static_cast<std::size_t>(d.SheetIndex) < sheets.size())
+                rects[static_cast<std::size_t>(d.SheetIndex)].push_back(detailRect(d));
+        for (const RestM& r : s.Rests)
+            if (r.SheetIndex >= 0 && static_cast<std::size_t>(r.SheetIndex) < sheets.size() &&
+                !rects[static_cast<std::size_t>(r.SheetIndex)].empty() &&
+                r.Num == sheets[static_cast<std::size_t>(r.SheetIndex)].Num)
+                rects[static_cast<std::size_t>(r.SheetIndex)].push_back(Rect{r.X, r.Y, r.W, r.H});
+        for (std::size_t i = 0; i < sheets.size(); ++i) {
+            if (isRepeat(sheets, i)) continue;
+            sheets[i].Cuts.clear();
+            sheets[i].CutLength = 0;
+            if (!rects[i].empty()) deriveFromRects(sheets[i], std::move(rects[i]), kerf, placeBottomUp);
+        }
         // A repeat's details carry no positions of their own: the sheet is
         // cut like the sheet it repeats.
         for (std::size_t i = 0; i < sheets.size(); ++i)

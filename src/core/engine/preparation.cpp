@@ -1,5 +1,6 @@
 #include "core/engine/preparation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <optional>
@@ -94,7 +95,14 @@ char firstChar(const std::string& s) { return s.empty() ? '\0' : s[0]; }
 
 }  // namespace
 
-std::int64_t MaxJobInstances() { return static_cast<std::int64_t>(kMaxLayoutRecords); }
+// The search keeps its own view of every instance beside the record: about
+// 950 bytes in all per instance were measured (200 000 instances, 191 MB).
+constexpr std::uint64_t kSearchBytesPerInstance = 512;
+
+std::int64_t MaxJobInstances() {
+    const std::uint64_t byMemory = kRecordMemoryBudget / (sizeof(Detail) + kSearchBytesPerInstance);
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(byMemory, kMaxLayoutRecords));
+}
 
 StatusMessage CheckSheetTable(SheetTable& rxM, const Catalogue& catalogue) {
     return checkTable(rxM, catalogue, kMsgNoSheets, kMsgBadSheetRow);

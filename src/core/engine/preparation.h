@@ -42,9 +42,9 @@ struct PreparedJob {
 StatusMessage CheckSheetTable(SheetTable& rxM, const Catalogue& catalogue);
 StatusMessage CheckDetailTable(DetailTable& rxD, const Catalogue& catalogue);
 
-// Detail and sheet instances one calculation may make: every instance is a
-// layout record, and the layout must save (kMaxLayoutRecords). Checked
-// before any record is made.
+// Detail and sheet instances one calculation may make, from the memory an
+// instance takes (its record and the search's view of it); never more than a
+// layout file holds. Checked before any record is made.
 std::int64_t MaxJobInstances();
 
 // The whole preparation. `random` is the calculation's generator, already

@@ -39,6 +39,20 @@ TEST(CutLinesDifferential, EngineLayoutsOfGeneratedJobs) {
         SearchControl control;
         control.random = &random;
         RunSearch(store, 0, SearchSettings{0, 0, 0, kinds}, control);
+        // The whole slot at once, as the window derives it.
+        LayoutStore whole = store;
+        whole.slot(0).Computed.assign(whole.slot(0).Sheets.size(), 1);
+        DeriveCutLines(whole, 0, false);
+        for (std::size_t m = 0; m < whole.slot(0).Sheets.size(); ++m)
+            for (std::size_t s = 0; s < whole.slot(0).Sheets[m].size(); ++s) {
+                const List& sheet = whole.slot(0).Sheets[m][s];
+                if (sheet.RepeatOf >= 0 && std::size_t(sheet.RepeatOf) != s) continue;
+                List expected = store.slot(0).Sheets[m][s];
+                reference::ReferenceSheetCutLines(expected, int(s), store.slot(0).Details[m], {},
+                                                  store.MaterialKerf[m], false);
+                ASSERT_EQ(sheet.Cuts, expected.Cuts) << "seed " << seed << " whole slot, sheet " << s;
+            }
+
         const auto& slot = store.slot(0);
         // A rest on the first sheet counts as a rectangle too.
         std::vector<RestM> rests(1);

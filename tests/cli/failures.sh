@@ -125,5 +125,19 @@ check "--time-limit 0.5: the layout is written" test -s "$WORK/big.sl3"
 "$CLI" optimize --db "$DB" --spec "$SPC" --time-limit 0 2> "$WORK/err"
 check "--time-limit 0: refused" has "$WORK/err" "time-limit takes"
 
+# Progress on standard error only when it is a terminal.
+python3 - "$CLI" "$DB" "$SPC" <<'PY'
+import os, pty, subprocess, sys
+cli, db, spc = sys.argv[1:4]
+master, slave = pty.openpty()
+r = subprocess.run([cli, "optimize", "--db", db, "--spec", spc, "--level", "1"], stdout=subprocess.DEVNULL, stderr=slave)
+os.close(slave)
+seen = os.read(master, 1 << 16).decode()
+sys.exit(0 if r.returncode == 0 and "calculating: 100%" in seen else 1)
+PY
+check "progress: a percentage on a terminal" test $? = 0
+"$CLI" optimize --db "$DB" --spec "$SPC" --level 1 2> "$WORK/err" > /dev/null
+check "progress: nothing when standard error is a file" test ! -s "$WORK/err"
+
 echo "$passed passed, $failed failed"
 test "$failed" = 0

@@ -21,7 +21,7 @@ for t in "${TARGETS[@]}"; do
   echo "== $t: ${SECONDS_PER_TARGET}s"
   # One target at a time, one job: the machine is shared.
   nice -n 19 "$BUILD/bin/$t" -max_total_time="$SECONDS_PER_TARGET" -max_len=4096 -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 "$work" "$kept" 2>&1 | tail -n 40 > "$BUILD/$t.log" || {
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$BUILD/" "$work" "$kept" 2>&1 | tail -n 40 > "$BUILD/$t.log" || {
       echo "$t found a fault: see $BUILD/$t.log"; tail -n 40 "$BUILD/$t.log"; exit 1; }
   grep -E "^#[0-9]+ +DONE|stat::number_of_executed_units|cov:" "$BUILD/$t.log" | tail -n 3
   # Only inputs that add coverage are kept in the repository.

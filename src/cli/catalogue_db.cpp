@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "cli/file_args.h"
 #include "core/common/file_io.h"
 #include "core/job/catalogue_order.h"
 
@@ -59,6 +60,17 @@ std::optional<Catalogue> readServerCatalogue(const std::string& text, std::strin
 
 }  // namespace
 
+namespace {
+
+bool busyCode(int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; }
+
+std::string busyText(const std::string& path) {
+    return "database " + path + " stayed locked by another program for " + std::to_string(kBusyTimeoutMs / 1000) +
+           " seconds; try again when it has finished writing";
+}
+
+}  // namespace
+
 std::optional<Catalogue> readCatalogue(const std::string& dbPath, std::string& error) {
     if (isServerText(dbPath)) {
 #if KALVEX_CLI_SERVER
@@ -67,6 +79,10 @@ std::optional<Catalogue> readCatalogue(const std::string& dbPath, std::string& e
         error = "this kalvex3-cli was built without Qt and cannot reach a database server: " + dbPath;
         return std::nullopt;
 #endif
+    }
+    if (auto folder = inputFileProblem(dbPath, "database")) {
+        error = *folder;
+        return std::nullopt;
     }
     if (!fileExists(dbPath)) {
         error = "database not found: " + dbPath;
@@ -79,9 +95,12 @@ std::optional<Catalogue> readCatalogue(const std::string& dbPath, std::string& e
         sqlite3_close(db);
         return std::nullopt;
     }
+    // The desktop program may be writing: wait for its lock as its own
+    // driver does, rather than failing at once.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT Num, Mat, KW FROM rxOM", -1, &st, nullptr) != SQLITE_OK) {
-        error = "not a catalogue database " + dbPath + ": " + sqlite3_errmsg(db);
+    if (const int rc = sqlite3_prepare_v2(db, "SELECT Num, Mat, KW FROM rxOM", -1, &st, nullptr); rc != SQLITE_OK) {
+        error = busyCode(rc) ? busyText(dbPath) : "not a catalogue database " + dbPath + ": " + sqlite3_errmsg(db);
         sqlite3_close(db);
         return std::nullopt;
     }
@@ -95,7 +114,8 @@ std::optional<Catalogue> readCatalogue(const std::string& dbPath, std::string& e
         m.KW = sqlite3_column_double(st, 2);
         catalogue.push_back(std::move(m));
     }
-    if (rc != SQLITE_DONE) error = "cannot read the catalogue of " + dbPath + ": " + sqlite3_errmsg(db);
+    if (rc != SQLITE_DONE)
+        error = busyCode(rc) ? busyText(dbPath) : "cannot read the catalogue of " + dbPath + ": " + sqlite3_errmsg(db);
     sqlite3_finalize(st);
     sqlite3_close(db);
     if (rc != SQLITE_DONE) return std::nullopt;

@@ -12,6 +12,9 @@
 
 namespace kalvex::cli {
 
+// How long a read waits for another program's write lock.
+inline constexpr int kBusyTimeoutMs = 5000;
+
 // Nothing, with `error` set, when the file or server is missing or holds no catalogue.
 std::optional<Catalogue> readCatalogue(const std::string& dbPath, std::string& error);
 

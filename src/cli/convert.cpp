@@ -2,6 +2,7 @@
 // as a specification file.
 
 #include "cli/cli.h"
+#include "cli/file_args.h"
 #include "cli/job_setup.h"
 
 namespace kalvex::cli {
@@ -19,6 +20,8 @@ int runConvert(Context& ctx) {
     if (out == options.end()) return fail(ctx, "convert: --out is required\nusage: kalvex3-cli " + kUsage);
     const std::string outName = out->second;
     options.erase(out);
+    if (auto bad = outputNameProblem(outName, "out")) return fail(ctx, "convert: " + *bad);
+    if (auto folder = inputFileProblem(files[0], "input")) return fail(ctx, "convert: " + *folder);
     for (const auto& [name, value] : options) {
         (void)value;
         if (std::find(kJobSetupOptions.begin(), kJobSetupOptions.end(), name) == kJobSetupOptions.end())
@@ -33,7 +36,7 @@ int runConvert(Context& ctx) {
     MessageTable table;
     table.setLanguage(LangEnglish);
     const ConvertResult r = convertToSpecification(files[0], outName, setup, table);
-    if (!r.ok) return fail(ctx, "convert: " + (r.error.empty() ? r.status.text : r.error));
+    if (!r.ok) return fail(ctx, "convert: " + withProblem(r.status.text, r.error));
     ctx.out << r.status.text << "\n";
     return kExitOk;
 }

@@ -1,6 +1,8 @@
 // kalvex3-cli: the batch tool. Commands live in their own files and register
 // themselves (see cli.h).
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -36,9 +38,21 @@ int main(int argc, char** argv) {
     Context ctx{{argv + 2, argv + argc}, executableFolder(argv[0]), std::cout, std::cerr, {}};
     const Command* command = findCommand(name);
     if (!command) return fail(ctx, "unknown command '" + name + "' (try kalvex3-cli --help)");
+    int code = kExitError;
     try {
-        return command->run(ctx);
+        code = command->run(ctx);
     } catch (const std::exception& e) {
-        return fail(ctx, std::string("internal error: ") + e.what());
+        code = fail(ctx, std::string("internal error: ") + e.what());
     }
+    // Output that did not reach its file (a full disk, /dev/full, a closed
+    // pipe) is a failure, whatever the command thought.
+    errno = 0;
+    std::cout.flush();
+    if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int saved = errno;
+        std::cerr << "kalvex3-cli: cannot write the standard output"
+                  << (saved != 0 ? std::string(": ") + std::strerror(saved) : std::string()) << '\n';
+        return kExitError;
+    }
+    return code;
 }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "cli/file_args.h"
 #include "core/common/json.h"
 #include "core/common/file_io.h"
 
@@ -35,6 +36,9 @@ int runShow(Context& ctx) {
         }
     }
     if (!haveFile) return fail(ctx, "show: no file given\nusage: kalvex3-cli " + kUsage);
+    if (auto folder = inputFileProblem(file, "input")) return fail(ctx, "show: " + *folder);
+    if (output != "-")
+        if (auto bad = outputNameProblem(output, "json")) return fail(ctx, "show: " + *bad);
 
     const std::string ext = std::filesystem::path(file).extension().string();
     const ShowHandler* handler = findShowHandler(ext);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "cli/cli.h"
+#include "cli/file_args.h"
 #include "cli/job_setup.h"
 #include "core/common/json.h"
 
@@ -36,7 +37,12 @@ int showJob(const std::string& path, JsonWriter& j, Context& ctx) {
     j.key("status").string(status);
     j.endObject();
     if (!job.ok) {
-        ctx.err << "kalvex3-cli: " << job.status.text << "\n";
+        ctx.err << "kalvex3-cli: " << withProblem(job.status.text, job.problem) << "\n";
+        return kExitError;
+    }
+    // A damaged outline file fails like a damaged ".spca" does.
+    if (job.shapesDamaged) {
+        ctx.err << "kalvex3-cli: " << job.shapesStatus.text << "\n";
         return kExitError;
     }
     return kExitOk;

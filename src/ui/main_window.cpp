@@ -304,8 +304,11 @@ void TfrmMain::chooseFirstLanguage(int language) {
     // Sample data in the chosen language, so a new user sees what the
     // tables can hold.
     if (db_->databaseReady()) {
-        for (int n = 1; n <= 5; ++n)
-            tdm_.addName(NameTable::Tapes, uiText(55) + QStringLiteral(" %1").arg(n));
+        QStringList tapes;
+        for (int n = 1; n <= 5; ++n) tapes << uiText(55) + QStringLiteral(" %1").arg(n);
+        QString error;
+        if (!tdm_.addNames(NameTable::Tapes, tapes, &error))
+            ShowStatus(StatusMessage{uiText(322).toStdString() + ": " + error.toStdString(), IconError, 20});
         ReloadCatalogue(PageData);
         JobTablesView* view = dataPage_->jobTables();
         std::vector<std::string> entries;

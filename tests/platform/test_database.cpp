@@ -271,10 +271,11 @@ void TestDatabase::reopenKeepsRowsAndNeverReusesNum() {
 void TestDatabase::filesThatAreNoDatabaseFailCleanly_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QStringList>("schema");
-    QTest::newRow("random bytes") << QByteArray(
+    // The length is the literal's own: a larger one reads past its end.
+    static const char kNotADatabase[] =
         "\x13\x37\xfe\xed this is not a database file at all, just bytes............................."
-        "................................................................................................",
-        200) << QStringList{};
+        "................................................................................................";
+    QTest::newRow("random bytes") << QByteArray(kNotADatabase, int(sizeof kNotADatabase) - 1) << QStringList{};
     QTest::newRow("empty file") << QByteArray() << QStringList{};
     QTest::newRow("sqlite without our tables") << QByteArray() << QStringList{"CREATE TABLE other (a INTEGER)"};
     QTest::newRow("rxOM without KW")

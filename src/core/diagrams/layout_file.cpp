@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <memory>
 
 #include "core/common/cp1251.h"
 #include "core/engine/slot_materials.h"
@@ -151,49 +152,143 @@ std::string LayoutKerfFileName(const std::string& layoutFile) {
     return layoutFile.substr(0, keep) + ".kw3";
 }
 
+namespace {
+
+// Emits the records of one save a few thousand at a time, through the one
+// buffer that is never cleared between records.
+class LayoutEncoder {
+public:
+    LayoutEncoder(const LayoutStore& store, int slot, const Catalogue& catalogue, const std::string& header)
+        : store_(store), slotIndex_(slot), slot_(store.slot(slot)), catalogue_(catalogue), buffer_(kLayoutRecordSize, 0) {
+        pieces_ = splitCharacters(trimText(header), kHeaderPiece);
+        pieces_.resize(kHeaderPieces);  // beyond 200 characters is dropped, missing pieces are empty
+    }
+
+    // Appends up to `most` records; false once every record is out.
+    bool next(std::vector<std::uint8_t>& out, std::size_t most) {
+        for (std::size_t n = 0; n < most; ++n)
+            if (!one(out)) return false;
+        return true;
+    }
+
+private:
+    enum class Phase { SheetHead, Sheets, DetailHead, Details, Rests, Shapes, Done };
+
+    const std::vector<List>& sheets(std::size_t m) const {
+        static const std::vector<List> none;
+        return m < slot_.Sheets.size() ? slot_.Sheets[m] : none;
+    }
+    const std::vector<Detail>& details(std::size_t m) const {
+        static const std::vector<Detail> none;
+        return m < slot_.Details.size() ? slot_.Details[m] : none;
+    }
+
+    void emit(std::vector<std::uint8_t>& out) { out.insert(out.end(), buffer_.begin(), buffer_.end()); }
+
+    bool one(std::vector<std::uint8_t>& out) {
+        const Bytes rec(buffer_);
+        const std::size_t materials = catalogue_.size();
+        for (;;) {
+            switch (phase_) {
+                case Phase::SheetHead:
+                    if (material_ >= materials) {
+                        phase_ = Phase::DetailHead;
+                        material_ = 0;
+                        continue;
+                    }
+                    putF32(rec, 0, store_.LayoutSawWidth);
+                    writeMaterialHead(rec, '1', SlotMaterialNum(store_, slotIndex_, int(material_), catalogue_), std::int32_t(material_),
+                                      std::int32_t(sheets(material_).size()));
+                    for (std::size_t p = 0; p < kHeaderPieces; ++p)
+                        putShortString(rec, kHeaderOffsets[p], kHeaderPiece, pieces_[p]);
+                    phase_ = Phase::Sheets;
+                    index_ = 0;
+                    emit(out);
+                    return true;
+                case Phase::Sheets:
+                    if (index_ >= sheets(material_).size()) {
+                        phase_ = Phase::SheetHead;
+                        ++material_;
+                        continue;
+                    }
+                    writeSheet(rec, sheets(material_)[index_], std::int32_t(material_), std::int32_t(index_));
+                    ++index_;
+                    emit(out);
+                    return true;
+                case Phase::DetailHead:
+                    if (material_ >= materials) {
+                        phase_ = Phase::Rests;
+                        index_ = 0;
+                        continue;
+                    }
+                    writeMaterialHead(rec, '2', SlotMaterialNum(store_, slotIndex_, int(material_), catalogue_), std::int32_t(material_),
+                                      std::int32_t(details(material_).size()));
+                    phase_ = Phase::Details;
+                    index_ = 0;
+                    emit(out);
+                    return true;
+                case Phase::Details:
+                    if (index_ >= details(material_).size()) {
+                        phase_ = Phase::DetailHead;
+                        ++material_;
+                        continue;
+                    }
+                    writeDetail(rec, details(material_)[index_], std::int32_t(material_), std::int32_t(index_));
+                    ++index_;
+                    emit(out);
+                    return true;
+                case Phase::Rests:
+                    if (index_ >= slot_.Rests.size()) {
+                        phase_ = Phase::Shapes;
+                        index_ = 0;
+                        continue;
+                    }
+                    writeRest(rec, slot_.Rests[index_++]);
+                    emit(out);
+                    return true;
+                case Phase::Shapes:
+                    if (index_ >= slot_.Shapes.size()) {
+                        phase_ = Phase::Done;
+                        continue;
+                    }
+                    writeShape(rec, slot_.Shapes[index_++]);
+                    emit(out);
+                    return true;
+                case Phase::Done:
+                    return false;
+            }
+        }
+    }
+
+    const LayoutStore& store_;
+    int slotIndex_;
+    const LayoutStore::Slot& slot_;
+    const Catalogue& catalogue_;
+    std::vector<std::uint8_t> buffer_;
+    std::vector<std::string> pieces_;
+    Phase phase_ = Phase::SheetHead;
+    std::size_t material_ = 0, index_ = 0;
+};
+
+constexpr std::size_t kRecordsPerPiece = 2048;
+
+}  // namespace
+
+std::uint64_t LayoutRecordCount(const LayoutStore& store, int slot, const Catalogue& catalogue) {
+    const LayoutStore::Slot& s = store.slot(slot);
+    std::uint64_t n = 2 * std::uint64_t(catalogue.size()) + s.Rests.size() + s.Shapes.size();
+    for (std::size_t m = 0; m < catalogue.size(); ++m) {
+        if (m < s.Sheets.size()) n += s.Sheets[m].size();
+        if (m < s.Details.size()) n += s.Details[m].size();
+    }
+    return n;
+}
+
 std::vector<std::uint8_t> EncodeLayoutRecords(const LayoutStore& store, int slot, const Catalogue& catalogue,
                                               const std::string& header) {
-    const LayoutStore::Slot& s = store.slot(slot);
-    const std::size_t materials = catalogue.size();
     std::vector<std::uint8_t> out;
-    std::vector<std::uint8_t> buffer(kLayoutRecordSize, 0);
-    const Bytes rec(buffer);
-    auto emit = [&] { out.insert(out.end(), buffer.begin(), buffer.end()); };
-
-    std::vector<std::string> pieces = splitCharacters(trimText(header), kHeaderPiece);
-    pieces.resize(kHeaderPieces);  // beyond 200 characters is dropped, missing pieces are empty
-
-    static const std::vector<List> noSheets;
-    static const std::vector<Detail> noDetails;
-    for (std::size_t m = 0; m < materials; ++m) {
-        const auto& sheets = m < s.Sheets.size() ? s.Sheets[m] : noSheets;
-        putF32(rec, 0, store.LayoutSawWidth);
-        writeMaterialHead(rec, '1', SlotMaterialNum(store, slot, int(m), catalogue), std::int32_t(m),
-                          std::int32_t(sheets.size()));
-        for (std::size_t p = 0; p < kHeaderPieces; ++p) putShortString(rec, kHeaderOffsets[p], kHeaderPiece, pieces[p]);
-        emit();
-        for (std::size_t i = 0; i < sheets.size(); ++i) {
-            writeSheet(rec, sheets[i], std::int32_t(m), std::int32_t(i));
-            emit();
-        }
-    }
-    for (std::size_t m = 0; m < materials; ++m) {
-        const auto& details = m < s.Details.size() ? s.Details[m] : noDetails;
-        writeMaterialHead(rec, '2', SlotMaterialNum(store, slot, int(m), catalogue), std::int32_t(m),
-                          std::int32_t(details.size()));
-        emit();
-        for (std::size_t i = 0; i < details.size(); ++i) {
-            writeDetail(rec, details[i], std::int32_t(m), std::int32_t(i));
-            emit();
-        }
-    }
-    for (const RestM& r : s.Rests) {
-        writeRest(rec, r);
-        emit();
-    }
-    for (const ShapeRecord& a : s.Shapes) {
-        writeShape(rec, a);
-        emit();
+    LayoutEncoder encoder(store, slot, catalogue, header);
+    while (encoder.next(out, kRecordsPerPiece)) {
     }
     return out;
 }
@@ -235,12 +330,17 @@ SaveLayoutResult SaveLayoutFile(const LayoutStore& store, int slot, const std::s
         return result;
     }
     try {
-        const auto records = EncodeLayoutRecords(store, slot, catalogue, header);
-        if (!writeFileAtomically(result.fileName, std::span<const std::uint8_t>(records), &result.error))
+        // What the reader would refuse is not written.
+        const std::uint64_t records = LayoutRecordCount(store, slot, catalogue);
+        if (records > kMaxLayoutRecords) {
+            result.error = tooManyRecordsText("the layout", records, kMaxLayoutRecords);
             return result;
+        }
+        const auto encoder = std::make_shared<LayoutEncoder>(store, slot, catalogue, header);
         const auto kerfs = EncodeKerfFile(catalogue, &store, slot);
-        if (!writeFileAtomically(LayoutKerfFileName(result.fileName), std::span<const std::uint8_t>(kerfs),
-                                 &result.error))
+        ByteProducer layout = [encoder](std::vector<std::uint8_t>& piece) { return encoder->next(piece, kRecordsPerPiece); };
+        if (!replaceFiles({{result.fileName, layout}, {LayoutKerfFileName(result.fileName), wholeBytes(kerfs)}},
+                          &result.error))
             return result;
     } catch (const std::exception& e) {
         result.error = e.what();
@@ -513,7 +613,7 @@ private:
 std::optional<DecodedLayout> DecodeLayoutFile(ConstBytes file, const Catalogue& catalogue,
                                               const LayoutStore::Slot& previous) {
     const std::size_t size = LayoutRecordSizeOf(file);
-    if (size == 0) return std::nullopt;
+    if (size == 0 || file.size() / size > kMaxLayoutRecords) return std::nullopt;
     try {
         return LayoutDecoder(file, size, catalogue, previous).run();
     } catch (const Damaged&) {
@@ -544,14 +644,15 @@ RestoreLayoutResult RestoreLayoutFile(LayoutStore& store, const Catalogue& catal
     result.status = LayoutDamagedMessage(fileName, table);
     std::optional<DecodedLayout> decoded;
     try {
-        const auto bytes = readWholeFile(fileName, kMaxLayoutFileBytes);
-        if (!bytes) return result;
+        recoverFileGroup({fileName, LayoutKerfFileName(fileName)});
+        const MappedFile file(fileName, kMaxLayoutFileBytes);
+        if (!file.ok()) return result;
         // Rests and shapes of whatever the slot held before belong to another
         // layout; the file's own are the slot's only ones.
         LayoutStore::Slot previous;
         previous.Sheets = store.slot(store.NextSlot).Sheets;
         previous.Details = store.slot(store.NextSlot).Details;
-        decoded = DecodeLayoutFile(ConstBytes(*bytes), catalogue, previous);
+        decoded = DecodeLayoutFile(file.bytes(), catalogue, previous);
     } catch (const std::exception&) {
         return result;
     }

@@ -13,6 +13,7 @@
 #include "core/common/status.h"
 #include "core/diagrams/history.h"
 #include "core/engine/store.h"
+#include "core/files/record_limits.h"
 #include "core/job/catalogue.h"
 
 namespace kalvex {
@@ -20,8 +21,8 @@ namespace kalvex {
 inline constexpr std::size_t kLayoutRecordSize = 564;
 inline constexpr std::size_t kOldLayoutRecordSize = 360;
 inline constexpr std::size_t kLayoutTagOffset = 109;
-// A layout file larger than this is not read (about 470 000 records).
-inline constexpr std::uint64_t kMaxLayoutFileBytes = 256ull << 20;
+// A layout file larger than this is not read; the save refuses it first.
+inline constexpr std::uint64_t kMaxLayoutFileBytes = kMaxLayoutRecords * kLayoutRecordSize;
 inline constexpr std::uint64_t kMaxKerfFileBytes = 4ull << 20;
 // The question before a save overwrites a file: "Такой файл существует. Перезаписать".
 inline constexpr int kMsgLayoutFileExists = 85;
@@ -40,6 +41,8 @@ std::string LayoutKerfFileName(const std::string& layoutFile);
 // `header` is RHeader's text.
 std::vector<std::uint8_t> EncodeLayoutRecords(const LayoutStore& store, int slot, const Catalogue& catalogue,
                                               const std::string& header);
+// How many records a save of `slot` writes.
+std::uint64_t LayoutRecordCount(const LayoutStore& store, int slot, const Catalogue& catalogue);
 // One float per catalogue row: its KW.
 // With a store, the materials of `slot` keep the kerfs they were calculated with.
 std::vector<std::uint8_t> EncodeKerfFile(const Catalogue& catalogue, const LayoutStore* store = nullptr, int slot = 0);
@@ -54,7 +57,9 @@ struct SaveLayoutResult {
 // Writes the ".sl3" and ".kw3" files of `slot` (the window passes ShownSlot).
 // The question before overwriting an existing file belongs to the caller:
 // ask message 85 when fileExists(LayoutFileName(chosen)). Changes nothing in
-// memory. A failure of the ".kw3" leaves the ".sl3" written.
+// memory. Both files are replaced together (replaceFiles): a failure leaves
+// the old pair as it was. A layout beyond kMaxLayoutRecords is refused
+// before anything is written.
 SaveLayoutResult SaveLayoutFile(const LayoutStore& store, int slot, const std::string& header,
                                 const Catalogue& catalogue, const std::string& chosenName,
                                 const MessageTable& table = messages());

@@ -59,6 +59,96 @@ public:
 private:
     std::unordered_map<std::int64_t, std::vector<std::size_t>> buckets_;
 };
+// Segments filed by their start point, both coordinates rounded to
+// thousandths: the clean-up compares segments starting at the same point,
+// and a line holding thousands of segments must not be walked for each.
+class StartIndex {
+public:
+    void add(float x, float y, std::size_t i) { buckets_[key(bucket(x), bucket(y))].push_back(i); }
+    template <class F>
+    void each(float x, float y, F&& f) const {
+        const std::int64_t bx = bucket(x), by = bucket(y);
+        constexpr std::int64_t kNan = std::numeric_limits<std::int64_t>::min();
+        for (std::int64_t dx = -1; dx <= 1; ++dx) {
+            if (bx == kNan && dx != 0) continue;
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                if (by == kNan && dy != 0) continue;
+                const auto it = buckets_.find(key(bx + dx, by + dy));
+                if (it == buckets_.end()) continue;
+                for (std::size_t i : it->second) f(i);
+            }
+        }
+    }
+
+private:
+    struct Key {
+        std::int64_t x, y;
+        bool operator==(const Key&) const = default;
+    };
+    struct Hash {
+        std::size_t operator()(const Key& k) const {
+            return std::hash<std::int64_t>()(k.x) * 1000003u ^ std::hash<std::int64_t>()(k.y);
+        }
+    };
+    static Key key(std::int64_t x, std::int64_t y) { return Key{x, y}; }
+    std::unordered_map<Key, std::vector<std::size_t>, Hash> buckets_;
+};
+
+// For each rectangle k of a sorted list, the first later rectangle whose
+// extent [lo, hi) strictly crosses k's line (hi > line and lo < line, in
+// the rounded comparison). Answered offline from the last rectangle to the
+// first: a segment tree over the sorted lines keeps, for every line, the
+// smallest index inserted so far that crosses it. n log n where a scan of
+// the later rectangles would be quadratic.
+class FirstCrossing {
+public:
+    // lines[k], lo[k], hi[k] for each rectangle in sorted order.
+    FirstCrossing(const std::vector<float>& lines, const std::vector<float>& lo, const std::vector<float>& hi)
+        : n_(lines.size()), answer_(lines.size(), kNone) {
+        std::vector<double> points;
+        for (float v : lines)
+            if (!std::isnan(v)) points.push_back(v);
+        std::sort(points.begin(), points.end());
+        points.erase(std::unique(points.begin(), points.end()), points.end());
+        size_ = points.size();
+        tree_.assign(2 * std::max<std::size_t>(size_, 1), kNone);
+        for (std::size_t k = n_; k-- > 0;) {
+            if (!std::isnan(lines[k])) {
+                const std::size_t at =
+                    static_cast<std::size_t>(std::lower_bound(points.begin(), points.end(), double(lines[k])) - points.begin());
+                answer_[k] = query(at);
+            }
+            // Lines l with hi > l form a prefix of the sorted lines, lines
+            // with lo < l a suffix: their overlap is the crossed range.
+            // (The points were floats: converting them back is exact.)
+            const auto end = std::partition_point(points.begin(), points.end(),
+                                                  [&](double l) { return cmp(hi[k], float(l)) > 0; });
+            const auto begin = std::partition_point(points.begin(), points.end(),
+                                                    [&](double l) { return cmp(lo[k], float(l)) >= 0; });
+            if (begin < end) assign(std::size_t(begin - points.begin()), std::size_t(end - points.begin()), k);
+        }
+    }
+    static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    std::size_t operator[](std::size_t k) const { return answer_[k]; }
+
+private:
+    void assign(std::size_t from, std::size_t to, std::size_t value) {
+        for (std::size_t l = from + size_, r = to + size_; l < r; l >>= 1, r >>= 1) {
+            if (l & 1) tree_[l] = std::min(tree_[l], value), ++l;
+            if (r & 1) --r, tree_[r] = std::min(tree_[r], value);
+        }
+    }
+    std::size_t query(std::size_t at) const {
+        std::size_t best = kNone;
+        for (std::size_t i = at + size_; i >= 1; i >>= 1) best = std::min(best, tree_[i]);
+        return best;
+    }
+
+    std::size_t n_, size_ = 0;
+    std::vector<std::size_t> answer_;
+    std::vector<std::size_t> tree_;
+};
+
 bool approx(float a, float b) { return cmp(a, b) == 0; }
 bool gt(float a, float b) { return cmp(a, b) > 0; }
 bool ge(float a, float b) { return cmp(a, b) >= 0; }
@@ -79,20 +169,32 @@ bool isRepeat(const std::vector<List>& sheets, std::size_t i) {
            sheets[static_cast<std::size_t>(a)].RepeatOf < 0;
 }
 
+Rect detailRect(const Detail& d) {
+    return d.Rotated ? Rect{d.PosX, d.PosY, d.Y, d.X} : Rect{d.PosX, d.PosY, d.X, d.Y};
+}
+
+// One sheet from its rectangles: its placed details in array order, then
+// its rests in list order.
+void deriveFromRects(List& sheet, std::vector<Rect> rects, float kerf, bool placeBottomUp);
+
 }  // namespace
 
 void DeriveSheetCutLines(List& sheet, int sheetIndex, const std::vector<Detail>& details,
                          const std::vector<RestM>& rests, float kerf, bool placeBottomUp) {
     sheet.Cuts.clear();
     sheet.CutLength = 0;
-
     std::vector<Rect> rects;
     for (const Detail& d : details)
-        if (d.Placed && d.SheetIndex == sheetIndex)
-            rects.push_back(d.Rotated ? Rect{d.PosX, d.PosY, d.Y, d.X} : Rect{d.PosX, d.PosY, d.X, d.Y});
+        if (d.Placed && d.SheetIndex == sheetIndex) rects.push_back(detailRect(d));
     if (rects.empty()) return;
     for (const RestM& r : rests)
         if (r.SheetIndex == sheetIndex && r.Num == sheet.Num) rects.push_back(Rect{r.X, r.Y, r.W, r.H});
+    deriveFromRects(sheet, std::move(rects), kerf, placeBottomUp);
+}
+
+namespace {
+
+void deriveFromRects(List& sheet, std::vector<Rect> rects, float kerf, bool placeBottomUp) {
 
     const float X = sheet.X, Y = sheet.Y, TL = sheet.TL, TT = sheet.TT, TR = sheet.TR, TB = sheet.TB;
     // Everything is derived on top-down positions; a bottom-up sheet's
@@ -151,82 +253,91 @@ void DeriveSheetCutLines(List& sheet, int sheetIndex, const std::vector<Detail>&
         });
     };
 
-    // Top edges.
-    for (std::size_t k = 0; k < rects.size(); ++k) {
-        const Rect& a = rects[k];
-        if (approx(a.y, TT)) continue;
-        float U = X - a.x;
-        for (std::size_t l = k + 1; l < rects.size(); ++l) {
-            const Rect& b = rects[l];
-            if (gt(b.bottom(), a.y) && lt(b.y, a.y) && lt(b.x, a.x + U)) {
-                U = b.x - a.x;
-                break;
-            }
+    // The first later rectangle that crosses a rectangle's line, per pass.
+    auto crossings = [&](auto line, auto lo, auto hi) {
+        std::vector<float> lines(rects.size()), los(rects.size()), his(rects.size());
+        for (std::size_t k = 0; k < rects.size(); ++k) {
+            lines[k] = line(rects[k]);
+            los[k] = lo(rects[k]);
+            his[k] = hi(rects[k]);
         }
-        if (approx(a.x + U, X)) U = Q - a.x;
-        if (!horizontalCovered(a.x, a.y, U)) {
-            if (U == X - a.x) U = X - a.x - TR;
-            add(segment(a.x, a.y, U, 0, 1));
+        return FirstCrossing(lines, los, his);
+    };
+    auto y0 = [](const Rect& r) { return r.y; };
+    auto y1 = [](const Rect& r) { return r.bottom(); };
+    auto x0 = [](const Rect& r) { return r.x; };
+    auto x1 = [](const Rect& r) { return r.right(); };
+
+    // Top edges.
+    {
+        const FirstCrossing crossing = crossings(y0, y0, y1);
+        for (std::size_t k = 0; k < rects.size(); ++k) {
+            const Rect& a = rects[k];
+            if (approx(a.y, TT)) continue;
+            float U = X - a.x;
+            // Later rectangles lie no further left, so only the first
+            // crossing one can stop the cut.
+            if (const std::size_t l = crossing[k]; l != FirstCrossing::kNone && lt(rects[l].x, a.x + U))
+                U = rects[l].x - a.x;
+            if (approx(a.x + U, X)) U = Q - a.x;
+            if (!horizontalCovered(a.x, a.y, U)) {
+                if (U == X - a.x) U = X - a.x - TR;
+                add(segment(a.x, a.y, U, 0, 1));
+            }
         }
     }
     // Bottom edges.
-    for (std::size_t k = 0; k < rects.size(); ++k) {
-        const Rect& a = rects[k];
-        const float line = a.bottom();
-        if (approx(line, Y - TB)) continue;
-        float U = X - a.x;
-        for (std::size_t l = k + 1; l < rects.size(); ++l) {
-            const Rect& b = rects[l];
-            if (gt(b.bottom(), line) && lt(b.y, line) && lt(b.x, a.x + U)) {
-                U = b.x - a.x;
-                break;
+    {
+        const FirstCrossing crossing = crossings(y1, y0, y1);
+        for (std::size_t k = 0; k < rects.size(); ++k) {
+            const Rect& a = rects[k];
+            const float line = a.bottom();
+            if (approx(line, Y - TB)) continue;
+            float U = X - a.x;
+            if (const std::size_t l = crossing[k]; l != FirstCrossing::kNone && lt(rects[l].x, a.x + U))
+                U = rects[l].x - a.x;
+            if (approx(a.x + U, X)) U = Q - a.x;
+            const float at = std::min(line + kerf, farY);
+            if (!horizontalCovered(a.x, at, U)) {
+                if (U == X - a.x) U = X - a.x - TR;
+                add(segment(a.x, at, U, 0, 3));
             }
-        }
-        if (approx(a.x + U, X)) U = Q - a.x;
-        const float at = std::min(line + kerf, farY);
-        if (!horizontalCovered(a.x, at, U)) {
-            if (U == X - a.x) U = X - a.x - TR;
-            add(segment(a.x, at, U, 0, 3));
         }
     }
 
     HoareSort(rects.data(), 0, last, [](const Rect& r) { return static_cast<double>(r.y); });
     // Left edges.
-    for (std::size_t k = 0; k < rects.size(); ++k) {
-        const Rect& a = rects[k];
-        if (approx(a.x, TL)) continue;
-        float U = Y - a.y;
-        for (std::size_t l = k + 1; l < rects.size(); ++l) {
-            const Rect& b = rects[l];
-            if (gt(b.right(), a.x) && lt(b.x, a.x) && lt(b.y, a.y + U)) {
-                U = b.y - a.y;
-                break;
+    {
+        const FirstCrossing crossing = crossings(x0, x0, x1);
+        for (std::size_t k = 0; k < rects.size(); ++k) {
+            const Rect& a = rects[k];
+            if (approx(a.x, TL)) continue;
+            float U = Y - a.y;
+            if (const std::size_t l = crossing[k]; l != FirstCrossing::kNone && lt(rects[l].y, a.y + U))
+                U = rects[l].y - a.y;
+            if (approx(a.y + U, Y)) U = R - a.y;
+            if (!verticalCovered(a.x, a.y, U)) {
+                if (U == Y - a.y) U = Y - a.y - TB;
+                add(segment(a.x, a.y, 0, U, 0));
             }
-        }
-        if (approx(a.y + U, Y)) U = R - a.y;
-        if (!verticalCovered(a.x, a.y, U)) {
-            if (U == Y - a.y) U = Y - a.y - TB;
-            add(segment(a.x, a.y, 0, U, 0));
         }
     }
     // Right edges.
-    for (std::size_t k = 0; k < rects.size(); ++k) {
-        const Rect& a = rects[k];
-        const float line = a.right();
-        if (approx(line, X - TR)) continue;
-        float U = Y - a.y;
-        for (std::size_t l = k + 1; l < rects.size(); ++l) {
-            const Rect& b = rects[l];
-            if (gt(b.right(), line) && lt(b.x, line) && lt(b.y, a.y + U)) {
-                U = b.y - a.y;
-                break;
+    {
+        const FirstCrossing crossing = crossings(x1, x0, x1);
+        for (std::size_t k = 0; k < rects.size(); ++k) {
+            const Rect& a = rects[k];
+            const float line = a.right();
+            if (approx(line, X - TR)) continue;
+            float U = Y - a.y;
+            if (const std::size_t l = crossing[k]; l != FirstCrossing::kNone && lt(rects[l].y, a.y + U))
+                U = rects[l].y - a.y;
+            if (approx(a.y + U, Y)) U = R - a.y;
+            const float at = std::min(line + kerf, farX);
+            if (!verticalCovered(at, a.y, U)) {
+                if (U == Y - a.y) U = Y - a.y - TB;
+                add(segment(at, a.y, 0, U, 2));
             }
-        }
-        if (approx(a.y + U, Y)) U = R - a.y;
-        const float at = std::min(line + kerf, farX);
-        if (!verticalCovered(at, a.y, U)) {
-            if (U == Y - a.y) U = Y - a.y - TB;
-            add(segment(at, a.y, 0, U, 2));
         }
     }
 
@@ -235,18 +346,17 @@ void DeriveSheetCutLines(List& sheet, int sheetIndex, const std::vector<Detail>&
     // other extent, and the walk keeps the later entry.
     // Marks every entry before i that starts where entry i starts and
     // passes `same`.
-    SegmentIndex starts;
+    StartIndex starts;
     auto markEarlier = [&starts](std::vector<Cut>& list, std::size_t i, auto&& same) {
         const CutSegment& c = list[i].s;
-        starts.any(c.y, [&](std::size_t j) {
+        starts.each(c.x, c.y, [&](std::size_t j) {
             Cut& e = list[j];
             if (j < i && !e.marked && approx(e.s.y, c.y) && approx(e.s.x, c.x) && same(e.s)) e.marked = true;
-            return false;
         });
     };
     auto fileStarts = [&] {
-        starts = SegmentIndex{};
-        for (std::size_t i = 0; i < cuts.size(); ++i) starts.add(cuts[i].s.y, i);
+        starts = StartIndex{};
+        for (std::size_t i = 0; i < cuts.size(); ++i) starts.add(cuts[i].s.x, cuts[i].s.y, i);
     };
     std::stable_sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) {
         const int c = cmp(a.s.w, b.s.w);
@@ -289,6 +399,8 @@ void DeriveSheetCutLines(List& sheet, int sheetIndex, const std::vector<Detail>&
     sheet.CutLength = length;
 }
 
+}  // namespace
+
 void DeriveCutLines(LayoutStore& store, int slot, bool placeBottomUp) {
     if (store.slotBusy(slot)) return;  // the worker owns it
     LayoutStore::Slot& s = store.slot(slot);
@@ -298,8 +410,23 @@ void DeriveCutLines(LayoutStore& store, int slot, bool placeBottomUp) {
         static const std::vector<Detail> none;
         const std::vector<Detail>& details = m < s.Details.size() ? s.Details[m] : none;
         std::vector<List>& sheets = s.Sheets[m];
-        for (std::size_t i = 0; i < sheets.size(); ++i)
-            if (!isRepeat(sheets, i)) DeriveSheetCutLines(sheets[i], static_cast<int>(i), details, s.Rests, kerf, placeBottomUp);
+        // The rectangles of every sheet in one pass over the details and
+        // rests, in the order a sheet-by-sheet scan would find them.
+        std::vector<std::vector<Rect>> rects(sheets.size());
+        for (const Detail& d : details)
+            if (d.Placed && d.SheetIndex >= 0 && static_cast<std::size_t>(d.SheetIndex) < sheets.size())
+                rects[static_cast<std::size_t>(d.SheetIndex)].push_back(detailRect(d));
+        for (const RestM& r : s.Rests)
+            if (r.SheetIndex >= 0 && static_cast<std::size_t>(r.SheetIndex) < sheets.size() &&
+                !rects[static_cast<std::size_t>(r.SheetIndex)].empty() &&
+                r.Num == sheets[static_cast<std::size_t>(r.SheetIndex)].Num)
+                rects[static_cast<std::size_t>(r.SheetIndex)].push_back(Rect{r.X, r.Y, r.W, r.H});
+        for (std::size_t i = 0; i < sheets.size(); ++i) {
+            if (isRepeat(sheets, i)) continue;
+            sheets[i].Cuts.clear();
+            sheets[i].CutLength = 0;
+            if (!rects[i].empty()) deriveFromRects(sheets[i], std::move(rects[i]), kerf, placeBottomUp);
+        }
         // A repeat's details carry no positions of their own: the sheet is
         // cut like the sheet it repeats.
         for (std::size_t i = 0; i < sheets.size(); ++i)

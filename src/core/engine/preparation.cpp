@@ -1,8 +1,11 @@
 #include "core/engine/preparation.h"
 
-#include "core/engine/slot_materials.h"
-
+#include <algorithm>
 #include <cmath>
+#include <new>
+#include <optional>
+#include <type_traits>
+#include <utility>
 #include <exception>
 #include <limits>
 #include <stdexcept>
@@ -10,6 +13,8 @@
 #include <vector>
 
 #include "core/app/messages.h"
+#include "core/files/record_limits.h"
+#include "core/job/value_limits.h"
 
 namespace kalvex {
 namespace {
@@ -69,10 +74,35 @@ StatusMessage checkTable(JobTable<Row>& table, const Catalogue& catalogue, int e
     return {};
 }
 
+// The first row with a size or trim out of range: its position and the words.
+template <class Row>
+std::optional<std::pair<int, std::string>> rangeProblem(const JobTable<Row>& table, const char* what, bool trims) {
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        const Row& r = table.rows[i];
+        std::vector<std::pair<const char*, double>> fields = {{"X", r.X.value_or(0)}, {"Y", r.Y.value_or(0)}};
+        if constexpr (std::is_same_v<Row, SheetRow>)
+            if (trims) fields.insert(fields.end(), {{"TL", r.TL}, {"TT", r.TT}, {"TR", r.TR}, {"TB", r.TB}});
+        for (const auto& [name, v] : fields)
+            if (!lengthInRange(v) || !lengthInRange(double(static_cast<float>(v))))
+                return std::pair<int, std::string>(
+                    static_cast<int>(i), valueOutOfRangeText(std::string(what) + " row " + std::to_string(i + 1), name, v));
+    }
+    return std::nullopt;
+}
+
 float narrow(double v) { return static_cast<float>(v); }
 char firstChar(const std::string& s) { return s.empty() ? '\0' : s[0]; }
 
 }  // namespace
+
+// The search keeps its own view of every instance beside the record: about
+// 950 bytes in all per instance were measured (200 000 instances, 191 MB).
+constexpr std::uint64_t kSearchBytesPerInstance = 512;
+
+std::int64_t MaxJobInstances() {
+    const std::uint64_t byMemory = kRecordMemoryBudget / (sizeof(Detail) + kSearchBytesPerInstance);
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(byMemory, kMaxLayoutRecords));
+}
 
 StatusMessage CheckSheetTable(SheetTable& rxM, const Catalogue& catalogue) {
     return checkTable(rxM, catalogue, kMsgNoSheets, kMsgBadSheetRow);
@@ -93,14 +123,33 @@ PreparedJob PrepareJob(JobTables& tables, const Catalogue& catalogue, const Opti
         if (StatusMessage m = CheckSheetTable(rxM, catalogue); !m.empty()) {
             job.failure = PreparationFailure::SheetTable;
             job.status = m;
+            job.reason = m.text;
             moveToFirst(rxM);
             return job;
         }
         if (StatusMessage m = CheckDetailTable(rxD, catalogue); !m.empty()) {
             job.failure = PreparationFailure::DetailTable;
             job.status = m;
+            job.reason = m.text;
             moveToFirst(rxM);
             moveToFirst(rxD);
+            return job;
+        }
+        // Sizes and trims beyond any sheet would place nothing and still pass
+        // for a finished calculation.
+        if (auto bad = rangeProblem(rxM, "sheet", true)) {
+            job.failure = PreparationFailure::SheetTable;
+            job.status = error(kMsgBadSheetRow);
+            job.reason = bad->second;
+            rxM.current = bad->first;
+            return job;
+        }
+        if (auto bad = rangeProblem(rxD, "detail", false)) {
+            job.failure = PreparationFailure::DetailTable;
+            job.status = error(kMsgBadDetailRow);
+            job.reason = bad->second;
+            moveToFirst(rxM);
+            rxD.current = bad->first;
             return job;
         }
         store.LayoutSawWidth = options.SawWidth;
@@ -114,24 +163,34 @@ PreparedJob PrepareJob(JobTables& tables, const Catalogue& catalogue, const Opti
         store.DetailCount.assign(materials, 0);
         slot.Computed.assign(materials, 0);
 
-        // Instance counts beyond what the records can number end the
-        // preparation like any other unexpected failure.
+        // Instance counts are checked before any record is made: beyond what
+        // a layout can hold the job is refused, with the reason.
         std::vector<int> sheetMaterial, detailMaterial;
         std::int64_t sheetTotal = 0, detailTotal = 0;
         for (const SheetRow& row : rxM.rows) {
-            const int m = materialIndex(catalogue, row.Name);
-            sheetMaterial.push_back(m);
+            sheetMaterial.push_back(materialIndex(catalogue, row.Name));
             sheetTotal += row.Q;
-            if (sheetTotal > std::numeric_limits<std::int32_t>::max()) throw std::length_error("sheet instances");
-            store.SheetCount[static_cast<std::size_t>(m)] += row.Q;
         }
         for (DetailRow& row : rxD.rows) {
-            const int m = materialIndex(catalogue, row.Name);
-            detailMaterial.push_back(m);
+            detailMaterial.push_back(materialIndex(catalogue, row.Name));
+            detailTotal += row.Q;
+        }
+        if (sheetTotal + detailTotal > MaxJobInstances()) {
+            moveToFirst(rxM);
+            moveToFirst(rxD);
+            job = PreparedJob{};
+            job.failure = PreparationFailure::Unexpected;
+            job.reason = "the job asks for " + std::to_string(sheetTotal) + " sheets and " +
+                         std::to_string(detailTotal) + " details; one calculation lays out at most " +
+                         std::to_string(MaxJobInstances()) + " pieces in all";
+            return job;
+        }
+        for (std::size_t r = 0; r < rxM.rows.size(); ++r)
+            store.SheetCount[static_cast<std::size_t>(sheetMaterial[r])] += rxM.rows[r].Q;
+        for (std::size_t r = 0; r < rxD.rows.size(); ++r) {
+            DetailRow& row = rxD.rows[r];
             row.Q1 = row.Q;
-            detailTotal += row.Q1;
-            if (detailTotal > std::numeric_limits<std::int32_t>::max()) throw std::length_error("detail instances");
-            store.DetailCount[static_cast<std::size_t>(m)] += row.Q1;
+            store.DetailCount[static_cast<std::size_t>(detailMaterial[r])] += row.Q1;
         }
 
         slot.Sheets.assign(materials, {});
@@ -223,6 +282,7 @@ PreparedJob PrepareJob(JobTables& tables, const Catalogue& catalogue, const Opti
         if (!any) {
             job.failure = PreparationFailure::Materials;
             job.status = error(kMsgMaterials);
+            job.reason = job.status.text;
             return job;
         }
         store.MaterialKerf.assign(materials, 0);
@@ -241,11 +301,19 @@ PreparedJob PrepareJob(JobTables& tables, const Catalogue& catalogue, const Opti
         job.settings.MinRest = options.MinRest;
         job.settings.DetailKinds = static_cast<std::int32_t>(rxD.rows.size());
         return job;
-    } catch (const std::exception&) {
+    } catch (const std::bad_alloc&) {
         moveToFirst(rxM);
         moveToFirst(rxD);
         job = PreparedJob{};
         job.failure = PreparationFailure::Unexpected;
+        job.reason = "not enough memory for the records of the job";
+        return job;
+    } catch (const std::exception& e) {
+        moveToFirst(rxM);
+        moveToFirst(rxD);
+        job = PreparedJob{};
+        job.failure = PreparationFailure::Unexpected;
+        job.reason = std::string("the job could not be prepared: ") + e.what();
         return job;
     }
 }

@@ -28,6 +28,9 @@ struct PreparedJob {
     // The message for the status panel: the failure, or the running
     // message when the calculation may start.
     StatusMessage status;
+    // Why the job was refused, in words (never empty when ok is false; the
+    // window shows `status`, the batch tool this).
+    std::string reason;
     int slot = 0;              // the slot filled (NextSlot)
     int progressMaximum = 0;   // total sheet instances
     SearchSettings settings;   // what the search needs from the job and the options
@@ -38,6 +41,11 @@ struct PreparedJob {
 // known material and Q >= 0. Returns the failure message (empty when passed).
 StatusMessage CheckSheetTable(SheetTable& rxM, const Catalogue& catalogue);
 StatusMessage CheckDetailTable(DetailTable& rxD, const Catalogue& catalogue);
+
+// Detail and sheet instances one calculation may make, from the memory an
+// instance takes (its record and the search's view of it); never more than a
+// layout file holds. Checked before any record is made.
+std::int64_t MaxJobInstances();
 
 // The whole preparation. `random` is the calculation's generator, already
 // seeded; it draws the joint-rotation bit here and the orders later.

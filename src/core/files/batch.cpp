@@ -26,6 +26,7 @@ LoadedJob readSpecificationFile(const std::string& fileName, const JobReadSetup&
     const SpecAddResult r =
         AddSpecification(fileName, job.tables, job.shapes, setup.catalogue, setup.options, state, ids, table);
     job.status = r.status;
+    job.problem = r.problem;
     job.ok = r.added;
     return job;
 }
@@ -37,6 +38,7 @@ LoadedJob readTextSpecificationFile(const std::string& fileName, const JobReadSe
     const ImportResult r = ImportTextSpecification(fileName, job.tables, setup.catalogue, setup.options,
                                                    setup.pickers, state, table);
     job.status = r.status;
+    job.problem = r.problem;
     job.ok = !r.failed;
     return job;
 }
@@ -48,6 +50,7 @@ LoadedJob readPreviousGenerationFile(const std::string& fileName, const JobReadS
     const ImportResult r = ImportPreviousGeneration(fileName, job.tables, setup.catalogue, setup.options,
                                                     setup.pickers, state, table);
     job.status = r.status;
+    job.problem = r.problem;
     job.ok = !r.failed;
     return job;
 }
@@ -57,6 +60,8 @@ LoadedJob readJobStateFiles(const std::string& folder, const JobReadSetup& setup
     const JobStateLoadResult r = LoadJobState(folder, job.tables, job.shapes, setup.catalogue, setup.options, table);
     job.status = r.tablesStatus;
     job.shapesStatus = r.shapesStatus;
+    job.shapesDamaged = r.shapesDamaged;
+    job.problem = r.problem;
     job.ok = r.tablesStatus.empty();
     return job;
 }
@@ -83,6 +88,7 @@ ConvertResult convertToSpecification(const std::string& inputName, const std::st
     const LoadedJob job = readJobFile(inputName, setup, table);
     if (!job.ok) {
         result.status = job.status;
+        result.error = job.problem;
         return result;
     }
     const SpecSaveResult saved =

@@ -27,6 +27,8 @@ struct LoadedJob {
     bool ok = false;        // false when the file was missing or damaged
     // Job state only: the second file's message.
     StatusMessage shapesStatus;
+    bool shapesDamaged = false;  // the second file is there but damaged
+    std::string problem;    // what was wrong with a damaged file, when known
 };
 
 struct JobReadSetup {

@@ -12,6 +12,7 @@
 #include "core/common/cp1251.h"
 #include "core/common/rounding.h"
 #include "core/files/read_support.h"
+#include "core/job/value_limits.h"
 
 namespace kalvex {
 
@@ -99,23 +100,42 @@ void appendNoteWord(std::string& note, const std::string& cp1251Word) {
     note = firstCharacters(note + cp1251ToUtf8(cp1251Word) + " ", kNoteChars);
 }
 
+// A length field: a decimal number that a file can carry once rounded.
+std::optional<double> lengthField(const std::string& text, int decimals, const char* name, std::string& problem) {
+    const auto v = parseDecimal(text);
+    if (!v) {
+        problem = std::string(name) + " '" + cp1251ToUtf8(text) + "' is not a number";
+        return std::nullopt;
+    }
+    const double r = roundTo(*v, decimals);
+    if (!lengthInRange(r) || !lengthInRange(double(static_cast<float>(r)))) {
+        problem = valueOutOfRangeText(name, "value", r);
+        return std::nullopt;
+    }
+    return r;
+}
+
 // Stores the fields of a sheet line in order; false at the first that fails.
 bool storeSheetFields(SheetRow& row, const std::vector<std::string>& f, const Catalogue& catalogue,
-                      const Options& options) {
+                      const Options& options, std::string& problem) {
     const int d = options.Decimals;
     double trims[4] = {0, 0, 0, 0};
     for (std::size_t i = 0; i < f.size() && i < 12; ++i) {
         switch (i) {
             case 0:
             case 1: {
-                const auto v = parseDecimal(f[i]);
+                const auto v = lengthField(f[i], d, i == 0 ? "X" : "Y", problem);
                 if (!v) return false;
-                (i == 0 ? row.X : row.Y) = roundTo(*v, d);
+                (i == 0 ? row.X : row.Y) = *v;
                 break;
             }
             case 2: {
                 const auto n = parseWholeNumber(f[i]);
-                if (!n || *n < 1 || std::size_t(*n) > catalogue.size()) return false;
+                if (!n || *n < 1 || std::size_t(*n) > catalogue.size()) {
+                    problem = "material position '" + cp1251ToUtf8(f[i]) + "' is not 1 to " +
+                              std::to_string(catalogue.size());
+                    return false;
+                }
                 const CatalogueMaterial& m = catalogue[std::size_t(*n - 1)];
                 row.Ind = *n - 1;
                 row.Num = m.Num;
@@ -125,7 +145,10 @@ bool storeSheetFields(SheetRow& row, const std::vector<std::string>& f, const Ca
             }
             case 3: {
                 const auto q = parseWholeNumber(f[i]);
-                if (!q) return false;
+                if (!q) {
+                    problem = "quantity '" + cp1251ToUtf8(f[i]) + "' is not a whole number";
+                    return false;
+                }
                 row.Q = *q;
                 break;
             }
@@ -135,9 +158,10 @@ bool storeSheetFields(SheetRow& row, const std::vector<std::string>& f, const Ca
             case 6:
             case 7:
             case 8: {
-                const auto v = parseDecimal(f[i]);
+                static const char* const names[] = {"TL", "TT", "TR", "TB"};
+                const auto v = lengthField(f[i], d, names[i - 5], problem);
                 if (!v) return false;
-                trims[i - 5] = roundTo(*v, d);
+                trims[i - 5] = *v;
                 (i == 5 ? row.TL : i == 6 ? row.TT : i == 7 ? row.TR : row.TB) = trims[i - 5];
                 if (i == 8)
                     row.PT = (trims[0] > 0 ? 1 : 0) | (trims[1] > 0 ? 2 : 0) | (trims[2] > 0 ? 4 : 0) |
@@ -153,19 +177,23 @@ bool storeSheetFields(SheetRow& row, const std::vector<std::string>& f, const Ca
 }
 
 bool storeDetailFields(DetailRow& row, const std::vector<std::string>& f, const Catalogue& catalogue,
-                       const Options& options) {
+                       const Options& options, std::string& problem) {
     for (std::size_t i = 0; i < f.size() && i < 8; ++i) {
         switch (i) {
             case 0:
             case 1: {
-                const auto v = parseDecimal(f[i]);
+                const auto v = lengthField(f[i], options.Decimals, i == 0 ? "X" : "Y", problem);
                 if (!v) return false;
-                (i == 0 ? row.X : row.Y) = roundTo(*v, options.Decimals);
+                (i == 0 ? row.X : row.Y) = *v;
                 break;
             }
             case 2: {
                 const auto n = parseWholeNumber(f[i]);
-                if (!n || *n < 1 || std::size_t(*n) > catalogue.size()) return false;
+                if (!n || *n < 1 || std::size_t(*n) > catalogue.size()) {
+                    problem = "material position '" + cp1251ToUtf8(f[i]) + "' is not 1 to " +
+                              std::to_string(catalogue.size());
+                    return false;
+                }
                 const CatalogueMaterial& m = catalogue[std::size_t(*n - 1)];
                 row.Ind = *n - 1;
                 row.Num = m.Num;
@@ -175,7 +203,11 @@ bool storeDetailFields(DetailRow& row, const std::vector<std::string>& f, const 
             case 3:
             case 4: {
                 const auto v = parseWholeNumber(f[i]);
-                if (!v) return false;
+                if (!v) {
+                    problem = std::string(i == 3 ? "quantity" : "rotation") + " '" + cp1251ToUtf8(f[i]) +
+                              "' is not a whole number";
+                    return false;
+                }
                 if (i == 3) row.Q = *v;
                 else row.Rotation = *v;
                 break;
@@ -200,13 +232,41 @@ ImportResult ImportTextSpecification(const std::string& fileName, JobTables& tab
         return result;
     };
     const auto size = regularFileSize(fileName);
-    if (!size || *size > kMaxTextSpecBytes) return fail();
+    if (!size) return fail();
+    if (*size > kMaxTextSpecBytes) {
+        result.problem = "the file is larger than " + std::to_string(kMaxTextSpecBytes >> 20) + " MiB";
+        return fail();
+    }
     std::ifstream in(fileName, std::ios::binary);
     if (!in) return fail();
 
+    // Lines are counted first: a file of more rows than a job can save is
+    // refused before its rows take the memory, and the tables grow once.
+    std::uint64_t lines = 0;
+    {
+        std::string skipped;
+        while (std::getline(in, skipped))
+            if (skipped.find_first_not_of(" \r") != std::string::npos) ++lines;
+        if (in.bad()) return fail();
+        if (lines > kMaxJobRows) {
+            result.problem = "the file holds " + std::to_string(lines) + " lines; a job holds at most " +
+                             std::to_string(kMaxJobRows) + " rows";
+            return fail();
+        }
+        in.clear();
+        in.seekg(0);
+    }
+    tables.rxD.rows.reserve(tables.rxD.size() + std::size_t(lines));
+
     Section section = Section::None;
     std::string line;
+    std::uint64_t lineNumber = 0;
+    auto failAt = [&](const std::string& why) {
+        result.problem = "line " + std::to_string(lineNumber) + ": " + why;
+        return fail();
+    };
     while (std::getline(in, line)) {
+        ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         line = reduceBlanks(line);
         if (line.empty()) continue;
@@ -223,14 +283,16 @@ ImportResult ImportTextSpecification(const std::string& fileName, JobTables& tab
         if (section == Section::Sheets) {
             SheetRow& row = AppendNewSheetRow(tables.rxM, catalogue, pickers.sheetPicker, options);
             ++result.sheetsAdded;
-            if (!storeSheetFields(row, fields, catalogue, options)) return fail();
+            std::string problem;
+            if (!storeSheetFields(row, fields, catalogue, options, problem)) return failAt(problem);
         } else {
             DetailRow& row = AppendNewDetailRow(tables.rxD, catalogue, pickers.detailPicker, options, editState);
             ++result.detailsAdded;
             // The row is stored even when a field fails: it stays in the grid.
-            const bool stored = storeDetailFields(row, fields, catalogue, options);
+            std::string problem;
+            const bool stored = storeDetailFields(row, fields, catalogue, options, problem);
             PostDetail(row, options, editState);
-            if (!stored) return fail();
+            if (!stored) return failAt(problem);
         }
     }
     if (in.bad()) return fail();
@@ -276,8 +338,16 @@ ImportResult ImportPreviousGeneration(const std::string& fileName, JobTables& ta
             continue;
         }
         if (section == Section::None) continue;
-        const auto x = roundThroughText(getF32(rec, kLength), decimals);
-        const auto y = roundThroughText(getF32(rec, kHeight), decimals);
+        const auto usable = [&](std::size_t offset) -> std::optional<double> {
+            const auto v = roundThroughText(getF32(rec, offset), decimals);
+            if (!v || !lengthInRange(*v)) return std::nullopt;
+            return v;
+        };
+        const auto x = usable(kLength);
+        const auto y = usable(kHeight);
+        if (!x || !y)
+            result.problem = valueOutOfRangeText("record " + std::to_string(i + 1), !x ? "X" : "Y",
+                                                 double(getF32(rec, !x ? kLength : kHeight)));
         const std::int32_t q = getU16(rec, kQuantity);
         const std::string note =
             firstCharacters(trimText(getShortString(rec, kNote, kKvx2TextCapacity)), kNoteChars);

@@ -11,19 +11,23 @@
 #include "core/app/messages.h"
 #include "core/app/options.h"
 #include "core/common/status.h"
+#include "core/files/record_limits.h"
 #include "core/job/catalogue.h"
 #include "core/job/rows.h"
 #include "core/job/tables.h"
 
 namespace kalvex {
 
-inline constexpr std::uint64_t kMaxTextSpecBytes = 32ull * 1024 * 1024;
+// Rows are limited by kMaxJobRows (a converted job must save); the byte
+// limit only keeps a file of blank lines from taking minutes.
+inline constexpr std::uint64_t kMaxTextSpecBytes = 1ull << 30;
 inline constexpr std::size_t kKvx2RecordSize = 156;
-inline constexpr std::uint64_t kMaxKvx2Records = 100000;
+inline constexpr std::uint64_t kMaxKvx2Records = kMaxJobRows;
 
 struct ImportResult {
     bool failed = false;    // the damaged-file message was given
     StatusMessage status;   // empty after a successful text import (it shows nothing)
+    std::string problem;    // the line or record that failed and why, when known
     std::size_t sheetsAdded = 0, detailsAdded = 0;
 };
 

@@ -25,11 +25,15 @@ StatusMessage stateFileMessage(int first, const char* name, const MessageTable& 
 
 bool SaveJobState(const std::string& programFolder, const JobTables& tables, const ShapeStore& shapes,
                   int decimals, std::string* error) {
-    const bool tablesOk =
-        writeFileAtomically(inFolder(programFolder, kJobStateTablesFile), encodeJobRecords(tables, decimals), error);
-    const bool shapesOk =
-        writeFileAtomically(inFolder(programFolder, kJobStateShapesFile), encodeShapeRecords(shapes), error);
-    return tablesOk && shapesOk;
+    // Checked before writing: a state the next start would refuse must not
+    // replace the one it can read.
+    if (const std::string problem = jobSaveProblem(tables, shapes); !problem.empty()) {
+        if (error) *error = problem;
+        return false;
+    }
+    return replaceFiles({{inFolder(programFolder, kJobStateTablesFile), jobRecordProducer(tables, decimals)},
+                         {inFolder(programFolder, kJobStateShapesFile), shapeRecordProducer(shapes)}},
+                        error);
 }
 
 JobStateLoadResult LoadJobState(const std::string& programFolder, JobTables& tables, ShapeStore& shapes,
@@ -38,6 +42,7 @@ JobStateLoadResult LoadJobState(const std::string& programFolder, JobTables& tab
     JobStateLoadResult result;
 
     const std::string dat = inFolder(programFolder, kJobStateTablesFile);
+    recoverFileGroup({dat, inFolder(programFolder, kJobStateShapesFile)});
     switch (checkRecordFile(dat, kSpecRecordSize, kMaxSpecRecords, false)) {
         case RecordFileCheck::Missing:
             result.tablesStatus = stateFileMessage(78, kJobStateTablesFile, table);
@@ -59,6 +64,11 @@ JobStateLoadResult LoadJobState(const std::string& programFolder, JobTables& tab
                     break;
                 }
                 const SpecRecord r = decodeSpecRecord(buf);
+                if (auto bad = recordOutOfRange(r, i)) {
+                    result.problem = *bad;
+                    whole = false;
+                    break;
+                }
                 if (r.Tag != 'M' && r.Tag != 'D') continue;
                 const int at = FindMaterialByName(catalogue, r.Name);
                 if (at < 0) continue;  // material no longer in the catalogue
@@ -95,10 +105,15 @@ JobStateLoadResult LoadJobState(const std::string& programFolder, JobTables& tab
             break;
         case RecordFileCheck::Damaged:
             result.shapesStatus = stateFileMessage(80, kJobStateShapesFile, table);
+            result.shapesDamaged = true;
             break;
         case RecordFileCheck::Ok:
-            if (auto read = readShapeFile(dac, false)) shapes = std::move(*read);
-            else result.shapesStatus = stateFileMessage(80, kJobStateShapesFile, table);
+            if (auto read = readShapeFile(dac, false)) {
+                shapes = std::move(*read);
+            } else {
+                result.shapesStatus = stateFileMessage(80, kJobStateShapesFile, table);
+                result.shapesDamaged = true;
+            }
             break;
     }
     return result;

@@ -17,14 +17,17 @@ namespace kalvex {
 inline constexpr const char* kJobStateTablesFile = "Kalvex3.dat";
 inline constexpr const char* kJobStateShapesFile = "Kalvex3.dac";
 
-// SaveJobState: both files created anew (through a temporary file and a
-// rename). False with `error` filled when a file could not be written.
+// SaveJobState: both files replaced together (replaceFiles). False with
+// `error` filled when the job is beyond what the next start can read (checked
+// first) or a file could not be written; the old files then stay.
 bool SaveJobState(const std::string& programFolder, const JobTables& tables, const ShapeStore& shapes,
                   int decimals, std::string* error = nullptr);
 
 struct JobStateLoadResult {
     StatusMessage tablesStatus;               // empty when "Kalvex3.dat" was read
     StatusMessage shapesStatus;               // empty when "Kalvex3.dac" was read
+    std::string problem;                      // what made "Kalvex3.dat" count as damaged, when known
+    bool shapesDamaged = false;               // "Kalvex3.dac" is there but could not be read
     std::optional<int> lastMaterial;          // picker position of the last row restored
     std::size_t sheetsLoaded = 0, detailsLoaded = 0;
 };

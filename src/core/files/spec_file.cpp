@@ -8,6 +8,7 @@
 #include "core/common/cp1251.h"
 #include "core/common/file_io.h"
 #include "core/common/rounding.h"
+#include "core/job/value_limits.h"
 
 namespace kalvex {
 
@@ -48,8 +49,11 @@ SpecSaveResult SaveSpecification(const SpecFileNames& names, const JobTables& ta
                                  int decimals, const MessageTable& table) {
     SpecSaveResult result;
     if (tables.rxM.empty() && tables.rxD.empty()) return result;
-    if (!writeFileAtomically(names.main, encodeJobRecords(tables, decimals), &result.error)) return result;
-    if (!writeFileAtomically(names.companion, encodeShapeRecords(shapes), &result.error)) return result;
+    result.error = jobSaveProblem(tables, shapes);
+    if (!result.error.empty()) return result;
+    if (!replaceFiles({{names.main, jobRecordProducer(tables, decimals)}, {names.companion, shapeRecordProducer(shapes)}},
+                      &result.error))
+        return result;
     result.saved = true;
     result.status = {table.text(86) + " \"" + names.main + "\" " + table.text(87), IconInfo, 20};
     // Saved, but not every character: say which and where, with the error picture.
@@ -58,6 +62,26 @@ SpecSaveResult SaveSpecification(const SpecFileNames& names, const JobTables& ta
         result.status.icon = IconError;
     }
     return result;
+}
+
+std::string jobSaveProblem(const JobTables& tables, const ShapeStore& shapes, std::uint64_t maxRows,
+                           std::uint64_t maxShapes) {
+    const std::uint64_t rows = tables.rxM.size() + tables.rxD.size();
+    if (rows > maxRows) return tooManyRecordsText("the job", rows, maxRows);
+    if (shapes.size() > maxShapes) return tooManyRecordsText("the outline store", shapes.size(), maxShapes);
+    if (auto bad = firstValueOutOfRange(tables, true)) return "cannot save " + *bad;
+    return {};
+}
+
+std::optional<std::string> recordOutOfRange(const SpecRecord& r, std::uint64_t index) {
+    if (r.Tag != 'M' && r.Tag != 'D') return std::nullopt;
+    const std::string what = "record " + std::to_string(index + 1) + (r.Tag == 'M' ? " (sheet)" : " (detail)");
+    std::pair<const char*, float> fields[] = {{"X", r.X}, {"Y", r.Y}, {"TL", r.TL}, {"TT", r.TT}, {"TR", r.TR}, {"TB", r.TB}};
+    // A detail record's trim places carry no meaning.
+    const std::size_t used = r.Tag == 'M' ? 6 : 2;
+    for (std::size_t i = 0; i < used; ++i)
+        if (!lengthInRange(fields[i].second)) return valueOutOfRangeText(what, fields[i].first, fields[i].second);
+    return std::nullopt;
 }
 
 SheetRow sheetRowFromRecord(const SpecRecord& r, const Catalogue& catalogue, const Options& options,
@@ -144,6 +168,8 @@ SpecAddResult AddSpecification(const std::string& fileName, JobTables& tables, S
 
     // Outline pass: a companion that is there must be whole.
     const std::string companion = specCompanionName(fileName);
+    // A save of this pair that was cut short is undone first.
+    recoverFileGroup({fileName, companion});
     ShapeStore pending;
     if (checkRecordFile(companion, kShapeFileRecordSize, kMaxShapeFileRecords, true) != RecordFileCheck::Missing) {
         auto read = readShapeFile(companion, true);
@@ -183,6 +209,12 @@ SpecAddResult AddSpecification(const std::string& fileName, JobTables& tables, S
             break;
         }
         const SpecRecord r = decodeSpecRecord(buf);
+        // A size no sheet can have is damage, not a job: nothing is added.
+        if (auto bad = recordOutOfRange(r, i)) {
+            result.status = damagedFileMessage(fileName, table);
+            result.problem = *bad;
+            return result;
+        }
         if (r.Tag == 'M') {
             sheets.push_back(sheetRowFromRecord(r, catalogue, options,
                                                 std::int32_t(tables.rxM.size() + sheets.size() + 1)));
@@ -226,6 +258,8 @@ SpecAddResult AddSpecification(const std::string& fileName, JobTables& tables, S
 
     tables.rxM.marked.clear();
     tables.rxD.marked.clear();
+    tables.rxM.rows.reserve(tables.rxM.size() + sheets.size());
+    tables.rxD.rows.reserve(tables.rxD.size() + details.size());
     for (SheetRow& s : sheets) tables.rxM.append(std::move(s));
     for (DetailRow& d : details) tables.rxD.append(std::move(d));
     shapes.insert(shapes.end(), claimed.begin(), claimed.end());

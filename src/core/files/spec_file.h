@@ -10,15 +10,16 @@
 #include "core/common/shape_record.h"
 #include "core/common/status.h"
 #include "core/files/read_support.h"
+#include "core/files/record_limits.h"
 #include "core/files/spec_records.h"
 #include "core/job/catalogue.h"
 #include "core/job/tables.h"
 
 namespace kalvex {
 
-// Files larger than this many records are refused as damaged rather than read.
-inline constexpr std::uint64_t kMaxSpecRecords = 100000;
-inline constexpr std::uint64_t kMaxShapeFileRecords = 1000000;
+// The limits the writers check and the readers apply (record_limits.h).
+inline constexpr std::uint64_t kMaxSpecRecords = kMaxJobRows;
+inline constexpr std::uint64_t kMaxShapeFileRecords = kMaxShapeRecords;
 
 struct SpecFileNames {
     std::string main;       // ends in ".spc"
@@ -41,15 +42,25 @@ struct SpecSaveResult {
     std::string error;      // why a write failed (not shown by the program)
 };
 
-// Writes both files through a temporary file and a rename. With both tables
-// empty nothing happens. A failed write shows no message (`error` says why);
-// the main file may then be new while the companion is the old one.
+// Replaces both files together (replaceFiles). With both tables empty
+// nothing happens. A job beyond the record limits, or with a size or trim a
+// file cannot carry, is refused before anything is written. A failed save
+// shows no message (`error` says why) and leaves both old files as they were.
 SpecSaveResult SaveSpecification(const SpecFileNames& names, const JobTables& tables, const ShapeStore& shapes,
                                  int decimals, const MessageTable& table = messages());
+
+// The checks a save makes before writing: the error text, or empty.
+std::string jobSaveProblem(const JobTables& tables, const ShapeStore& shapes, std::uint64_t maxRows = kMaxJobRows,
+                           std::uint64_t maxShapes = kMaxShapeRecords);
+
+// A sheet or detail record whose sizes or trims are out of range, named by
+// its position (`index` from 0); nothing for a sound record or another tag.
+std::optional<std::string> recordOutOfRange(const SpecRecord& r, std::uint64_t index);
 
 struct SpecAddResult {
     bool added = false;
     StatusMessage status;
+    std::string problem;    // what made the file count as damaged, when known
     std::size_t sheetsAdded = 0, detailsAdded = 0, shapeRecordsAdded = 0;
 };
 

@@ -207,4 +207,36 @@ std::vector<std::uint8_t> encodeShapeRecords(const ShapeStore& shapes) {
     return out;
 }
 
+namespace {
+constexpr std::size_t kRecordsPerPiece = 4096;
+}  // namespace
+
+ByteProducer jobRecordProducer(const JobTables& tables, int decimals) {
+    std::size_t next = 0;
+    return [&tables, decimals, next](std::vector<std::uint8_t>& piece) mutable {
+        const std::size_t sheets = tables.rxM.size(), total = sheets + tables.rxD.size();
+        const std::size_t end = std::min(total, next + kRecordsPerPiece);
+        piece.resize((end - next) * kSpecRecordSize);
+        for (std::size_t i = next, at = 0; i < end; ++i, at += kSpecRecordSize) {
+            const SpecRecord r = i < sheets ? sheetRecord(tables.rxM.rows[i], decimals)
+                                            : detailRecord(tables.rxD.rows[i - sheets], decimals);
+            encodeSpecRecord(r, Bytes(piece.data() + at, kSpecRecordSize));
+        }
+        next = end;
+        return next < total;
+    };
+}
+
+ByteProducer shapeRecordProducer(const ShapeStore& shapes) {
+    std::size_t next = 0;
+    return [&shapes, next](std::vector<std::uint8_t>& piece) mutable {
+        const std::size_t end = std::min(shapes.size(), next + kRecordsPerPiece);
+        piece.resize((end - next) * kShapeFileRecordSize);
+        for (std::size_t i = next, at = 0; i < end; ++i, at += kShapeFileRecordSize)
+            encodeShapeRecord(shapes[i], Bytes(piece.data() + at, kShapeFileRecordSize));
+        next = end;
+        return next < shapes.size();
+    };
+}
+
 }  // namespace kalvex

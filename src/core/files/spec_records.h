@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/common/binary.h"
+#include "core/common/file_io.h"
 #include "core/common/shape_record.h"
 #include "core/job/tables.h"
 
@@ -52,5 +53,11 @@ SpecRecord detailRecord(const DetailRow& row, int decimals);
 std::vector<std::uint8_t> encodeJobRecords(const JobTables& tables, int decimals);
 // The companion: one record per outline record, in store order.
 std::vector<std::uint8_t> encodeShapeRecords(const ShapeStore& shapes);
+
+// The same bytes a few thousand records at a time, for the writers: a big
+// job is never encoded whole in memory. The tables and the store must
+// outlive the producer.
+ByteProducer jobRecordProducer(const JobTables& tables, int decimals);
+ByteProducer shapeRecordProducer(const ShapeStore& shapes);
 
 }  // namespace kalvex

@@ -530,6 +530,27 @@ std::optional<qint64> TDM::addName(NameTable table, const QString& name, QString
     return q.value(0).toLongLong();
 }
 
+bool TDM::addNames(NameTable table, const QStringList& names, QString* error) {
+    if (!isOpen()) return notOpen(error);
+    const NameTableSpec s = spec(table);
+    QSqlDatabase db = database();
+    if (!db.transaction()) {
+        setError(error, db.lastError().text());
+        return false;
+    }
+    QSqlQuery q(db);
+    for (const QString& name : names) {
+        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(QString::fromLatin1(s.table), QString::fromLatin1(s.field)));
+        q.addBindValue(name);
+        if (!q.exec()) {
+            fail(error, q);
+            db.rollback();
+            return false;
+        }
+    }
+    return commitOrRollBack(db, error);
+}
+
 bool TDM::renameName(NameTable table, qint64 rowId, const QString& name, QString* error) {
     if (!isOpen()) return notOpen(error);
     const NameTableSpec s = spec(table);
@@ -581,6 +602,12 @@ std::optional<std::vector<StockRow>> TDM::stockOf(int num, QString* error) {
         r.QM = toOptionalInt(q.value(5));
         r.N = q.value(6).toString();
         rows.push_back(std::move(r));
+    }
+    // next() is false at the end and on a failed read alike: a list cut
+    // short must not pass for the whole stock.
+    if (q.lastError().isValid()) {
+        fail(error, q);
+        return std::nullopt;
     }
     return rows;
 }

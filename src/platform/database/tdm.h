@@ -104,6 +104,8 @@ public:
     std::optional<std::vector<NameRow>> names(NameTable table, QString* error = nullptr);
     std::optional<QStringList> nameList(NameTable table, QString* error = nullptr);
     std::optional<qint64> addName(NameTable table, const QString& name, QString* error = nullptr);
+    // All of them or, on any failure, none.
+    bool addNames(NameTable table, const QStringList& names, QString* error = nullptr);
     bool renameName(NameTable table, qint64 rowId, const QString& name, QString* error = nullptr);
     bool deleteNames(NameTable table, const std::vector<qint64>& rowIds, QString* error = nullptr);
 

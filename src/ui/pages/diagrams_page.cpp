@@ -747,6 +747,9 @@ bool DiagramsPage::saveLayoutTo(const QString& chosenName) {
                                                    trimText(headerEdit_->text().toStdString()), *catalogue_,
                                                    chosenName.toStdString());
     if (result.ok) showStatus(result.status);
+    // A save that failed, or was refused as too big to read back, must not
+    // pass for a saved layout.
+    else if (!result.error.empty()) showStatus(StatusMessage{result.error, IconError, 20});
     return result.ok;
 }
 

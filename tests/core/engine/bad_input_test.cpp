@@ -72,11 +72,14 @@ TEST(BadInput, ExtremeSizes) {
     std::vector<Case> cases;
     cases.push_back({"tiny details vanish beside the sheet's area", job(1000, 1000, 1, {{0.0001, 0.0001, 3, 1}}), true, 0});
     cases.push_back({"tiny sheet and tiny details", job(0.0002, 0.0001, 1, {{0.0001, 0.0001, 2, 0}}), true, -1});
-    cases.push_back({"huge sheet: a remaining area above 1e16 is never kept", job(1e9, 1e9, 1, {{1e9, 5e8, 1, 0}}), true, 0});
-    cases.push_back({"huge sheet covered whole", job(1e9, 1e9, 1, {{1e9, 1e9, 1, 0}}), true, 1});
-    cases.push_back({"huge details on a normal sheet", job(2800, 2070, 2, {{1e9, 500, 2, 1}}), true, 0});
-    cases.push_back({"infinite sheet", job(inf, 1000, 1, {{100, 100, 2, 1}}), true, -1});
-    cases.push_back({"infinite detail", job(1000, 1000, 1, {{inf, 100, 1, 1}, {100, 100, 1, 0}}), true, 1});
+    // Beyond 1e7 a size is refused as a bad row: it would place nothing and
+    // still pass for a finished calculation.
+    cases.push_back({"largest sheet covered whole", job(1e7, 1e7, 1, {{1e7, 1e7, 1, 0}}), true, 1});
+    cases.push_back({"largest sheet, half covered", job(1e7, 1e7, 1, {{1e7, 5e6, 1, 0}}), true, 1});
+    cases.push_back({"huge sheet is a bad row", job(1e9, 1e9, 1, {{1e9, 5e8, 1, 0}}), false, -1});
+    cases.push_back({"huge details are a bad row", job(2800, 2070, 2, {{1e9, 500, 2, 1}}), false, -1});
+    cases.push_back({"infinite sheet is a bad row", job(inf, 1000, 1, {{100, 100, 2, 1}}), false, -1});
+    cases.push_back({"infinite detail is a bad row", job(1000, 1000, 1, {{inf, 100, 1, 1}, {100, 100, 1, 0}}), false, -1});
     cases.push_back({"NaN detail size is a bad row", job(1000, 1000, 1, {{std::nan(""), 100, 1, 1}}), false, -1});
     cases.push_back({"detail larger than every sheet", job(1000, 1000, 3, {{1001, 10, 1, 1}, {10, 10, 1, 0}}), true, 1});
     for (Case& c : cases) {

@@ -180,15 +180,53 @@ TEST(Preparation, SheetRecords) {
     EXPECT_EQ(p.tables.rxM.rows[0].NC, 1);
 }
 
-TEST(Preparation, MoreInstancesThanRecordsCanNumber) {
-    JobTables t;
-    t.rxM.append(sheet("Birch", 1000, 1000, std::numeric_limits<std::int32_t>::max()));
-    t.rxM.append(sheet("Birch", 1000, 1000, 5));
-    t.rxD.append(detail("Birch", 100, 100));
-    Prepared p = prepare(t);
-    EXPECT_FALSE(p.job.ok);
-    EXPECT_EQ(p.job.failure, PreparationFailure::Unexpected);
-    EXPECT_TRUE(p.job.status.empty());
+TEST(Preparation, RefusalsNameTheirReason) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const int most = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        const char* name;
+        std::vector<SheetRow> sheets;
+        std::vector<DetailRow> details;
+        PreparationFailure failure;
+        std::string reason;  // the start of it
+        int currentSheet, currentDetail;
+    };
+    auto trimmed = [&](double tl) {
+        SheetRow s = sheet("Birch", 1000, 1000);
+        s.TL = tl;
+        return s;
+    };
+    const Case cases[] = {
+        {"quantities past 32 bits", {sheet("Birch", 1000, 1000, most), sheet("Birch", 1000, 1000, 5)},
+         {detail("Birch", 100, 100)}, PreparationFailure::Unexpected, "the job asks for 2147483652 sheets and 1 details", 0, 0},
+        {"more pieces than a layout holds", {sheet("Birch", 1000, 1000)}, {detail("Birch", 10, 10, 2000000000)},
+         PreparationFailure::Unexpected, "the job asks for 1 sheets and 2000000000 details", 0, 0},
+        {"sheet trim not a number", {sheet("Birch", 1000, 1000), trimmed(nan)}, {detail("Birch", 100, 100)},
+         PreparationFailure::SheetTable, "sheet row 2: TL is nan", 1, -1},
+        {"sheet beyond 1e7", {sheet("Birch", 2e7, 2e7)}, {detail("Birch", 100, 100)}, PreparationFailure::SheetTable,
+         "sheet row 1: X is 2e+07", 0, -1},
+        {"detail of infinite length", {sheet("Birch", 1000, 1000)}, {detail("Birch", 100, 100), detail("Birch", inf, 5)},
+         PreparationFailure::DetailTable, "detail row 2: X is inf", 0, 1},
+        {"no material with both", {sheet("Birch", 1000, 1000)}, {detail("Oak", 100, 100)}, PreparationFailure::Materials,
+         Text(81), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JobTables t;
+        for (const SheetRow& s : c.sheets) t.rxM.append(s);
+        for (const DetailRow& d : c.details) t.rxD.append(d);
+        Prepared p = prepare(t);
+        EXPECT_FALSE(p.job.ok);
+        EXPECT_EQ(p.job.failure, c.failure);
+        EXPECT_EQ(p.job.reason.rfind(c.reason, 0), 0u) << p.job.reason;
+        EXPECT_EQ(p.tables.rxM.current, c.currentSheet);
+        if (c.currentDetail >= 0) {
+            EXPECT_EQ(p.tables.rxD.current, c.currentDetail);
+        }
+        // The window's message stays the table's text; the silent case stays silent.
+        EXPECT_EQ(p.job.status.empty(), c.failure == PreparationFailure::Unexpected);
+    }
 }
 
 TEST(Preparation, ThreeRowsOfTwoSheets) {

@@ -350,7 +350,7 @@ TEST_F(SpecFileTest, FailedSaveStopsAndKeepsThePreviousFiles) {
     EXPECT_FALSE(r.error.empty());
     EXPECT_EQ(read("keep.spca"), oldCompanion);
     for (const auto& e : std::filesystem::directory_iterator(dir_))
-        EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+        EXPECT_EQ(e.path().string().find(".kx"), std::string::npos) << e.path();
 
     const SpecSaveResult r2 = SaveSpecification(specFileNamesForSave(path("missing/dir/x")), t, {}, 0, msgs);
     EXPECT_FALSE(r2.saved);

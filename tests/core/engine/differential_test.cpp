@@ -7,6 +7,7 @@
 
 #include "core/engine/search.h"
 #include "reference/job_generator.h"
+#include "reference/layout_checker.h"
 #include "reference/reference_engine.h"
 
 namespace kalvex {
@@ -77,6 +78,8 @@ int runCase(const Case& c) {
     EXPECT_EQ(outcome.attempts, ref.attempts) << what;
     EXPECT_EQ(outcome.progress, ref.progress) << what;
     expectSameLayout(engineStore, referenceStore, what);
+    const checker::Report check = checker::checkSlot(engineStore, 0);
+    EXPECT_TRUE(check.ok()) << what << "\n" << check.text();
     return placedCount(engineStore);
 }
 

@@ -1,0 +1,264 @@
+#include "core/engine/extended/extended.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <unordered_map>
+#include <vector>
+
+#include "core/engine/extended/instance.h"
+#include "core/engine/extended/packer.h"
+#include "core/engine/random.h"
+
+namespace kalvex {
+
+std::string ExtendedLevelText(int language) {
+    switch (language) {
+        case 1: return "Расширенный";
+        case 3: return "Rozszerzony";
+        default: return "Extended";
+    }
+}
+
+namespace extended {
+
+namespace {
+
+bool stopped(const SearchControl& control) { return control.stop && control.stop->load(std::memory_order_relaxed); }
+
+// Sums over the same details in another order may differ in the last bits.
+bool better(const Score& a, const Score& b, double scale) {
+    const double eps = 1e-9 * std::max(1.0, scale);
+    if (std::abs(a.unplacedArea - b.unplacedArea) > eps) return a.unplacedArea < b.unplacedArea;
+    if (std::abs(a.binArea - b.binArea) > eps) return a.binArea < b.binArea;
+    return a.spread < b.spread - 1e-12;
+}
+
+// Level 2's layout of the material, scored like a packing.
+Score scoreOfStore(const LayoutStore& store, int slot, const Instance& in) {
+    const auto& sheets = store.slot(slot).Sheets[static_cast<std::size_t>(in.material)];
+    const auto& details = store.slot(slot).Details[static_cast<std::size_t>(in.material)];
+    std::unordered_map<std::int32_t, const Detail*> byId;
+    for (const Detail& d : details) byId[d.Id] = &d;
+    std::vector<double> fill(sheets.size(), 0.0);
+    std::vector<char> holds(sheets.size(), 0);
+    Score s;
+    for (const Item& it : in.items) {
+        const Detail* d = byId.at(it.id);
+        if (!d->Placed || d->SheetIndex < 0 || static_cast<std::size_t>(d->SheetIndex) >= sheets.size()) {
+            s.unplacedArea += it.area;
+            continue;
+        }
+        holds[static_cast<std::size_t>(d->SheetIndex)] = 1;
+        // A repeat's details count on their own sheet, as they are cut there.
+        fill[static_cast<std::size_t>(d->SheetIndex)] += it.area;
+    }
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        if (!holds[i]) continue;
+        s.binArea += sheets[i].Area;
+        const double r = fill[i] / sheets[i].Area;
+        s.spread -= r * r;
+    }
+    return s;
+}
+
+struct Candidate {
+    std::vector<std::int32_t> order;
+    PackParams params;
+    Packing packing;
+};
+
+class Search {
+public:
+    Search(const Instance& in, std::uint32_t seed, const SearchControl& control, const Budget& budget)
+        : in_(in), packer_(in), random_(seed), control_(control), budget_(budget) {}
+
+    // The best packing found; `ran` is false when nothing could be tried.
+    Candidate run() {
+        const int n = static_cast<int>(in_.items.size());
+        std::vector<std::vector<std::int32_t>> orders;
+        auto sorted = [&](auto key) {
+            std::vector<std::int32_t> o(static_cast<std::size_t>(n));
+            std::iota(o.begin(), o.end(), 0);
+            std::stable_sort(o.begin(), o.end(), [&](std::int32_t a, std::int32_t b) {
+                return key(in_.items[static_cast<std::size_t>(a)]) > key(in_.items[static_cast<std::size_t>(b)]);
+            });
+            return o;
+        };
+        orders.push_back(sorted([](const Item& i) { return static_cast<double>(i.area); }));
+        orders.push_back(sorted([](const Item& i) { return static_cast<double>(std::max(i.w, i.h)); }));
+        orders.push_back(sorted([](const Item& i) { return static_cast<double>(i.h); }));
+        orders.push_back(sorted([](const Item& i) { return static_cast<double>(i.w); }));
+        orders.push_back(sorted([](const Item& i) { return static_cast<double>(i.w) + i.h; }));
+
+        Candidate best;
+        bool have = false;
+        std::vector<PackParams> params;
+        for (std::uint8_t joint = 1; joint <= (in_.hasJoint ? 2 : 1); ++joint)
+            for (std::uint8_t fit = 0; fit < 3; ++fit)
+                for (std::uint8_t split = 0; split < 3; ++split)
+                    for (int ff = 0; ff < 2; ++ff) params.push_back(PackParams{fit, split, ff == 0, joint});
+        Candidate c;
+        for (const auto& order : orders)
+            for (const PackParams& p : params) {
+                c.order = order;
+                c.params = p;
+                packer_.pack(c.order, c.params, c.packing);
+                if (!have || better(c.packing.score, best.packing.score, in_.itemArea)) {
+                    best = c;
+                    have = true;
+                }
+                // A stop still leaves one complete layout to compare.
+                if (stopped(control_)) return best;
+            }
+
+        Candidate cur = best;
+        for (int it = 0; it < budget_.iterations && n > 1; ++it) {
+            if (stopped(control_)) break;
+            c.order = cur.order;
+            c.params = cur.params;
+            mutate(c, cur.packing);
+            packer_.pack(c.order, c.params, c.packing);
+            if (!better(cur.packing.score, c.packing.score, in_.itemArea)) {
+                std::swap(cur, c);
+                if (better(cur.packing.score, best.packing.score, in_.itemArea)) best = cur;
+            }
+        }
+        return best;
+    }
+
+private:
+    int draw(int n) { return n <= 1 ? 0 : random_.next(n); }
+
+    void mutate(Candidate& c, const Packing& from) {
+        const int n = static_cast<int>(c.order.size());
+        const int kind = draw(100);
+        if (kind < 40) {
+            std::swap(c.order[static_cast<std::size_t>(draw(n))], c.order[static_cast<std::size_t>(draw(n))]);
+        } else if (kind < 80) {
+            // An item of the least-filled sheet moves ahead, so that the
+            // sheet may empty out.
+            int worst = -1;
+            double worstRatio = 2;
+            for (std::size_t b = 0; b < from.binFill.size(); ++b) {
+                if (from.binFill[b] <= 0) continue;
+                const double r = from.binFill[b] / in_.bins[b].area;
+                if (r < worstRatio) {
+                    worstRatio = r;
+                    worst = static_cast<int>(b);
+                }
+            }
+            std::vector<int> at;
+            for (int k = 0; k < n; ++k)
+                if (from.binOfItem[static_cast<std::size_t>(c.order[static_cast<std::size_t>(k)])] == worst) at.push_back(k);
+            if (at.empty()) {
+                std::swap(c.order[static_cast<std::size_t>(draw(n))], c.order[static_cast<std::size_t>(draw(n))]);
+                return;
+            }
+            const int k = at[static_cast<std::size_t>(draw(static_cast<int>(at.size())))];
+            const int to = draw(k + 1);
+            const std::int32_t v = c.order[static_cast<std::size_t>(k)];
+            c.order.erase(c.order.begin() + k);
+            c.order.insert(c.order.begin() + to, v);
+        } else if (kind < 95) {
+            const int k = draw(n), to = draw(n);
+            const std::int32_t v = c.order[static_cast<std::size_t>(k)];
+            c.order.erase(c.order.begin() + k);
+            c.order.insert(c.order.begin() + to, v);
+        } else {
+            switch (draw(4)) {
+                case 0: c.params.fit = static_cast<std::uint8_t>(draw(3)); break;
+                case 1: c.params.split = static_cast<std::uint8_t>(draw(3)); break;
+                case 2: c.params.firstFit = !c.params.firstFit; break;
+                default:
+                    if (in_.hasJoint) c.params.joint = c.params.joint == 1 ? 2 : 1;
+                    break;
+            }
+        }
+    }
+
+    const Instance& in_;
+    Packer packer_;
+    LcgRandom random_;
+    const SearchControl& control_;
+    Budget budget_;
+};
+
+// Replaces the material's layout by the packing.
+void writePacking(LayoutStore& store, int slot, const Instance& in, const Packing& packing, int initialCuts) {
+    auto& sheets = store.slot(slot).Sheets[static_cast<std::size_t>(in.material)];
+    auto& details = store.slot(slot).Details[static_cast<std::size_t>(in.material)];
+    std::unordered_map<std::int32_t, std::size_t> posOfId;
+    for (std::size_t i = 0; i < details.size(); ++i) posOfId[details[i].Id] = i;
+    for (const Item& it : in.items) {
+        Detail& d = details[posOfId.at(it.id)];
+        d.Placed = 0;
+        d.SheetIndex = -1;
+        d.PosX = d.PosY = -1;
+        d.Rotated = 0;
+    }
+    for (const Bin& b : in.bins) {
+        List& s = sheets[static_cast<std::size_t>(b.index)];
+        s.Used = 0;
+        s.DetailCount = 0;
+        s.Copies = 0;
+        s.RepeatOf = -1;
+        s.WasteArea = s.Area;
+        s.Cuts.clear();
+        s.CutLength = 0;
+    }
+    for (const Placement& p : packing.placements) {
+        const Item& it = in.items[static_cast<std::size_t>(p.item)];
+        const Bin& b = in.bins[static_cast<std::size_t>(p.bin)];
+        List& s = sheets[static_cast<std::size_t>(b.index)];
+        Detail& d = details[posOfId.at(it.id)];
+        d.SheetIndex = b.index;
+        d.Placed = 1;
+        if (d.Rotation != 0) d.Rotated = p.rotated ? 1 : 0;
+        d.PosX = p.x + s.TL;
+        d.PosY = p.y + s.TT;
+        if (!s.Used) {
+            s.Used = 1;
+            s.Copies = 1;
+            if (initialCuts == 1) s.FirstCut = 'X';
+            if (initialCuts == 2) s.FirstCut = 'Y';
+        }
+        ++s.DetailCount;
+        s.WasteArea -= d.Area;
+    }
+}
+
+}  // namespace
+
+SearchOutcome RunExtendedSearch(LayoutStore& store, int slot, const SearchSettings& settings, SearchControl& control,
+                                const Budget& budget) {
+    LayoutStore::Slot& s = store.slot(slot);
+    std::vector<Instance> views;
+    const int materials = static_cast<int>(std::min(s.Sheets.size(), s.Details.size()));
+    for (int m = 0; m < materials; ++m) {
+        const std::size_t mi = static_cast<std::size_t>(m);
+        if (mi >= s.Computed.size() || !s.Computed[mi] || s.Sheets[mi].empty() || s.Details[mi].empty()) continue;
+        views.push_back(MakeInstance(store, slot, m, settings.MinRest, settings.InitialCuts));
+    }
+
+    SearchSettings standard = settings;
+    standard.CalcLevel = 2;
+    SearchOutcome outcome = RunSearch(store, slot, standard, control);
+
+    // The level's own generator, drawn from the calculation's source so that
+    // the seed fixes the result.
+    const std::uint32_t seed = control.random ? static_cast<std::uint32_t>(control.random->Random(0x7fffffff)) : 1u;
+    for (const Instance& in : views) {
+        if (in.items.empty() || in.bins.empty()) continue;
+        Search search(in, seed + static_cast<std::uint32_t>(in.material) * 7919u, control, budget);
+        const Candidate found = search.run();
+        const Score standardScore = scoreOfStore(store, slot, in);
+        if (better(found.packing.score, standardScore, in.itemArea))
+            writePacking(store, slot, in, found.packing, settings.InitialCuts);
+    }
+    if (stopped(control)) outcome.terminated = true;
+    return outcome;
+}
+
+}  // namespace extended
+}  // namespace kalvex

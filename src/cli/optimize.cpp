@@ -1,7 +1,12 @@
 // optimize: a specification calculated on the calling thread, with its cut
 // lines, written as JSON and/or as a saved layout file.
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "cli/catalogue_db.h"
 #include "cli/cli.h"
@@ -15,7 +20,7 @@ namespace kalvex::cli {
 namespace {
 
 const std::string kUsage =
-    "optimize --db CATALOGUE.db --spec JOB.spc [--level 0|1|2] [--initial-cuts 0|1|2] [--saw-width W] [--gap G] "
+    "optimize --db CATALOGUE.db --spec JOB.spc [--level 0|1|2|3] [--time-limit SECONDS] [--initial-cuts 0|1|2] [--saw-width W] [--gap G] "
     "[--min-rest R] [--decimals N] [--bottom-up] [--seed N] [--header TEXT] [--layout OUT.sl3] [--json OUT|-]";
 
 constexpr int kExitRefused = 1;
@@ -28,7 +33,7 @@ int runOptimize(Context& ctx) {
     if (!positional.empty()) return fail(ctx, "optimize: unexpected argument " + positional[0] + "\nusage: kalvex3-cli " + kUsage);
     static const std::vector<std::string> known = {"db",       "spec",     "level", "initial-cuts", "saw-width",
                                                    "gap",      "min-rest", "decimals", "bottom-up", "seed",
-                                                   "header",   "layout",   "json"};
+                                                   "header",   "layout",   "json", "time-limit"};
     for (const auto& [name, value] : opts) {
         (void)value;
         if (std::find(known.begin(), known.end(), name) == known.end())
@@ -49,7 +54,7 @@ int runOptimize(Context& ctx) {
     long long n = 0;
     double w = 0;
     if (opts.count("level")) {
-        if (!parseInt(opts["level"], 0, 2, n)) return fail(ctx, "optimize: --level takes 0, 1 or 2");
+        if (!parseInt(opts["level"], 0, 3, n)) return fail(ctx, "optimize: --level takes 0, 1, 2 or 3");
         options.CalcLevel = std::int32_t(n);
     }
     if (opts.count("initial-cuts")) {
@@ -76,9 +81,32 @@ int runOptimize(Context& ctx) {
     LoadedJob job = readSpecificationFile(opts["spec"], setup, table);
     if (!job.ok) return fail(ctx, "optimize: " + job.status.text);
 
+    double timeLimit = 0;
+    if (opts.count("time-limit") && !parseNumber(opts["time-limit"], 0.001, 1e6, timeLimit))
+        return fail(ctx, "optimize: --time-limit takes a number of seconds");
+    // The time limit is the stop button: level 3 keeps the best layout found.
+    std::atomic<bool> stop{false};
+    std::mutex timerMutex;
+    std::condition_variable timerWake;
+    bool done = false;
+    std::thread timer;
+    if (timeLimit > 0)
+        timer = std::thread([&] {
+            std::unique_lock<std::mutex> lock(timerMutex);
+            if (!timerWake.wait_for(lock, std::chrono::duration<double>(timeLimit), [&] { return done; }))
+                stop.store(true);
+        });
     LayoutStore store;
     const CalculationResult result =
-        CalculateJob(job.tables, setup.catalogue, options, store, seed, nullptr, job.shapes);
+        CalculateJob(job.tables, setup.catalogue, options, store, seed, &stop, job.shapes);
+    if (timer.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(timerMutex);
+            done = true;
+        }
+        timerWake.notify_all();
+        timer.join();
+    }
     if (!result.prepared.ok) {
         ctx.err << result.prepared.status.text << "\n";
         return kExitRefused;

@@ -4,25 +4,60 @@
 
 namespace kalvex::engine {
 
+namespace {
+
+// The generator's step x -> a x + 1, taken k times: x -> A x + C.
+struct Jump {
+    std::uint32_t A, C;
+};
+constexpr Jump jump(int k) {
+    std::uint32_t A = 1, C = 0;
+    for (int i = 0; i < k; ++i) {
+        A *= LcgRandom::kMultiplier;
+        C = C * LcgRandom::kMultiplier + 1u;
+    }
+    return Jump{A, C};
+}
+
+}  // namespace
+
 void DrawPermutation(LcgRandom& random, int n, std::vector<std::int32_t>& perm, std::vector<std::uint8_t>& taken) {
     perm.resize(static_cast<std::size_t>(std::max(n, 0)));
     taken.assign(static_cast<std::size_t>(std::max(n, 0)), 0);
-    LcgRandom g = random;
+    if (n <= 0) return;
     std::uint8_t* t = taken.data();
     std::int32_t* out = perm.data();
+    const std::uint64_t un = static_cast<std::uint32_t>(n);
+    auto index = [un](std::uint32_t state) { return static_cast<std::int32_t>((state * un) >> 32); };
     // Without a branch on the draw: late in a permutation most draws hit a
     // taken position, early most do not, and in between the branch would be
     // mispredicted half the time. The write at out[pos] is overwritten until
     // a free position moves pos on.
-    int pos = 0;
-    while (pos < n) {
-        const std::int32_t r = g.next(n);
+    auto take = [&](int& pos, std::int32_t r) {
         const std::uint8_t was = t[r];
         t[r] = 1;
         out[pos] = r;
         pos += 1 - was;
+    };
+    // Four states at a time from the last one, so that the multiplications
+    // do not wait for each other; while four more positions are missing, a
+    // whole group of draws is used.
+    constexpr Jump j1 = jump(1), j2 = jump(2), j3 = jump(3), j4 = jump(4);
+    std::uint32_t x = random.state();
+    int pos = 0;
+    while (n - pos >= 4) {
+        const std::uint32_t s1 = j1.A * x + j1.C, s2 = j2.A * x + j2.C, s3 = j3.A * x + j3.C, s4 = j4.A * x + j4.C;
+        take(pos, index(s1));
+        take(pos, index(s2));
+        take(pos, index(s3));
+        take(pos, index(s4));
+        x = s4;
     }
-    random = g;
+    while (pos < n) {
+        x = j1.A * x + j1.C;
+        take(pos, index(x));
+    }
+    random.setState(x);
 }
 
 DrawAhead::DrawAhead(const LcgRandom& start, int n, int depth)

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -152,30 +153,34 @@ int main(int argc, char** argv) {
         const auto& best = rule == 0 ? oriented : rotation;
         std::printf("Rotation rule %d (best known: %s)\n", rule, rule == 0 ? "without rotation" : "with rotation");
         std::printf("%-6s %6s", "class", "best");
-        for (int level : levels) std::printf("   level %d  ratio  s/inst", level);
+        for (int level : levels) std::printf("   level %d  ratio  wall/i   cpu/i", level);
         std::printf("\n");
         std::map<int, int> bestPerClass, countPerClass;
         std::map<int, std::vector<int>> usedPerClass;
-        std::map<int, std::vector<double>> secondsPerClass;
+        std::map<int, std::vector<double>> secondsPerClass, cpuPerClass;
         std::map<int, int> failed;
         for (const Instance& instance : instances) {
             bestPerClass[instance.cls] += best.at(instance.path);
             ++countPerClass[instance.cls];
             auto& used = usedPerClass[instance.cls];
             auto& seconds = secondsPerClass[instance.cls];
+            auto& cpu = cpuPerClass[instance.cls];
             used.resize(L, 0);
             seconds.resize(L, 0.0);
+            cpu.resize(L, 0.0);
             for (std::size_t l = 0; l < L; ++l) {
                 const auto t0 = std::chrono::steady_clock::now();
+                const std::clock_t c0 = std::clock();
                 const int n = sheetsUsed(instance, levels[l], rule);
                 seconds[l] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                cpu[l] += static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
                 if (n < 0) ++failed[levels[l]];
                 else used[l] += n;
             }
         }
         int totalBest = 0, totalCount = 0;
         std::vector<int> total(L, 0);
-        std::vector<double> totalSeconds(L, 0.0);
+        std::vector<double> totalSeconds(L, 0.0), totalCpu(L, 0.0);
         for (const auto& [cls, b] : bestPerClass) {
             totalBest += b;
             totalCount += countPerClass[cls];
@@ -184,13 +189,16 @@ int main(int argc, char** argv) {
                 const int u = usedPerClass[cls][l];
                 total[l] += u;
                 totalSeconds[l] += secondsPerClass[cls][l];
-                std::printf("   %7d  %5.3f  %6.3f", u, static_cast<double>(u) / b, secondsPerClass[cls][l] / countPerClass[cls]);
+                totalCpu[l] += cpuPerClass[cls][l];
+                std::printf("   %7d  %5.3f  %6.3f  %6.3f", u, static_cast<double>(u) / b,
+                            secondsPerClass[cls][l] / countPerClass[cls], cpuPerClass[cls][l] / countPerClass[cls]);
             }
             std::printf("\n");
         }
         std::printf("%-6s %6d", "all", totalBest);
         for (std::size_t l = 0; l < L; ++l)
-            std::printf("   %7d  %5.3f  %6.3f", total[l], static_cast<double>(total[l]) / totalBest, totalSeconds[l] / totalCount);
+            std::printf("   %7d  %5.3f  %6.3f  %6.3f", total[l], static_cast<double>(total[l]) / totalBest,
+                        totalSeconds[l] / totalCount, totalCpu[l] / totalCount);
         std::printf("\n");
         for (const auto& [level, n] : failed) std::printf("level %d: %d instances with details left unplaced\n", level, n);
         std::printf("\n");

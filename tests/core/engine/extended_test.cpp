@@ -33,6 +33,8 @@ Measure measure(const LayoutStore& store) {
     return r;
 }
 
+// Level 3 with a small budget, so that the cases stay quick; a stopped run
+// goes through RunSearch's dispatch with the default budget.
 SearchOutcome run(LayoutStore& store, const testjobs::JobShape& shape, int level, int cuts, float minRest,
                   std::uint32_t seed, const std::atomic<bool>* stop = nullptr) {
     const int kinds = testjobs::MakeJob(store, shape);
@@ -40,7 +42,9 @@ SearchOutcome run(LayoutStore& store, const testjobs::JobShape& shape, int level
     SearchControl control;
     control.random = &random;
     control.stop = stop;
-    return RunSearch(store, 0, SearchSettings{level, cuts, minRest, kinds}, control);
+    const SearchSettings settings{level, cuts, minRest, kinds};
+    if (level == kExtendedLevel && !stop) return extended::RunExtendedSearch(store, 0, settings, control, {3000});
+    return RunSearch(store, 0, settings, control);
 }
 
 TEST(ExtendedLevel, CheckedAndNeverWorseThanLevelTwo) {

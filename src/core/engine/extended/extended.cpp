@@ -104,6 +104,7 @@ public:
                 c.order = order;
                 c.params = p;
                 packer_.pack(c.order, c.params, c.packing);
+                keepStart(c);
                 if (!have || better(c.packing.score, best.packing.score, in_.itemArea)) {
                     best = c;
                     have = true;
@@ -112,22 +113,139 @@ public:
                 if (stopped(control_)) return best;
             }
 
-        Candidate cur = best;
-        for (int it = 0; it < budget_.iterations && n > 1; ++it) {
-            if (stopped(control_)) break;
-            c.order = cur.order;
-            c.params = cur.params;
-            mutate(c, cur.packing);
-            packer_.pack(c.order, c.params, c.packing);
-            if (!better(cur.packing.score, c.packing.score, in_.itemArea)) {
-                std::swap(cur, c);
-                if (better(cur.packing.score, best.packing.score, in_.itemArea)) best = cur;
+        // Sheet by sheet, each filled as well as a few orders manage.
+        // All sheets keep one orientation of the joint-rotation details.
+        for (std::uint8_t joint = 1; joint <= (in_.hasJoint ? 2 : 1); ++joint) {
+            Candidate filled;
+            filled.packing = sequentialFill(orders, params, joint);
+            if (better(filled.packing.score, best.packing.score, in_.itemArea)) best = filled;
+            if (stopped(control_)) return best;
+        }
+
+        // Local search from the best starts in turn; it ends early once no
+        // sheet could be spared any more.
+        std::vector<Candidate> starts = bestStarts_;
+        const int rounds = static_cast<int>(starts.size());
+        for (int r = 0; r < rounds && n > 1; ++r) {
+            Candidate cur = starts[static_cast<std::size_t>(r)];
+            const int share = budget_.iterations / rounds;
+            for (int it = 0; it < share; ++it) {
+                if (atBound(best.packing) || stopped(control_)) return best;
+                c.order = cur.order;
+                c.params = cur.params;
+                mutate(c, cur.packing);
+                packer_.pack(c.order, c.params, c.packing);
+                if (!better(cur.packing.score, c.packing.score, in_.itemArea)) {
+                    std::swap(cur, c);
+                    if (better(cur.packing.score, best.packing.score, in_.itemArea)) best = cur;
+                }
             }
         }
         return best;
     }
 
 private:
+    Packing sequentialFill(const std::vector<std::vector<std::int32_t>>& orders, std::vector<PackParams> params,
+                           std::uint8_t joint) {
+        params.erase(std::remove_if(params.begin(), params.end(), [joint](const PackParams& p) { return p.joint != joint; }),
+                     params.end());
+        const std::size_t n = in_.items.size(), B = in_.bins.size();
+        Packing total;
+        total.binFill.assign(B, 0.0);
+        total.binOfItem.assign(n, -1);
+        std::vector<std::int32_t> subOf(n, -1);
+        Packing trial, chosen;
+        for (std::size_t b = 0; b < B; ++b) {
+            Instance sub = in_;
+            sub.items.clear();
+            sub.bins.assign(1, in_.bins[b]);
+            std::vector<std::int32_t> back;
+            for (std::size_t i = 0; i < n; ++i) {
+                subOf[i] = -1;
+                if (total.binOfItem[i] >= 0) continue;
+                subOf[i] = static_cast<std::int32_t>(back.size());
+                back.push_back(static_cast<std::int32_t>(i));
+                sub.items.push_back(in_.items[i]);
+            }
+            if (back.empty()) break;
+            Packer packer(sub);
+            bool have = false;
+            auto attempt = [&](const std::vector<std::int32_t>& order, const PackParams& p) {
+                packer.pack(order, p, trial);
+                if (!have || trial.score.unplacedArea < chosen.score.unplacedArea) {
+                    std::swap(chosen, trial);
+                    have = true;
+                }
+            };
+            std::vector<std::int32_t> order;
+            for (const auto& full : orders) {
+                order.clear();
+                for (std::int32_t i : full)
+                    if (subOf[static_cast<std::size_t>(i)] >= 0) order.push_back(subOf[static_cast<std::size_t>(i)]);
+                for (const PackParams& p : params)
+                    if (p.firstFit) attempt(order, p);
+            }
+            // A few shaken area orders as well.
+            for (int k = 0; k < kShakes; ++k) {
+                order.clear();
+                for (std::int32_t i : orders[0])
+                    if (subOf[static_cast<std::size_t>(i)] >= 0) order.push_back(subOf[static_cast<std::size_t>(i)]);
+                const int m = static_cast<int>(order.size());
+                for (int s = 0; s < 1 + m / 8; ++s)
+                    std::swap(order[static_cast<std::size_t>(draw(m))], order[static_cast<std::size_t>(draw(m))]);
+                attempt(order, params[static_cast<std::size_t>(draw(static_cast<int>(params.size())))]);
+            }
+            if (stopped(control_)) break;
+            if (chosen.placements.empty()) continue;
+            for (Placement pl : chosen.placements) {
+                const std::size_t item = static_cast<std::size_t>(back[static_cast<std::size_t>(pl.item)]);
+                pl.item = static_cast<std::int32_t>(item);
+                pl.bin = static_cast<std::int32_t>(b);
+                total.placements.push_back(pl);
+                total.binOfItem[item] = pl.bin;
+                total.binFill[b] += in_.items[item].area;
+            }
+            ++total.binsUsed;
+        }
+        Score& sc = total.score;
+        for (std::size_t i = 0; i < n; ++i)
+            if (total.binOfItem[i] < 0) sc.unplacedArea += in_.items[i].area;
+        for (std::size_t b = 0; b < B; ++b) {
+            if (total.binFill[b] <= 0) continue;
+            sc.binArea += in_.bins[b].area;
+            const double r = total.binFill[b] / in_.bins[b].area;
+            sc.spread -= r * r;
+        }
+        return total;
+    }
+
+    static constexpr int kShakes = 40;
+
+    // The few best distinct starts, best first.
+    void keepStart(const Candidate& c) {
+        constexpr std::size_t kStarts = 3;
+        for (const Candidate& s : bestStarts_)
+            if (!better(c.packing.score, s.packing.score, in_.itemArea) &&
+                !better(s.packing.score, c.packing.score, in_.itemArea))
+                return;  // an equal start adds nothing
+        auto at = std::find_if(bestStarts_.begin(), bestStarts_.end(), [&](const Candidate& s) {
+            return better(c.packing.score, s.packing.score, in_.itemArea);
+        });
+        if (at == bestStarts_.end() && bestStarts_.size() >= kStarts) return;
+        bestStarts_.insert(at, c);
+        if (bestStarts_.size() > kStarts) bestStarts_.pop_back();
+    }
+
+    // Everything placed, and the sheets used exceed the detail area by less
+    // than the smallest sheet used: no sheet can be spared.
+    bool atBound(const Packing& p) const {
+        if (p.score.unplacedArea > 0) return false;
+        double smallest = -1;
+        for (std::size_t b = 0; b < p.binFill.size(); ++b)
+            if (p.binFill[b] > 0 && (smallest < 0 || in_.bins[b].area < smallest)) smallest = in_.bins[b].area;
+        return smallest > 0 && p.score.binArea - in_.itemArea < smallest;
+    }
+
     int draw(int n) { return n <= 1 ? 0 : random_.next(n); }
 
     void mutate(Candidate& c, const Packing& from) {
@@ -182,6 +300,7 @@ private:
     LcgRandom random_;
     const SearchControl& control_;
     Budget budget_;
+    std::vector<Candidate> bestStarts_;
 };
 
 // Replaces the material's layout by the packing.

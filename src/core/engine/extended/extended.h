@@ -24,7 +24,7 @@ namespace extended {
 struct Budget {
     // Sequences tried per material after the constructive start; a fixed
     // number, so a seed gives one result when nothing stops the search.
-    int iterations = 20000;
+    int iterations = 100000;
 };
 
 // Runs level 2 and then the extended search on slot `slot`.

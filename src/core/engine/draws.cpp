@@ -76,29 +76,40 @@ void DrawAhead::produce() {
     for (;;) {
         DrawPermutation(producer_, n_, perm, taken);
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return stop_ || produced_ - consumed_ < ring_.size(); });
+        if (!stop_ && produced_ - consumed_ >= ring_.size()) {
+            producerWaiting_ = true;
+            changed_.wait(lock, [this] { return stop_ || produced_ - consumed_ <= ring_.size() / 2; });
+            producerWaiting_ = false;
+        }
         if (stop_) return;
         Slot& slot = ring_[produced_ % ring_.size()];
         slot.perm.swap(perm);
         slot.after = producer_;
         ++produced_;
+        const bool wake = consumerWaiting_;
         lock.unlock();
-        changed_.notify_all();
+        if (wake) changed_.notify_all();
     }
 }
 
 const std::vector<std::int32_t>& DrawAhead::take() {
     std::unique_lock<std::mutex> lock(mutex_);
-    // The slot of the previous take() may be refilled only now.
-    changed_.wait(lock, [this] { return produced_ > consumed_; });
+    if (produced_ == consumed_) {
+        consumerWaiting_ = true;
+        changed_.wait(lock, [this] { return produced_ > consumed_; });
+        consumerWaiting_ = false;
+    }
     Slot& slot = ring_[consumed_ % ring_.size()];
     ++consumed_;
     state_ = slot.after;
-    // Keep the slot's vector out of the producer's reach until the next
-    // take(): count it as consumed but hold one place back.
+    // The slot's vector leaves the ring, so the producer may refill the slot
+    // while the caller reads this permutation.
     current_.swap(slot.perm);
+    // The producer is woken only once the ring is half empty: one wake-up
+    // per several permutations.
+    const bool wake = producerWaiting_ && produced_ - consumed_ <= ring_.size() / 2;
     lock.unlock();
-    changed_.notify_all();
+    if (wake) changed_.notify_all();
     return current_;
 }
 

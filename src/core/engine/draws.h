@@ -23,7 +23,7 @@ void DrawPermutation(LcgRandom& random, int n, std::vector<std::int32_t>& perm, 
 // returns the generator as it would be after the permutations taken.
 class DrawAhead {
 public:
-    DrawAhead(const LcgRandom& start, int n, int depth = 8);
+    DrawAhead(const LcgRandom& start, int n, int depth = 16);
     ~DrawAhead();
     DrawAhead(const DrawAhead&) = delete;
     DrawAhead& operator=(const DrawAhead&) = delete;
@@ -45,6 +45,7 @@ private:
     std::condition_variable changed_;
     std::uint64_t produced_ = 0, consumed_ = 0;  // guarded by mutex_
     bool stop_ = false;                          // guarded by mutex_
+    bool producerWaiting_ = false, consumerWaiting_ = false;  // guarded by mutex_
     LcgRandom state_;                            // consumer's: after the last taken
     LcgRandom producer_;                         // producer's own copy
     std::vector<std::int32_t> current_;          // consumer's: the last taken

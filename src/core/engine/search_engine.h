@@ -123,7 +123,7 @@ public:  // internal to the engine; open so that tests can drive single steps
     SearchOutcome outcome_;
 
     // Below this many details a permutation costs less than handing it over.
-    static constexpr int kDrawAheadFrom = 300;
+    static constexpr int kDrawAheadFrom = 100;
     std::unique_ptr<DrawAhead> ahead_;
     std::vector<std::int32_t> perm_;
     std::vector<Hot> hot_, scratch_;

@@ -172,9 +172,16 @@ void Engine::startAttempt(const List& sheet) {
     ended_ = abandoned_ = false;
     ++outcome_.attempts;
     if (passDirty_) rebuildPass();
-    // The list of available positions starts as the pass's unplaced ones.
-    std::copy(nextInit_.begin(), nextInit_.end(), next_.begin());
-    std::copy(prevInit_.begin(), prevInit_.end(), prev_.begin());
+    // The list of available positions starts as the pass's unplaced ones;
+    // only those, as late sheets of a large job have few left.
+    int prev = n_;
+    for (std::int32_t p : unplaced_) {
+        next_[prev] = p;
+        prev_[p] = prev;
+        prev = p;
+    }
+    next_[prev] = n_;
+    prev_[n_] = prev;
     for (std::int32_t t : liveTypes_) {
         typeCursor_[t] = typeBegin_[t];
         typeAvail_[t] = typeEnd_[t] - typeBegin_[t];
@@ -220,16 +227,6 @@ void Engine::rebuildPass() {
         }
     }
     for (std::int32_t p : unplaced_) typePositions_[typeCursor_[hot_[p].type]++] = p;
-    nextInit_.assign(static_cast<std::size_t>(n_) + 1, n_);
-    prevInit_.assign(static_cast<std::size_t>(n_) + 1, n_);
-    int prev = n_;
-    for (std::int32_t p : unplaced_) {
-        nextInit_[prev] = p;
-        prevInit_[p] = prev;
-        prev = p;
-    }
-    nextInit_[prev] = n_;
-    prevInit_[n_] = prev;
     for (std::size_t t = 0; t < T; ++t) typeEnd_[t] = typeCursor_[t];
 }
 

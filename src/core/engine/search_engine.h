@@ -145,7 +145,6 @@ public:  // internal to the engine; open so that tests can drive single steps
     std::vector<std::int32_t> liveTypes_;  // types with unplaced details
     std::vector<std::int32_t> unplaced_;   // unplaced positions in array order
     std::vector<std::int32_t> next_, prev_;  // available positions as a list; n_ is its head
-    std::vector<std::int32_t> nextInit_, prevInit_;  // the list at the start of an attempt
     bool passDirty_ = true;
     bool jointLive_ = false;
     float minSide_ = 0;

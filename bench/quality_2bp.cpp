@@ -3,6 +3,7 @@
 // with rotation rule 0 and rule 1.
 //
 //   quality_2bp [dataset folder] [levels, default 0,1,2,3] [every k-th instance, default 1]
+//               [rotation rules, default 0,1]
 //
 // The folder defaults to ../shared/datasets/2bp beside the source tree.
 // Every layout goes through the layout checker; the time is the average
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
         while (std::getline(list, item, ',')) levels.push_back(std::atoi(item.c_str()));
     }
     const int stride = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
+    const std::string rules = argc > 4 ? argv[4] : "0,1";
     const auto oriented = readBest(root + "/data_bin_packing_oriented.csv");
     const auto rotation = readBest(root + "/data_bin_packing_rotation.csv");
     if (oriented.empty() || rotation.empty()) {
@@ -150,6 +152,7 @@ int main(int argc, char** argv) {
     const std::size_t L = levels.size();
 
     for (int rule = 0; rule <= 1; ++rule) {
+        if (rules.find(static_cast<char>('0' + rule)) == std::string::npos) continue;
         const auto& best = rule == 0 ? oriented : rotation;
         std::printf("Rotation rule %d (best known: %s)\n", rule, rule == 0 ? "without rotation" : "with rotation");
         std::printf("%-6s %6s", "class", "best");

@@ -110,8 +110,17 @@ void Engine::reorder(int pass) {
                 default: return h.NC;
             }
         };
-        HoareSort(hot_.data(), 0, n_ - 1, keyOf);
-        if (pass % 2 == 0 && pass < 7) std::reverse(hot_.begin(), hot_.end());
+        // The sort sees only the keys, so sorting small key-index pairs
+        // moves the records into the same order as sorting them would.
+        keyed_.resize(static_cast<std::size_t>(n_));
+        for (int i = 0; i < n_; ++i) keyed_[static_cast<std::size_t>(i)] = Keyed{keyOf(hot_[i]), i};
+        HoareSort(keyed_.data(), 0, n_ - 1, [](const Keyed& k) { return k.key; });
+        if (pass % 2 == 0 && pass < 7) {
+            for (int pos = 0; pos < n_; ++pos) scratch_[n_ - 1 - pos] = hot_[keyed_[static_cast<std::size_t>(pos)].index];
+        } else {
+            for (int pos = 0; pos < n_; ++pos) scratch_[pos] = hot_[keyed_[static_cast<std::size_t>(pos)].index];
+        }
+        hot_.swap(scratch_);
         return;
     }
     if (auto* lcg = dynamic_cast<LcgRandom*>(control_.random)) {

@@ -126,6 +126,11 @@ public:  // internal to the engine; open so that tests can drive single steps
     static constexpr int kDrawAheadFrom = 100;
     std::unique_ptr<DrawAhead> ahead_;
     std::vector<std::int32_t> perm_;
+    struct Keyed {
+        double key;
+        std::int32_t index;
+    };
+    std::vector<Keyed> keyed_;
     std::vector<Hot> hot_, scratch_;
     std::vector<std::uint8_t> taken_;
     std::vector<std::uint32_t> inWork_;

@@ -126,9 +126,13 @@ public:
         // sheet could be spared any more.
         std::vector<Candidate> starts = bestStarts_;
         const int rounds = static_cast<int>(starts.size());
+        // A layout costs about n times the free rectangles, which grow with n:
+        // large jobs get fewer sequences, so that the level ends in seconds.
+        const double perPack = std::max(1.0, static_cast<double>(n) * n);
+        const int iterations = static_cast<int>(std::min<double>(budget_.iterations, std::max(200.0, 1e9 / perPack)));
         for (int r = 0; r < rounds && n > 1; ++r) {
             Candidate cur = starts[static_cast<std::size_t>(r)];
-            const int share = budget_.iterations / rounds;
+            const int share = iterations / rounds;
             for (int it = 0; it < share; ++it) {
                 if (atBound(best.packing) || stopped(control_)) return best;
                 c.order = cur.order;

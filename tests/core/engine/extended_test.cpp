@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 #include <string>
 
 #include "core/engine/extended/extended.h"
@@ -105,6 +107,28 @@ TEST(ExtendedLevel, StopKeepsACompleteLayout) {
     const checker::Report check = checker::checkSlot(store, 0);
     EXPECT_TRUE(check.ok()) << check.text();
     EXPECT_EQ(measure(store).unplaced, 0.0);
+}
+
+// The gauge rises through level 2's half and the extended half and ends full.
+TEST(ExtendedLevel, ProgressRisesToTheSheetCount) {
+    testjobs::JobShape shape;
+    shape.seed = 21;
+    shape.detailInstances = 60;
+    shape.materials = 2;
+    LayoutStore store;
+    const int kinds = testjobs::MakeJob(store, shape);
+    int sheets = 0;
+    for (const auto& s : store.slot(0).Sheets) sheets += static_cast<int>(s.size());
+    std::vector<int> seen;
+    LcgRandom random(2);
+    SearchControl control;
+    control.random = &random;
+    control.progress = [&](int p) { seen.push_back(p); };
+    extended::RunExtendedSearch(store, 0, SearchSettings{kExtendedLevel, 0, 0, kinds}, control, {500});
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.back(), sheets);
+    EXPECT_LE(seen.front(), sheets / 2);
 }
 
 TEST(ExtendedLevel, TextsInThreeLanguages) {

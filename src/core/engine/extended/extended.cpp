@@ -364,14 +364,25 @@ SearchOutcome RunExtendedSearch(LayoutStore& store, int slot, const SearchSettin
         views.push_back(MakeInstance(store, slot, m, settings.MinRest, settings.InitialCuts));
     }
 
+    // The gauge counts the job's sheets: level 2 fills its first half, the
+    // extended search of each material a share of the second.
+    int total = 0;
+    for (const auto& sheets : s.Sheets) total += static_cast<int>(sheets.size());
+    SearchControl first = control;
+    if (control.progress) first.progress = [&control](int count) { control.progress(count / 2); };
     SearchSettings standard = settings;
     standard.CalcLevel = 2;
-    SearchOutcome outcome = RunSearch(store, slot, standard, control);
+    SearchOutcome outcome = RunSearch(store, slot, standard, first);
 
     // The level's own generator, drawn from the calculation's source so that
     // the seed fixes the result.
     const std::uint32_t seed = control.random ? static_cast<std::uint32_t>(control.random->Random(0x7fffffff)) : 1u;
+    int done = 0;
     for (const Instance& in : views) {
+        ++done;
+        if (control.progress)
+            control.progress(total / 2 + static_cast<int>(static_cast<long long>(total - total / 2) * (done - 1) /
+                                                          static_cast<long long>(views.size())));
         if (in.items.empty() || in.bins.empty()) continue;
         Search search(in, seed + static_cast<std::uint32_t>(in.material) * 7919u, control, budget);
         const Candidate found = search.run();
@@ -379,6 +390,7 @@ SearchOutcome RunExtendedSearch(LayoutStore& store, int slot, const SearchSettin
         if (better(found.packing.score, standardScore, in.itemArea))
             writePacking(store, slot, in, found.packing, settings.InitialCuts);
     }
+    if (control.progress) control.progress(total);
     if (stopped(control)) outcome.terminated = true;
     return outcome;
 }

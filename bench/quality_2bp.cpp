@@ -3,7 +3,7 @@
 // with rotation rule 0 and rule 1.
 //
 //   quality_2bp [dataset folder] [levels, default 0,1,2,3] [every k-th instance, default 1]
-//               [rotation rules, default 0,1]
+//               [rotation rules, default 0,1] [first instance of the k, default 0]
 //
 // The folder defaults to ../shared/datasets/2bp beside the source tree.
 // Every layout goes through the layout checker; the time is the average
@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
     }
     const int stride = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
     const std::string rules = argc > 4 ? argv[4] : "0,1";
+    const int offset = argc > 5 ? std::atoi(argv[5]) : 0;
     const auto oriented = readBest(root + "/data_bin_packing_oriented.csv");
     const auto rotation = readBest(root + "/data_bin_packing_rotation.csv");
     if (oriented.empty() || rotation.empty()) {
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
     int k = 0;
     for (const auto& [path, best] : oriented) {
         Instance instance;
-        if (k++ % stride == 0 && loadInstance(root, path, instance)) instances.push_back(std::move(instance));
+        if (k++ % stride == offset % stride && loadInstance(root, path, instance)) instances.push_back(std::move(instance));
     }
     std::printf("%zu instances from %s\n\n", instances.size(), root.c_str());
     const std::size_t L = levels.size();

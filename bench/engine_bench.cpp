@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <ctime>
 #include <cstdio>
 
@@ -24,12 +25,14 @@ testjobs::JobShape shapeFor(int instances, int materials) {
     return shape;
 }
 
-// Processor time: the machine may be shared, and the search is single-threaded.
+// Processor time adds up both threads of the search; wall time shows what the
+// second thread gains.
 double cpuSeconds(std::clock_t since) { return static_cast<double>(std::clock() - since) / CLOCKS_PER_SEC; }
 
 struct EngineRun {
     SearchOutcome outcome;
-    double seconds = 0;
+    double seconds = 0;  // processor
+    double wall = 0;
 };
 
 EngineRun runEngine(LayoutStore& store, int kinds, int level, std::uint32_t seed) {
@@ -37,9 +40,11 @@ EngineRun runEngine(LayoutStore& store, int kinds, int level, std::uint32_t seed
     SearchControl control;
     control.random = &random;
     const std::clock_t t0 = std::clock();
+    const auto w0 = std::chrono::steady_clock::now();
     EngineRun r;
     r.outcome = RunSearch(store, 0, SearchSettings{level, 0, 0, kinds}, control);
     r.seconds = cpuSeconds(t0);
+    r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
     return r;
 }
 
@@ -48,13 +53,19 @@ void BM_Engine(benchmark::State& state) {
     const int materials = static_cast<int>(state.range(1));
     const int level = static_cast<int>(state.range(2));
     std::int64_t attempts = 0;
+    double cpu = 0, wall = 0;
     for (auto _ : state) {
         state.PauseTiming();
         LayoutStore store;
         const int kinds = testjobs::MakeJob(store, shapeFor(instances, materials));
         state.ResumeTiming();
-        attempts += runEngine(store, kinds, level, 17).outcome.attempts;
+        const EngineRun r = runEngine(store, kinds, level, 17);
+        attempts += r.outcome.attempts;
+        cpu += r.seconds;
+        wall += r.wall;
     }
+    state.counters["cpu_s"] = cpu / static_cast<double>(state.iterations());
+    state.counters["wall_s"] = wall / static_cast<double>(state.iterations());
     state.counters["attempts/s"] = benchmark::Counter(static_cast<double>(attempts), benchmark::Counter::kIsRate);
     state.counters["attempts"] = static_cast<double>(attempts) / static_cast<double>(state.iterations());
 }
@@ -65,17 +76,21 @@ void BM_EngineVsReference(benchmark::State& state) {
     const int instances = static_cast<int>(state.range(0));
     const int materials = static_cast<int>(state.range(1));
     const int level = static_cast<int>(state.range(2));
-    double engineSeconds = 0, referenceSeconds = 0;
+    double engineSeconds = 0, referenceSeconds = 0, engineWall = 0, referenceWall = 0;
     for (auto _ : state) {
         LayoutStore a, b;
         const int kinds = testjobs::MakeJob(a, shapeFor(instances, materials));
         testjobs::MakeJob(b, shapeFor(instances, materials));
-        engineSeconds += runEngine(a, kinds, level, 17).seconds;
+        const EngineRun r = runEngine(a, kinds, level, 17);
+        engineSeconds += r.seconds;
+        engineWall += r.wall;
         LcgRandom random(17);
         reference::ReferenceEngine ref(b, 0, {level, 0, 0, kinds}, random);
         const std::clock_t t0 = std::clock();
+        const auto w0 = std::chrono::steady_clock::now();
         ref.run();
         referenceSeconds += cpuSeconds(t0);
+        referenceWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
         bool same = true;
         for (std::size_t m = 0; m < a.slot(0).Details.size(); ++m)
             same = same && a.slot(0).Details[m] == b.slot(0).Details[m] && a.slot(0).Sheets[m] == b.slot(0).Sheets[m];
@@ -86,11 +101,13 @@ void BM_EngineVsReference(benchmark::State& state) {
     }
     state.counters["engine_s"] = engineSeconds / static_cast<double>(state.iterations());
     state.counters["reference_s"] = referenceSeconds / static_cast<double>(state.iterations());
-    state.counters["speedup"] = engineSeconds > 0 ? referenceSeconds / engineSeconds : 0;
+    state.counters["engine_wall_s"] = engineWall / static_cast<double>(state.iterations());
+    state.counters["reference_wall_s"] = referenceWall / static_cast<double>(state.iterations());
+    state.counters["speedup_wall"] = engineWall > 0 ? referenceWall / engineWall : 0;
 }
 
 void EngineArgs(benchmark::internal::Benchmark* b) {
-    for (int instances : {50, 200, 1000, 3000})
+    for (int instances : {50, 200, 1000, 3000, 10000})
         for (int materials : {1, 3})
             for (int level : {0, 1, 2}) b->Args({instances, materials, level});
 }
@@ -98,7 +115,7 @@ void EngineArgs(benchmark::internal::Benchmark* b) {
 // The reference is cubic: beyond 1000 instances at level 2 it takes minutes.
 void ReferenceArgs(benchmark::internal::Benchmark* b) {
     for (int instances : {50, 200, 1000})
-        for (int level : {0, 2}) b->Args({instances, 1, level});
+        for (int level : {0, 1, 2}) b->Args({instances, 1, level});
 }
 
 BENCHMARK(BM_Engine)->Apply(EngineArgs)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -2,12 +2,18 @@
 // used per class against the best known numbers, at each calculation level,
 // with rotation rule 0 and rule 1.
 //
-//   quality_2bp [dataset folder] [highest level, default 2]
+//   quality_2bp [dataset folder] [levels, default 0,1,2,3] [every k-th instance, default 1]
+//               [rotation rules, default 0,1] [first instance of the k, default 0]
 //
 // The folder defaults to ../shared/datasets/2bp beside the source tree.
+// Every layout goes through the layout checker; the time is the average
+// wall time per instance.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -15,6 +21,7 @@
 #include <vector>
 
 #include "core/engine/calculate.h"
+#include "reference/layout_checker.h"
 
 namespace {
 
@@ -69,6 +76,8 @@ bool loadInstance(const std::string& root, const std::string& path, Instance& ou
     return true;
 }
 
+int checkFaults = 0;
+
 // Sheets used by the layout of one instance.
 int sheetsUsed(const Instance& instance, int level, int rule) {
     Catalogue catalogue{{1, "Board", 0.0}};
@@ -97,6 +106,11 @@ int sheetsUsed(const Instance& instance, int level, int rule) {
     LayoutStore store;
     const CalculationResult result = CalculateJob(tables, catalogue, options, store, 2024);
     if (!result.prepared.ok) return -1;
+    const checker::Report check = checker::checkSlot(store, result.slot);
+    if (!check.ok()) {
+        ++checkFaults;
+        std::fprintf(stderr, "%s level %d rule %d:\n%s", instance.path.c_str(), level, rule, check.text().c_str());
+    }
     // A sheet is used when details lie on it (its own layout or a repeat);
     // sheets left over are marked Used as repeats of an empty layout.
     std::vector<char> holds(store.slot(result.slot).Sheets[0].size(), 0);
@@ -114,7 +128,15 @@ int sheetsUsed(const Instance& instance, int level, int rule) {
 
 int main(int argc, char** argv) {
     std::string root = argc > 1 ? argv[1] : std::string(KALVEX_SOURCE_DIR) + "/../shared/datasets/2bp";
-    const int maxLevel = argc > 2 ? std::atoi(argv[2]) : 2;
+    std::vector<int> levels;
+    {
+        std::stringstream list(argc > 2 ? argv[2] : "0,1,2,3");
+        std::string item;
+        while (std::getline(list, item, ',')) levels.push_back(std::atoi(item.c_str()));
+    }
+    const int stride = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
+    const std::string rules = argc > 4 ? argv[4] : "0,1";
+    const int offset = argc > 5 ? std::atoi(argv[5]) : 0;
     const auto oriented = readBest(root + "/data_bin_packing_oriented.csv");
     const auto rotation = readBest(root + "/data_bin_packing_rotation.csv");
     if (oriented.empty() || rotation.empty()) {
@@ -122,51 +144,70 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<Instance> instances;
+    int k = 0;
     for (const auto& [path, best] : oriented) {
         Instance instance;
-        if (loadInstance(root, path, instance)) instances.push_back(std::move(instance));
+        if (k++ % stride == offset % stride && loadInstance(root, path, instance)) instances.push_back(std::move(instance));
     }
     std::printf("%zu instances from %s\n\n", instances.size(), root.c_str());
+    const std::size_t L = levels.size();
 
     for (int rule = 0; rule <= 1; ++rule) {
+        if (rules.find(static_cast<char>('0' + rule)) == std::string::npos) continue;
         const auto& best = rule == 0 ? oriented : rotation;
         std::printf("Rotation rule %d (best known: %s)\n", rule, rule == 0 ? "without rotation" : "with rotation");
         std::printf("%-6s %6s", "class", "best");
-        for (int level = 0; level <= maxLevel; ++level) std::printf("   level %d  ratio", level);
+        for (int level : levels) std::printf("   level %d  ratio  wall/i   cpu/i", level);
         std::printf("\n");
-        std::map<int, int> bestPerClass;
+        std::map<int, int> bestPerClass, countPerClass;
         std::map<int, std::vector<int>> usedPerClass;
+        std::map<int, std::vector<double>> secondsPerClass, cpuPerClass;
         std::map<int, int> failed;
         for (const Instance& instance : instances) {
             bestPerClass[instance.cls] += best.at(instance.path);
+            ++countPerClass[instance.cls];
             auto& used = usedPerClass[instance.cls];
-            used.resize(static_cast<std::size_t>(maxLevel + 1), 0);
-            for (int level = 0; level <= maxLevel; ++level) {
-                const int n = sheetsUsed(instance, level, rule);
-                if (n < 0) ++failed[level];
-                else used[static_cast<std::size_t>(level)] += n;
+            auto& seconds = secondsPerClass[instance.cls];
+            auto& cpu = cpuPerClass[instance.cls];
+            used.resize(L, 0);
+            seconds.resize(L, 0.0);
+            cpu.resize(L, 0.0);
+            for (std::size_t l = 0; l < L; ++l) {
+                const auto t0 = std::chrono::steady_clock::now();
+                const std::clock_t c0 = std::clock();
+                const int n = sheetsUsed(instance, levels[l], rule);
+                seconds[l] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                cpu[l] += static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
+                if (n < 0) ++failed[levels[l]];
+                else used[l] += n;
             }
         }
-        int totalBest = 0;
-        std::vector<int> total(static_cast<std::size_t>(maxLevel + 1), 0);
+        int totalBest = 0, totalCount = 0;
+        std::vector<int> total(L, 0);
+        std::vector<double> totalSeconds(L, 0.0), totalCpu(L, 0.0);
         for (const auto& [cls, b] : bestPerClass) {
             totalBest += b;
+            totalCount += countPerClass[cls];
             std::printf("%-6d %6d", cls, b);
-            for (int level = 0; level <= maxLevel; ++level) {
-                const int u = usedPerClass[cls][static_cast<std::size_t>(level)];
-                total[static_cast<std::size_t>(level)] += u;
-                std::printf("   %7d  %5.3f", u, static_cast<double>(u) / b);
+            for (std::size_t l = 0; l < L; ++l) {
+                const int u = usedPerClass[cls][l];
+                total[l] += u;
+                totalSeconds[l] += secondsPerClass[cls][l];
+                totalCpu[l] += cpuPerClass[cls][l];
+                std::printf("   %7d  %5.3f  %6.3f  %6.3f", u, static_cast<double>(u) / b,
+                            secondsPerClass[cls][l] / countPerClass[cls], cpuPerClass[cls][l] / countPerClass[cls]);
             }
             std::printf("\n");
         }
         std::printf("%-6s %6d", "all", totalBest);
-        for (int level = 0; level <= maxLevel; ++level)
-            std::printf("   %7d  %5.3f", total[static_cast<std::size_t>(level)],
-                        static_cast<double>(total[static_cast<std::size_t>(level)]) / totalBest);
+        for (std::size_t l = 0; l < L; ++l)
+            std::printf("   %7d  %5.3f  %6.3f  %6.3f", total[l], static_cast<double>(total[l]) / totalBest,
+                        totalSeconds[l] / totalCount, totalCpu[l] / totalCount);
         std::printf("\n");
         for (const auto& [level, n] : failed) std::printf("level %d: %d instances with details left unplaced\n", level, n);
         std::printf("\n");
         std::fflush(stdout);
     }
-    return 0;
+    if (checkFaults) std::printf("%d layouts failed the layout checker\n", checkFaults);
+    return checkFaults ? 2 : 0;
 }

@@ -33,7 +33,7 @@ bool applyCalculationFlags(const std::map<std::string, std::string>& opts, Optio
     auto given = [&](const char* name) { return opts.find(name) != opts.end(); };
     auto value = [&](const char* name) -> const std::string& { return opts.at(name); };
     if (given("level")) {
-        if (!parseInt(value("level"), 0, 2, n)) return error = "--level takes 0, 1 or 2", false;
+        if (!parseInt(value("level"), 0, 3, n)) return error = "--level takes 0, 1, 2 or 3", false;
         options.CalcLevel = std::int32_t(n);
     }
     if (given("initial-cuts")) {

@@ -26,7 +26,7 @@ namespace kalvex::cli {
 namespace {
 
 const std::string kUsage =
-    "optimize --db CATALOGUE.db --spec JOB.spc [--level 0|1|2] [--initial-cuts 0|1|2] [--saw-width W] [--gap G] "
+    "optimize --db CATALOGUE.db --spec JOB.spc [--level 0|1|2|3] [--initial-cuts 0|1|2] [--saw-width W] [--gap G] "
     "[--min-rest R] [--decimals N] [--bottom-up] [--seed N] [--time-limit SECONDS] [--header TEXT] [--layout OUT.sl3] "
     "[--json OUT|-]";
 

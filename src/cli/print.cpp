@@ -14,6 +14,7 @@
 
 #include "cli/catalogue_db.h"
 #include "cli/cli.h"
+#include "cli/layout_source.h"
 #include "cli/job_setup.h"
 #include "core/app/options.h"
 #include "core/diagrams/layout_file.h"
@@ -220,29 +221,8 @@ int runPrint(Context& ctx) {
         Options calc = options;
         calc.Decimals = setup.options.Decimals;
         calc.SawWidth = setup.options.SawWidth;
-        double w = 0;
-        if (opts.count("level")) {
-            if (!parseInt(opts["level"], 0, 2, n)) return fail(ctx, "print: --level takes 0, 1 or 2");
-            calc.CalcLevel = std::int32_t(n);
-        }
-        if (opts.count("initial-cuts")) {
-            if (!parseInt(opts["initial-cuts"], 0, 2, n)) return fail(ctx, "print: --initial-cuts takes 0, 1 or 2");
-            calc.InitialCuts = std::int32_t(n);
-        }
-        if (opts.count("gap")) {
-            if (!parseNumber(opts["gap"], 0, 1000, w)) return fail(ctx, "print: --gap takes a length from 0 to 1000");
-            calc.Gap = float(w);
-        }
-        if (opts.count("min-rest")) {
-            if (!parseNumber(opts["min-rest"], 0, 1000, w)) return fail(ctx, "print: --min-rest takes a length from 0 to 1000");
-            calc.MinRest = float(w);
-        }
-        if (opts.count("bottom-up")) calc.PlaceBottomUp = 1;
         std::uint32_t seed = 1;
-        if (opts.count("seed")) {
-            if (!parseInt(opts["seed"], 0, 0xFFFFFFFFll, n)) return fail(ctx, "print: --seed takes 0 to 4294967295");
-            seed = std::uint32_t(n);
-        }
+        if (!applyCalculationFlags(opts, calc, seed, error)) return fail(ctx, "print: " + error);
         LoadedJob job = readSpecificationFile(opts["spec"], setup, table);
         if (!job.ok) return fail(ctx, "print: " + job.status.text);
         detailRows = int(job.tables.rxD.size());

@@ -22,6 +22,7 @@ struct JobShape {
     float gap = 0;             // added twice to the working size of some details
     bool integerSizes = true;
     bool equalAreas = false;  // shapes of a few equal areas: ties everywhere
+    int lastRowSheets = 0;    // when not 0, the last sheet row's quantity (large jobs on few sheets)
 };
 
 // Fills slot 0 of `store` and returns the number of detail rows (kinds).
@@ -86,7 +87,8 @@ inline int MakeJob(LayoutStore& store, const JobShape& shape) {
         const int sheetsNeeded = static_cast<int>(detailArea / (double(X) * Y) * 1.6) + 2;
         for (int r = 0; r < shape.sheetRows; ++r) {
             ++sheetNC;
-            const int q = r + 1 == shape.sheetRows ? sheetsNeeded : pick(1, 2);
+            const int q = r + 1 == shape.sheetRows ? (shape.lastRowSheets > 0 ? shape.lastRowSheets : sheetsNeeded)
+                                                   : pick(1, 2);
             const float sx = r == 0 ? X : size(1000, 3000), sy = r == 0 ? Y : size(700, 2100);
             for (int k = 0; k < q; ++k) {
                 List s;

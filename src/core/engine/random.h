@@ -25,9 +25,14 @@ public:
 
     std::int32_t Random(std::int32_t n) override { return next(n); }
 
+    static constexpr std::uint32_t kMultiplier = 134775813u;
+    // The raw state, for draws made in bulk outside this class.
+    std::uint32_t state() const { return seed_; }
+    void setState(std::uint32_t state) { seed_ = state; }
+
     // The same draw without the virtual call.
     std::int32_t next(std::int32_t n) {
-        seed_ = seed_ * 134775813u + 1u;
+        seed_ = seed_ * kMultiplier + 1u;
         if (n <= 0) return 0;
         return static_cast<std::int32_t>((static_cast<std::uint64_t>(seed_) * static_cast<std::uint32_t>(n)) >> 32);
     }

@@ -6,11 +6,15 @@
 #include <cstring>
 #include <unordered_map>
 #include <limits>
+#include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/common/rounding.h"
 #include "core/engine/detail_sort.h"
+#include "core/engine/draws.h"
+#include "core/engine/extended/extended.h"
 #include "core/engine/search_engine.h"
 
 namespace kalvex {
@@ -77,11 +81,19 @@ void Engine::loadMaterial(int m) {
 
 // The store's array takes the order the passes left.
 void Engine::storeOrder(int m) {
+    finishDraws();
     std::vector<Detail>& details = store_.Details(slot_)[static_cast<std::size_t>(m)];
     std::vector<Detail> ordered;
     ordered.reserve(details.size());
     for (int i = 0; i < n_; ++i) ordered.push_back(std::move(details[static_cast<std::size_t>(hot_[i].src)]));
     details = std::move(ordered);
+}
+
+// The generator continues from the permutations actually used.
+void Engine::finishDraws() {
+    if (!ahead_) return;
+    *static_cast<LcgRandom*>(control_.random) = ahead_->finish();
+    ahead_.reset();
 }
 
 void Engine::reorder(int pass) {
@@ -98,25 +110,33 @@ void Engine::reorder(int pass) {
                 default: return h.NC;
             }
         };
-        HoareSort(hot_.data(), 0, n_ - 1, keyOf);
-        if (pass % 2 == 0 && pass < 7) std::reverse(hot_.begin(), hot_.end());
+        // The sort sees only the keys, so sorting small key-index pairs
+        // moves the records into the same order as sorting them would.
+        keyed_.resize(static_cast<std::size_t>(n_));
+        for (int i = 0; i < n_; ++i) keyed_[static_cast<std::size_t>(i)] = Keyed{keyOf(hot_[i]), i};
+        HoareSort(keyed_.data(), 0, n_ - 1, [](const Keyed& k) { return k.key; });
+        if (pass % 2 == 0 && pass < 7) {
+            for (int pos = 0; pos < n_; ++pos) scratch_[n_ - 1 - pos] = hot_[keyed_[static_cast<std::size_t>(pos)].index];
+        } else {
+            for (int pos = 0; pos < n_; ++pos) scratch_[pos] = hot_[keyed_[static_cast<std::size_t>(pos)].index];
+        }
+        hot_.swap(scratch_);
         return;
     }
-    std::fill(taken_.begin(), taken_.end(), 0);
-    // Most draws hit a taken position late in the permutation; with the
-    // usual generator they are made without a virtual call.
     if (auto* lcg = dynamic_cast<LcgRandom*>(control_.random)) {
-        LcgRandom local = *lcg;
-        for (int pos = 0; pos < n_; ++pos) {
-            int r;
-            do {
-                r = local.next(n_);
-            } while (taken_[r]);
-            taken_[r] = 1;
-            scratch_[pos] = hot_[r];
+        const std::vector<std::int32_t>* perm = &perm_;
+        if (ahead_) {
+            perm = &ahead_->take();
+        } else if (control_.threads != 1 && n_ >= kDrawAheadFrom && std::thread::hardware_concurrency() > 1) {
+            ahead_ = std::make_unique<DrawAhead>(*lcg, n_);
+            perm = &ahead_->take();
+        } else {
+            DrawPermutation(*lcg, n_, perm_, taken_);
         }
-        *lcg = local;
+        const std::int32_t* p = perm->data();
+        for (int pos = 0; pos < n_; ++pos) scratch_[pos] = hot_[p[pos]];
     } else {
+        std::fill(taken_.begin(), taken_.end(), 0);
         RandomSource& random = *control_.random;
         for (int pos = 0; pos < n_; ++pos) {
             int r;
@@ -161,6 +181,8 @@ void Engine::startAttempt(const List& sheet) {
     ended_ = abandoned_ = false;
     ++outcome_.attempts;
     if (passDirty_) rebuildPass();
+    // The list of available positions starts as the pass's unplaced ones;
+    // only those, as late sheets of a large job have few left.
     int prev = n_;
     for (std::int32_t p : unplaced_) {
         next_[prev] = p;
@@ -773,6 +795,7 @@ SearchOutcome RunSearch(LayoutStore& store, int slot, const SearchSettings& sett
     LcgRandom fallback(0);
     SearchControl local = control;
     if (!local.random) local.random = &fallback;
+    if (settings.CalcLevel >= kExtendedLevel) return extended::RunExtendedSearch(store, slot, settings, local);
     engine::Engine engine(store, slot, settings, local);
     return engine.run();
 }

@@ -26,6 +26,10 @@ struct SearchControl {
     const std::atomic<bool>* stop = nullptr;     // termination request
     RandomSource* random = nullptr;              // required
     std::function<void(int progress)> progress;  // may be empty; called on the calculating thread
+    // 1: everything on the calling thread; otherwise the random orders are
+    // drawn ahead on a second thread when the machine has one. The layout
+    // is the same either way.
+    int threads = 0;
 };
 
 struct SearchOutcome {

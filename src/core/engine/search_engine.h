@@ -3,9 +3,11 @@
 // engine's tests include this header.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/common/rounding.h"
+#include "core/engine/draws.h"
 #include "core/engine/search.h"
 
 namespace kalvex::engine {
@@ -60,6 +62,7 @@ public:  // internal to the engine; open so that tests can drive single steps
     // -- material set-up ---------------------------------------------------
     void loadMaterial(int m);
     void storeOrder(int m);
+    void finishDraws();
 
     // -- search driver -----------------------------------------------------
     bool stopRequested() const { return control_.stop && control_.stop->load(std::memory_order_relaxed); }
@@ -119,6 +122,15 @@ public:  // internal to the engine; open so that tests can drive single steps
     SearchControl& control_;
     SearchOutcome outcome_;
 
+    // Below this many details a permutation costs less than handing it over.
+    static constexpr int kDrawAheadFrom = 100;
+    std::unique_ptr<DrawAhead> ahead_;
+    std::vector<std::int32_t> perm_;
+    struct Keyed {
+        double key;
+        std::int32_t index;
+    };
+    std::vector<Keyed> keyed_;
     std::vector<Hot> hot_, scratch_;
     std::vector<std::uint8_t> taken_;
     std::vector<std::uint32_t> inWork_;

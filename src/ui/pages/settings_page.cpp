@@ -22,6 +22,7 @@
 
 #include "core/app/messages.h"
 #include "core/app/options.h"
+#include "core/engine/extended/extended.h"
 #include "ui/pages/box_width.h"
 #include "ui/ui_text.h"
 
@@ -175,7 +176,8 @@ void SettingsPage::buildBasic(QWidget* panel) {
 
     GRBL_ = new QGroupBox(panel);
     GRBL_->setObjectName("GRBL");
-    levelGroup_ = radioGroup(GRBL_, 3);
+    // Levels 0-2 and the extended level 3.
+    levelGroup_ = radioGroup(GRBL_, 4);
     firstCutsBox_ = new QGroupBox(panel);
     firstCutsBox_->setObjectName("bsSkinRadioGroup2");
     firstCutsGroup_ = radioGroup(firstCutsBox_, 3);
@@ -404,6 +406,7 @@ void SettingsPage::applyTexts() {
         basicLabels_[i]->setText(basicRows[i] < 0 ? QString::fromStdString(GapCaption(language)) : uiText(basicRows[i]));
     GRBL_->setTitle(uiText(124));
     setItemTexts(levelGroup_, {125, 126, 127});
+    levelGroup_->button(3)->setText(QString::fromStdString(ExtendedLevelText(language)));
     firstCutsBox_->setTitle(uiText(129));
     setItemTexts(firstCutsGroup_, {130, 131, 132});
     RGR_->setTitle(uiText(280));

@@ -34,13 +34,14 @@ std::atomic<long> allocations{0};
 namespace kalvex {
 namespace {
 
-long allocationsOfSearch(int level, int sheets) {
+long allocationsOfSearch(int level, int sheets, int threads = 1) {
     LayoutStore store;
     const int kinds = testing::BuildJob(store, {{2800, 2070, sheets}},
                                         {{333, 271, 1, 30}, {517, 193, 2, 20}, {121, 97, 0, 40}, {90, 90, 1, 25}}, 4);
     LcgRandom random(5);
     SearchControl control;
     control.random = &random;
+    control.threads = threads;
     allocations = 0;
     counting = true;
     const SearchOutcome out = RunSearch(store, 0, SearchSettings{level, 0, 0, kinds}, control);
@@ -57,6 +58,11 @@ TEST(SearchAllocations, NoneForEachAttempt) {
     EXPECT_LE(allocationsOfSearch(2, 1), few + 2);
     // A further sheet costs a few small lists at most.
     EXPECT_LE(allocationsOfSearch(2, 3), few + 2 * 8);
+    // Orders drawn ahead: the thread and its ring once per material, then
+    // the ring's lists go round without new ones.
+    const long ahead = allocationsOfSearch(2, 1, 2);
+    EXPECT_LE(ahead, few + 2 + 2 * 16 + 8);
+    EXPECT_LE(allocationsOfSearch(2, 3, 2), ahead + 2 * 8 + 16);
 }
 
 }  // namespace

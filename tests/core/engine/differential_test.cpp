@@ -7,6 +7,7 @@
 
 #include "core/engine/search.h"
 #include "reference/job_generator.h"
+#include "reference/layout_checker.h"
 #include "reference/reference_engine.h"
 
 namespace kalvex {
@@ -77,6 +78,8 @@ int runCase(const Case& c) {
     EXPECT_EQ(outcome.attempts, ref.attempts) << what;
     EXPECT_EQ(outcome.progress, ref.progress) << what;
     expectSameLayout(engineStore, referenceStore, what);
+    const checker::Report check = checker::checkSlot(engineStore, 0);
+    EXPECT_TRUE(check.ok()) << what << "\n" << check.text();
     return placedCount(engineStore);
 }
 
@@ -130,6 +133,37 @@ TEST(EngineMatchesReference, GeneratedJobs) {
     // The comparison means nothing if the jobs placed nothing.
     EXPECT_GT(placed, cases * 5);
     RecordProperty("cases", cases);
+}
+
+// Large jobs: the scans, the type index and the draws ahead at full size.
+// Most run on a few sheets, as the reference needs minutes for a whole large
+// job at the higher levels.
+TEST(EngineMatchesReference, LargeJobs) {
+    const struct {
+        int instances, level, cuts, rule, sheets;
+        float minRest;
+    } cases[] = {
+        {3000, 0, 0, -1, 0, 0},  {10000, 0, 1, 1, 12, 0}, {3000, 1, 0, -1, 6, 10}, {5000, 1, 2, 2, 3, 0},
+        {3000, 2, 0, 0, 3, 0},   {10000, 2, 0, -1, 1, 0},
+    };
+    std::uint32_t seed = 5000;
+    for (const auto& k : cases) {
+        Case c;
+        c.shape.seed = seed++;
+        c.shape.detailInstances = k.instances;
+        c.shape.rotationRule = k.rule;
+        c.shape.lastRowSheets = k.sheets;
+        c.shape.sheetRows = 1;
+        c.shape.kerf = 4;
+        c.shape.trim = 10;
+        c.shape.gap = seed % 2 ? 2.0f : 0.0f;
+        c.level = k.level;
+        c.initialCuts = k.cuts;
+        c.minRest = k.minRest;
+        c.bottomUp = seed % 2 == 0;
+        EXPECT_GT(runCase(c), 4) << describe(c);
+        if (HasFatalFailure()) return;
+    }
 }
 
 }  // namespace

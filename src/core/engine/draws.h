@@ -1,0 +1,55 @@
+#pragma once
+// The random orders of the search. A permutation draws positions until a
+// free one comes up, so its cost and the generator's state afterwards depend
+// only on n and the generator: the draws can run ahead on another thread
+// while the layout attempts use the orders already drawn.
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/engine/random.h"
+
+namespace kalvex::engine {
+
+// perm[pos] := the position drawn for pos, exactly as drawing one random
+// index at a time and skipping taken ones would; `taken` is scratch space.
+void DrawPermutation(LcgRandom& random, int n, std::vector<std::int32_t>& perm, std::vector<std::uint8_t>& taken);
+
+// Draws permutations of n ahead on its own thread, from a copy of the
+// generator. take() hands them out in order; finish() stops the thread and
+// returns the generator as it would be after the permutations taken.
+class DrawAhead {
+public:
+    DrawAhead(const LcgRandom& start, int n, int depth = 16);
+    ~DrawAhead();
+    DrawAhead(const DrawAhead&) = delete;
+    DrawAhead& operator=(const DrawAhead&) = delete;
+
+    // The next permutation; valid until the next take().
+    const std::vector<std::int32_t>& take();
+    LcgRandom finish();
+
+private:
+    void produce();
+
+    struct Slot {
+        std::vector<std::int32_t> perm;
+        LcgRandom after;
+    };
+    std::vector<Slot> ring_;
+    const int n_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::uint64_t produced_ = 0, consumed_ = 0;  // guarded by mutex_
+    bool stop_ = false;                          // guarded by mutex_
+    bool producerWaiting_ = false, consumerWaiting_ = false;  // guarded by mutex_
+    LcgRandom state_;                            // consumer's: after the last taken
+    LcgRandom producer_;                         // producer's own copy
+    std::vector<std::int32_t> current_;          // consumer's: the last taken
+    std::thread thread_;
+};
+
+}  // namespace kalvex::engine

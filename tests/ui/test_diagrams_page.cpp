@@ -444,7 +444,8 @@ private slots:
         QTest::addColumn<double>("detailY");
         QTest::addColumn<double>("trim");
         QTest::newRow("detail larger than the sheet") << 1200.0 << 800.0 << 0.0;
-        QTest::newRow("absurd sizes") << 99999999999999.0 << 1e30 << 0.0;
+        // The largest size a job accepts; beyond it preparation refuses the row.
+        QTest::newRow("largest sizes") << 1e7 << 1e7 << 0.0;
         QTest::newRow("trim larger than the sheet") << 300.0 << 200.0 << 600.0;
     }
 

@@ -226,10 +226,12 @@ private slots:
                 for (const QPoint& p : strokePixels(strokes, tile->rect.topLeft())) {
                     if (!tile->rect.adjusted(1, 1, -1, -1).contains(p)) continue;  // the frame may cover it
                     ++total;
-                    onOutline += colourNear(image, p, kSilver);
+                    // The shape colour of the tile's scheme: grey on light boards, silver on dark.
+                    onOutline += colourNear(image, p, kSilver) || colourNear(image, p, QColor(110, 110, 110)) ||
+                                 colourNear(image, p, QColor(128, 128, 128));
                 }
                 QVERIFY2(total > 0 && onOutline >= total * 9 / 10,
-                         qPrintable(QString("%1 of %2 outline pixels silver").arg(onOutline).arg(total)));
+                         qPrintable(QString("%1 of %2 outline pixels in the shape colour").arg(onOutline).arg(total)));
                 outlinePixels += total;
                 // Silver is not the texture's colour: away from the outline it is rare.
                 int silverElsewhere = 0, elsewhere = 0;

@@ -74,7 +74,9 @@ TEST(ExtendedLevel, CheckedAndNeverWorseThanLevelTwo) {
         ASSERT_TRUE(check.ok()) << what << "\n" << check.text();
         const Measure a = measure(standard), b = measure(extended);
         EXPECT_LE(b.unplaced, a.unplaced + 1e-3) << what;
-        if (b.unplaced >= a.unplaced - 1e-3) EXPECT_LE(b.sheetArea, a.sheetArea + 1e-3) << what;
+        if (b.unplaced >= a.unplaced - 1e-3) {
+            EXPECT_LE(b.sheetArea, a.sheetArea + 1e-3) << what;
+        }
         better += b.unplaced < a.unplaced - 1e-3 || b.sheetArea < a.sheetArea - 1e-3;
         ++cases;
     }

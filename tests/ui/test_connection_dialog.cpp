@@ -418,6 +418,7 @@ void TestConnectionDialog::longTextIsKeptWholeInTheRegistry() {
         QString opened;
     };
     const QString other = dir.filePath(QStringLiteral("o.db"));
+    QVERIFY(kalvex::testing::createSampleDatabase(other));
     for (const Case& c : {Case{file.left(50), file}, Case{other, other}}) {
         TDM tdm(QStringLiteral("c13"));
         Options options;

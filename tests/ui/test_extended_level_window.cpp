@@ -21,6 +21,7 @@
 #include "ui/pages/data_page.h"
 #include "ui/pages/diagrams_page.h"
 #include "ui/status_panel.h"
+#include "sample_database.h"
 
 using namespace kalvex;
 
@@ -38,6 +39,7 @@ private slots:
         OptionsRecord record = beginOptionsRecord(o);
         finishOptionsRecord(record, o);
         QVERIFY(writeOptionsFile(folder.path().toStdString() + "/", record));
+        QVERIFY(kalvex::testing::createSampleDatabase(folder.path() + "/Kalvex3.db"));
         const QString examples = QStringLiteral(KALVEX_SOURCE_DIR "/examples/");
         QVERIFY(QFile::copy(examples + "kitchen.spc", folder.path() + "/Kalvex3.dat"));
         QVERIFY(QFile::copy(examples + "kitchen.spca", folder.path() + "/Kalvex3.dac"));

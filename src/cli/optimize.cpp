@@ -120,6 +120,7 @@ int runOptimize(Context& ctx) {
     std::uint32_t seed = 1;
     if (!applyCalculationFlags(opts, options, seed, error)) return fail(ctx, "optimize: " + error);
 
+    double w = 0;
     if (opts.count("time-limit")) {
         if (!parseNumber(opts["time-limit"], 0.001, 1e7, w))
             return fail(ctx, "optimize: --time-limit takes a number of seconds above 0");

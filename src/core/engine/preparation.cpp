@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/app/messages.h"
+#include "core/engine/slot_materials.h"
 #include "core/files/record_limits.h"
 #include "core/job/value_limits.h"
 

@@ -109,7 +109,8 @@ QPixmap dragImage(const TDetail& tile, std::int32_t count) {
 DiagramEditing::DiagramEditing(DiagramsPage* page)
     : QObject(page), page_(page), random_(static_cast<std::uint32_t>(QDateTime::currentMSecsSinceEpoch())) {
     setObjectName(QStringLiteral("DiagramEditing"));
-    page_->canvas_->installEventFilter(this);
+    canvas_ = page_->canvas_;
+    canvas_->installEventFilter(this);
     page_->strip_->installEventFilter(this);
     page_->unplacedBox_->viewport()->setAcceptDrops(true);
     page_->unplacedBox_->viewport()->installEventFilter(this);
@@ -301,7 +302,7 @@ void DiagramEditing::attach(QWidget* widget) {
 bool DiagramEditing::ourDrag(const QMimeData* mime) const { return mime && mime->hasFormat(QLatin1String(kDetailMimeType)); }
 
 bool DiagramEditing::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == page_->canvas_) {
+    if (watched == canvas_.data()) {
         if (event->type() == QEvent::ChildPolished) {
             if (auto* diagram = qobject_cast<MList*>(static_cast<QChildEvent*>(event)->child())) {
                 // A rebuild: the editor's tile is gone.

@@ -101,6 +101,8 @@ private:
     bool ourDrag(const QMimeData* mime) const;
 
     DiagramsPage* page_;
+    // Compared in the event filter, which also sees the page's own teardown.
+    QPointer<QWidget> canvas_;
     std::unique_ptr<LayoutEditor> editor_;
     DragState drag_;
     QPointer<MList> dragSource_;

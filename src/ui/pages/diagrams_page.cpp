@@ -136,7 +136,9 @@ DiagramsPage::DiagramsPage(QWidget* parent) : QWidget(parent), defaultOptions_(d
     enableDiagramButtons();
 }
 
-DiagramsPage::~DiagramsPage() = default;
+// The editing filter goes first: the page's widgets still send events while
+// Qt takes them down, and the filter reads the page.
+DiagramsPage::~DiagramsPage() { delete editing_; }
 
 void DiagramsPage::buildControls() {
     // ---- tool bar ----

@@ -212,7 +212,9 @@ std::optional<std::int32_t> StockPage::chosenNum() const {
 
 bool StockPage::eventFilter(QObject* watched, QEvent* event) {
     // A click beside every item leaves no material chosen, and nothing else.
-    if (watched == lvm_->viewport() && event->type() == QEvent::MouseButtonPress) {
+    // The type first: the filter also sees the page's teardown, when lvm_ is
+    // no longer a list view.
+    if (event->type() == QEvent::MouseButtonPress && watched == lvm_->viewport()) {
         const auto* e = static_cast<QMouseEvent*>(event);
         if (!lvm_->itemAt(e->position().toPoint())) {
             chosen_.reset();

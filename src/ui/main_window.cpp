@@ -502,11 +502,18 @@ void TfrmMain::ApplyLanguage() {
     diagramsPage_->retranslate();
     if (machineOutput_) machineOutput_->retranslate();
     if (about_) about_->applyTexts();
+    if (statusRow_) statusPanel_->setMessage(uiText(statusRow_), statusPanel_->picture());
 }
 
 // ---- status panel ----
 
+void TfrmMain::ShowStatusRow(int row, int icon, int seconds) {
+    ShowStatus(uiText(row), icon, seconds);
+    statusRow_ = row;
+}
+
 void TfrmMain::ShowStatus(const QString& text, int icon, int seconds) {
+    statusRow_ = 0;
     statusTimer_->stop();
     const int picture = icon == IconError ? kErrorPicture : icon == IconInfo ? kInfoPicture : 0;
     statusPanel_->setMessage(text, picture);
@@ -530,6 +537,7 @@ void TfrmMain::onStatusTimer() {
     const qint64 elapsedSeconds = statusShownAt_.elapsed() / 1000;
     if (elapsedSeconds > statusSeconds_) {
         statusPanel_->clear();
+        statusRow_ = 0;
         statusPanel_->repaint();
         statusTimer_->stop();
     }
@@ -612,7 +620,7 @@ void TfrmMain::firstShow() {
     ReloadCatalogue(PageData);
     files_->restoreJobState();
 
-    ShowStatus(uiText(30), IconNone, 10);
+    ShowStatusRow(30, IconNone, 10);
 
     ApplyLanguage();
     applyTableCommandRule();

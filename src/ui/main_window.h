@@ -63,6 +63,8 @@ public:
     // any other none; `seconds` > 0 clears it after that many seconds.
     void ShowStatus(const QString& text, int icon, int seconds);
     void ShowStatus(const StatusMessage& message);
+    // A message of the table, shown again in the new language when it changes.
+    void ShowStatusRow(int row, int icon, int seconds);
     StatusPanel* statusPanel() const { return statusPanel_; }
 
     // Shown while a calculation runs; the window then refuses to close.
@@ -209,6 +211,7 @@ private:
     QTimer* statusTimer_ = nullptr;  // Timer1
     QElapsedTimer statusShownAt_;
     int statusSeconds_ = 0;
+    int statusRow_ = 0;
 
 public:
     QFrame* languageChooser() const { return languageChooser_; }

@@ -509,7 +509,9 @@ private slots:
         QCOMPARE(panel->field(0)->text(), QString("7"));  // the first row's trims
         // Centred over GM, 20 pixels left and 20 below, as far as the view allows.
         const QPoint gridCentre = f.gm()->mapTo(&f.view, f.gm()->rect().center());
-        QVERIFY(qAbs(panel->geometry().center().x() - (gridCentre.x() - 20)) <= 2);
+        QVERIFY2(qAbs(panel->geometry().center().x() - (gridCentre.x() - 20)) <= 2,
+                 qPrintable(QString("panel %1 px wide at %2, grid centre %3")
+                                .arg(panel->width()).arg(panel->x()).arg(gridCentre.x())));
         QVERIFY(qAbs(panel->geometry().center().y() - (gridCentre.y() + 20)) <= 2);
         f.view.grab().save(QDir(KALVEX_BIN_DIR).filePath("job_trim_panel.png"));
         const char* values[4] = {"10", "0", "10,0", "0"};

@@ -203,8 +203,10 @@ private slots:
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("firstTape");
         QTest::addColumn<QString>("notePrefix");
-        QTest::newRow("Select") << "bsSkinButton1" << int(LangEnglish) << "Band Type 1" << "Note ";
-        QTest::newRow("Выбрать") << "bsSkinButton5" << int(LangRussian) << "Торцевая лента 1" << "Примечание ";
+        QTest::addColumn<QString>("welcome");
+        QTest::newRow("Select") << "bsSkinButton1" << int(LangEnglish) << "Band Type 1" << "Note " << "Welcome";
+        QTest::newRow("Выбрать") << "bsSkinButton5" << int(LangRussian) << "Торцевая лента 1" << "Примечание "
+                                 << "Добро пожаловать";
     }
 
     void firstRunLanguageChoice() {
@@ -212,6 +214,7 @@ private slots:
         QFETCH(int, language);
         QFETCH(QString, firstTape);
         QFETCH(QString, notePrefix);
+        QFETCH(QString, welcome);
         TfrmMain* w = open();
         JobTablesView* view = w->dataPage()->jobTables();
         view->tables().rxD.append(DetailRow{});
@@ -235,6 +238,7 @@ private slots:
         QCOMPARE(picker->itemText(0), QString("-"));
         QVERIFY(picker->findText(firstTape) > 0);
         QVERIFY(QString::fromStdString(view->tables().rxD.rows[0].Note).startsWith(notePrefix));
+        QCOMPARE(w->statusPanel()->text(), welcome);  // shown before the choice, in its language now
 
         QApplication::sendEvent(w, &activation);
         QVERIFY(!chooser->isVisible());  // never offered again

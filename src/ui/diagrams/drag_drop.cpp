@@ -23,6 +23,7 @@
 #include "ui/database/database_controller.h"
 #include "ui/diagrams/diagram_controls.h"
 #include "ui/diagrams/rests_panel.h"
+#include "ui/flow_layout.h"
 #include "ui/main_window.h"
 #include "ui/pages/diagrams_page.h"
 #include "ui/ui_text.h"
@@ -124,7 +125,7 @@ DiagramEditing::DiagramEditing(DiagramsPage* page)
     restsPanel_->hide();
 
     if (auto* bar = page_->findChild<QFrame*>(QStringLiteral("bsSkinPanelDiagrams"))) {
-        auto* layout = qobject_cast<QHBoxLayout*>(bar->layout());
+        auto* layout = dynamic_cast<FlowLayout*>(bar->layout());
         QStyle* st = page_->style();
         restsButton_ = barButton(bar, "bRS", restIcon(false));
         unmarkButton_ = barButton(bar, "bRdelete", restIcon(true));

@@ -386,8 +386,16 @@ void JobCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const QRect r = option.rect;
     const QRect square(r.left() + 2, r.top() + 2, r.height() - 4, r.height() - 4);
 
+    // The cells follow the skin: a light skin gives the white cells and black
+    // texts of old, a dark one dark cells with light texts.
+    const QColor base = option.palette.color(QPalette::Base);
+    const QColor text = option.palette.color(QPalette::Text);
+    const bool dark = base.lightness() < 128;
+    const QColor currentRowColour = dark ? base.lighter(135) : kCurrentRow;
+    const QColor blueName = dark ? QColor(120, 175, 255) : QColor(Qt::blue);
+
     painter->save();
-    if (!marked && currentRow) painter->fillRect(r, kCurrentRow);
+    if (!marked && currentRow) painter->fillRect(r, currentRowColour);
 
     auto writeText = [&](int leftOffset, const QColor& colour) {
         painter->setPen(colour);
@@ -422,14 +430,14 @@ void JobCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     switch (kind) {
         case CellKind::Material: {
             if (grid_->plainSelectedName() && marked && !focused) break;  // default painting below
-            painter->fillRect(r, Qt::white);
+            painter->fillRect(r, base);
             const QPixmap picture = index.data(JobGridModel::PictureRole).value<QPixmap>();
             if (!picture.isNull()) {
                 painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
                 painter->drawPixmap(square, picture);
             }
             const bool blue = index.data(JobGridModel::BlueNameRole).toBool();
-            writeText(30, blue ? QColor(Qt::blue) : QColor(Qt::black));
+            writeText(30, blue ? blueName : text);
             focusFrame();
             painter->restore();
             return;
@@ -444,11 +452,11 @@ void JobCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
             return;
         }
         case CellKind::Rotation: {
-            painter->fillRect(r, Qt::white);
+            painter->fillRect(r, base);
             const int rule = index.data(JobGridModel::RotationRole).toInt();
             paintRotationIcon(*painter, QRectF(square), rule);
             const int row = RotationNameRow(rule);
-            painter->setPen(Qt::black);
+            painter->setPen(text);
             const QRect textRect(r.left() + 25, r.top(), r.width() - 27, r.height());
             if (row)
                 painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
@@ -459,7 +467,7 @@ void JobCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
             return;
         }
         case CellKind::TapeSquare: {
-            painter->fillRect(r, Qt::white);
+            painter->fillRect(r, base);
             const int side = r.height() - 4;
             const QRect box(r.left() + (r.width() - side) / 2, r.top() + 2, side, side);
             painter->fillRect(box, kSkyBlue);

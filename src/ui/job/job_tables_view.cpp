@@ -27,6 +27,7 @@
 #include "core/job/grid_support.h"
 #include "core/job/summary.h"
 #include "ui/database/database_controller.h"
+#include "ui/flow_layout.h"
 #include "ui/job/job_grid.h"
 #include "ui/job/job_icons.h"
 #include "ui/job/job_panels.h"
@@ -68,6 +69,8 @@ QComboBox* materialPicker(QWidget* parent, const char* name) {
     // read apart; the open list is as wide as its longest name.
     picker->setMinimumContentsLength(22);
     picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // It takes what the tool buttons leave of their row.
+    picker->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     picker->view()->setTextElideMode(Qt::ElideNone);
     picker->view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QObject::connect(picker->model(), &QAbstractItemModel::rowsInserted, picker, [picker] {
@@ -184,13 +187,11 @@ void JobTablesView::buildSheetBox() {
     cbMaterialM_ = materialPicker(this, "CBMaterialM");
     connect(cbMaterialM_, &QComboBox::activated, this, &JobTablesView::sheetMaterialChosen);
 
-    auto* toolbar = new QHBoxLayout;
-    toolbar->setSpacing(2);
+    auto* toolbar = new FlowLayout(nullptr, 2);
     toolbar->addWidget(sheetSortButton_);
     toolbar->addWidget(sheetToolsButton_);
     toolbar->addWidget(bEdge_);
-    toolbar->addStretch(1);
-    toolbar->addWidget(cbMaterialM_, 2);
+    toolbar->addWidget(cbMaterialM_);
     auto* layout = new QVBoxLayout(sheetBox_);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(3);
@@ -277,15 +278,13 @@ void JobTablesView::buildDetailBox() {
     cbMaterialD_ = materialPicker(this, "CBMaterialD");
     connect(cbMaterialD_, &QComboBox::activated, this, &JobTablesView::detailMaterialChosen);
 
-    auto* toolbar = new QHBoxLayout;
-    toolbar->setSpacing(2);
+    auto* toolbar = new FlowLayout(nullptr, 2);
     toolbar->addWidget(detailSortButton_);
     toolbar->addWidget(rotationButton_);
     toolbar->addWidget(outlineButton_);
     toolbar->addWidget(sbE_);
     toolbar->addWidget(detailToolsButton_);
-    toolbar->addStretch(1);
-    toolbar->addWidget(cbMaterialD_, 2);
+    toolbar->addWidget(cbMaterialD_);
     auto* layout = new QVBoxLayout(detailBox_);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(3);

@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolButton>
@@ -27,10 +28,23 @@ QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixma
     return b;
 }
 
+// Green, so that it reads on light and dark skins alike.
+QIcon runIcon() {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(QColor(20, 100, 30), 1));
+    p.setBrush(QColor(60, 170, 70));
+    p.drawPolygon(QPolygonF({QPointF(3.5, 2), QPointF(13.5, 8), QPointF(3.5, 14)}));
+    return QIcon(pm);
+}
+
 }  // namespace
 
 DataPage::DataPage(Options& options, QWidget* parent) : QWidget(parent) {
     runButton_ = toolButton(this, "bsSkinSpeedButton10", QStyle::SP_MediaPlay);
+    runButton_->setIcon(runIcon());
     runButton_->setEnabled(false);
     saveButton_ = toolButton(this, "bSaveProject", QStyle::SP_DialogSaveButton);
     addButton_ = toolButton(this, "bAddProject", QStyle::SP_DialogOpenButton);

@@ -40,6 +40,7 @@
 #include "ui/diagrams/detail_window.h"
 #include "ui/diagrams/drag_drop.h"
 #include "ui/diagrams/roll_up_panel.h"
+#include "ui/flow_layout.h"
 #include "ui/main_window.h"
 #include "ui/ui_text.h"
 
@@ -119,6 +120,21 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QIcon& icon) {
     return b;
 }
 
+// A caption and its fields: they wrap to the next row of the bar together.
+QWidget* fieldGroup(QWidget* bar, std::initializer_list<QWidget*> widgets) {
+    auto* group = new QWidget(bar);
+    // Grows only where asked: an editable box would otherwise take half a row.
+    group->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(group);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    for (QWidget* w : widgets) {
+        w->setParent(group);
+        row->addWidget(w, w == *std::prev(widgets.end()) ? 1 : 0);
+    }
+    return group;
+}
+
 QFrame* separator(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::VLine);
@@ -144,9 +160,8 @@ void DiagramsPage::buildControls() {
     // ---- tool bar ----
     auto* bar = new QFrame(this);
     bar->setObjectName("bsSkinPanelDiagrams");
-    auto* barLayout = new QHBoxLayout(bar);
+    auto* barLayout = new FlowLayout(bar, 4);
     barLayout->setContentsMargins(4, 2, 4, 2);
-    barLayout->setSpacing(4);
 
     zoomLabel_ = new QLabel(bar);
     zoomBox_ = new QSpinBox(bar);
@@ -156,7 +171,6 @@ void DiagramsPage::buildControls() {
     zoomBox_->setValue(100);
     zoomBox_->setKeyboardTracking(false);
     zoomBox_->setAccelerated(true);
-    zoomBox_->installEventFilter(this);
     zoomTrack_ = new QSlider(Qt::Horizontal, bar);
     zoomTrack_->setObjectName("bSTrack");
     zoomTrack_->setRange(0, kZoomTrackSteps);
@@ -219,9 +233,10 @@ void DiagramsPage::buildControls() {
     headerEdit_->setObjectName("RHeader");
     connect(headerEdit_, &QLineEdit::textChanged, this, [this](const QString& text) { view_.RHeader = text.toStdString(); });
 
-    barLayout->addWidget(zoomLabel_);
-    barLayout->addWidget(zoomBox_);
-    barLayout->addWidget(zoomTrack_);
+    barLayout->addWidget(fieldGroup(bar, {zoomLabel_, zoomBox_, zoomTrack_}));
+    // Only now: moving the box into its group sends it events the filter
+    // would read the not yet built diagram box for.
+    zoomBox_->installEventFilter(this);
     barLayout->addWidget(separator(bar));
     for (QToolButton* b : {cutLinesButton_, refreshButton_, viewModeButton_, placementButton_})
         barLayout->addWidget(b);
@@ -231,11 +246,11 @@ void DiagramsPage::buildControls() {
     barLayout->addWidget(separator(bar));
     buildPrintButtons(bar, barLayout);
     barLayout->addWidget(separator(bar));
-    barLayout->addWidget(historyLabel_);
-    barLayout->addWidget(historyBox_);
-    barLayout->addSpacing(8);
-    barLayout->addWidget(headerLabel_);
-    barLayout->addWidget(headerEdit_, 1);
+    barLayout->addWidget(fieldGroup(bar, {historyLabel_, historyBox_}));
+    headerEdit_->setMinimumWidth(160);
+    QWidget* header = fieldGroup(bar, {headerLabel_, headerEdit_});
+    header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    barLayout->addWidget(header);
 
     // ---- diagrams ----
     diagramBox_ = new QScrollArea(this);
@@ -306,7 +321,7 @@ void DiagramsPage::buildControls() {
     layout->addWidget(unplacedPanel_);
 }
 
-void DiagramsPage::buildPrintButtons(QWidget* bar, QHBoxLayout* barLayout) {
+void DiagramsPage::buildPrintButtons(QWidget* bar, QLayout* barLayout) {
     printButton_ = toolButton(bar, "bPrint", style()->standardIcon(QStyle::SP_FileDialogContentsView));
     auto* menu = new QMenu(printButton_);
     auto* group = new QActionGroup(menu);

@@ -23,7 +23,7 @@
 
 class QAction;
 class QComboBox;
-class QHBoxLayout;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -128,7 +128,7 @@ private:
     friend class DiagramEditing;
     friend class RestsPanel;
     void buildControls();
-    void buildPrintButtons(QWidget* bar, QHBoxLayout* barLayout);
+    void buildPrintButtons(QWidget* bar, QLayout* barLayout);
     void CreateRestTiles(const DiagramPlan& plan);
     void deriveCutLines();
     void enableDiagramButtons();

@@ -14,6 +14,7 @@
 #include "core/app/messages.h"
 #include "core/files/export_file.h"
 #include "core/nc/nc_program.h"
+#include "ui/flow_layout.h"
 #include "ui/ui_text.h"
 
 namespace kalvex {
@@ -52,7 +53,7 @@ MachineOutput::MachineOutput(QWidget* page, LayoutStore* store, const Catalogue*
     ncButton_ = hiddenToolButton(parent, "bFFA", QStyle::SP_DriveHDIcon);
     settingsButton_ = hiddenToolButton(parent, "bFINI", QStyle::SP_FileDialogInfoView);
     exportButton_ = hiddenToolButton(parent, "bEx", QStyle::SP_DialogSaveButton);
-    if (auto* row = bar ? qobject_cast<QHBoxLayout*>(bar->layout()) : nullptr) {
+    if (auto* row = bar ? dynamic_cast<FlowLayout*>(bar->layout()) : nullptr) {
         const QWidget* open = bar->findChild<QWidget*>("bOL");
         int at = open ? row->indexOf(open) + 1 : row->count();
         for (QToolButton* b : {exportButton_, settingsButton_, ncButton_}) row->insertWidget(at++, b);

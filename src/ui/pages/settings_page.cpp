@@ -5,6 +5,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -436,6 +437,13 @@ void SettingsPage::applyTexts() {
     printerButton_->setText(uiText(202));
     pageButton_->setText(uiText(203));
     fontButton_->setText(uiText(204));
+
+    // A skin's bold, indented titles are wider than the box measures them.
+    for (QGroupBox* box : findChildren<QGroupBox*>()) {
+        QFont bold = box->font();
+        bold.setBold(true);
+        box->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(box->title()) + 36);
+    }
 }
 
 }  // namespace kalvex

@@ -3,32 +3,11 @@
 # without a reason, folders and empty names, a locked database, torn pairs,
 # damaged companions, the time limit.
 # Usage: failures.sh PATH-TO-kalvex3-cli SOURCE-DIR
-set -u
-CLI=${1:?path to kalvex3-cli}
-SRC=${2:?source dir}
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-passed=0
-failed=0
-
-check() {  # name, then a command that succeeds when the check holds
-    local name=$1; shift
-    if "$@"; then passed=$((passed + 1)); echo "ok   $name"
-    else failed=$((failed + 1)); echo "FAIL $name"; fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/harness.bash"
 has() { grep -q -- "$2" "$1"; }  # file, text
 
-python3 - "$WORK/k.db" <<'PY'
-import sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
-c.execute("CREATE TABLE rxOM (Num INTEGER PRIMARY KEY AUTOINCREMENT, Mat VARCHAR(50), KW DOUBLE, Image BLOB)")
-for row in [(1, "Chipboard 16 mm white", 4.4), (2, "Chipboard 16 mm oak", 4.4), (3, "MDF 19 mm", 4),
-            (4, "Plywood 18 mm birch", 3.2), (5, "HDF 3 mm", 3), (6, "Float glass 4 mm", 0),
-            (7, "Float glass 6 mm", 0), (8, "Mirror 4 mm", 0)]:
-    c.execute("INSERT INTO rxOM (Num, Mat, KW, Image) VALUES (?, ?, ?, NULL)", row)
-c.commit()
-PY
 DB=$WORK/k.db
+catalogue "$DB"
 SPC=$SRC/examples/kitchen.spc
 
 # Standard output that cannot take the text: exit 2 with a message, for
@@ -42,7 +21,7 @@ for cmd in "optimize --db $DB --spec $SPC --json -" "show $SPC --db $DB" "conver
 done
 
 # A refusal always names its reason.
-python3 - "$WORK/huge.tc3" <<'PY'
+py "$WORK/huge.tc3" <<'PY'
 import sys
 open(sys.argv[1], "w").write("[Material]\n2800 2070 1 2147483647 x 0 0 0 0\n2800 2070 1 5 x 0 0 0 0\n[Detail]\n500 400 1 1 0\n")
 PY
@@ -95,7 +74,7 @@ check "companion unwritable: the old layout stays" cmp -s "$WORK/out.sl3" "$WORK
 check "companion unwritable: no temporaries left" test -z "$(ls "$WORK" | grep -E '\.kx(new|old|none)$')"
 
 # A writer holding the database lock: the batch tool waits for it.
-python3 - "$DB" "$CLI" "$SPC" <<'PY'
+py "$DB" "$CLI" "$SPC" <<'PY'
 import sqlite3, subprocess, sys, threading, time
 db, cli, spc = sys.argv[1:4]
 c = sqlite3.connect(db, isolation_level=None, check_same_thread=False)
@@ -107,7 +86,7 @@ PY
 check "database locked for a second: the run waits and succeeds" test $? = 0
 
 # --time-limit stops the search like the stop button and writes the layout.
-python3 - "$WORK/big.tc3" <<'PY'
+py "$WORK/big.tc3" <<'PY'
 import sys
 lines = ["[Material]", "2800 2070 1 5000 x 0 0 0 0", "[Detail]"]
 lines += ["%d %d 1 100 1" % (100 + 3 * i, 60 + 2 * i) for i in range(300)]
@@ -126,7 +105,7 @@ check "--time-limit 0.5: the layout is written" test -s "$WORK/big.sl3"
 check "--time-limit 0: refused" has "$WORK/err" "time-limit takes"
 
 # Progress on standard error only when it is a terminal.
-python3 - "$CLI" "$DB" "$SPC" <<'PY'
+py "$CLI" "$DB" "$SPC" <<'PY'
 import os, pty, subprocess, sys
 cli, db, spc = sys.argv[1:4]
 master, slave = pty.openpty()
@@ -139,5 +118,4 @@ check "progress: a percentage on a terminal" test $? = 0
 "$CLI" optimize --db "$DB" --spec "$SPC" --level 1 2> "$WORK/err" > /dev/null
 check "progress: nothing when standard error is a file" test ! -s "$WORK/err"
 
-echo "$passed passed, $failed failed"
-test "$failed" = 0
+finish

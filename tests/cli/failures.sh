@@ -6,13 +6,11 @@
 source "$(dirname "${BASH_SOURCE[0]}")/harness.bash"
 has() { grep -q -- "$2" "$1"; }  # file, text
 
-DB=$WORK/k.db
-catalogue "$DB"
-SPC=$SRC/examples/kitchen.spc
+catalogue
 
 # Standard output that cannot take the text: exit 2 with a message, for
 # every command that writes there.
-for cmd in "optimize --db $DB --spec $SPC --json -" "show $SPC --db $DB" "convert $SRC/examples/kitchen.tc3 --db $DB --out $WORK/c"; do
+for cmd in "optimize --db $DB --spec $SPEC --json -" "show $SPEC --db $DB" "convert $SRC/examples/kitchen.tc3 --db $DB --out $WORK/c"; do
     # shellcheck disable=SC2086
     "$CLI" $cmd > /dev/full 2> "$WORK/err"
     code=$?
@@ -46,18 +44,18 @@ mkdir "$WORK/folder.spc"
 "$CLI" show "$WORK/folder.spc" --db "$DB" > /dev/null 2> "$WORK/err"
 check "a folder as input: exit 2" test $? = 2
 check "a folder as input: says it is a folder" has "$WORK/err" "is a folder"
-"$CLI" show "$SPC" --db "$WORK" > /dev/null 2> "$WORK/err"
+"$CLI" show "$SPEC" --db "$WORK" > /dev/null 2> "$WORK/err"
 check "a folder as database: says it is a folder" has "$WORK/err" "database $WORK is a folder"
 "$CLI" convert "$SRC/examples/kitchen.tc3" --db "$DB" --out '' 2> "$WORK/err"
 check "--out '': exit 2" test $? = 2
 check "--out '': refused" has "$WORK/err" "needs a file name"
 check "--out '': no hidden file" test ! -e ".spc"
-"$CLI" optimize --db "$DB" --spec "$SPC" --layout '' 2> "$WORK/err"
+"$CLI" optimize --db "$DB" --spec "$SPEC" --layout '' 2> "$WORK/err"
 check "--layout '': refused" has "$WORK/err" "needs a file name"
 
 # A damaged job state outline file fails like a damaged .spca.
 mkdir "$WORK/state"
-cp "$SPC" "$WORK/state/Kalvex3.dat"
+cp "$SPEC" "$WORK/state/Kalvex3.dat"
 head -c 45 /dev/zero > "$WORK/state/Kalvex3.dac"
 "$CLI" show "$WORK/state/Kalvex3.dat" --db "$DB" > /dev/null 2> "$WORK/err"
 check "damaged Kalvex3.dac: exit 2" test $? = 2
@@ -65,16 +63,16 @@ check "damaged Kalvex3.dac: named" has "$WORK/err" "Kalvex3.dac"
 
 # The layout pair is replaced together: a companion that cannot be written
 # leaves the old layout.
-"$CLI" optimize --db "$DB" --spec "$SPC" --seed 1 --layout "$WORK/out.sl3"
+"$CLI" optimize --db "$DB" --spec "$SPEC" --seed 1 --layout "$WORK/out.sl3"
 cp "$WORK/out.sl3" "$WORK/before.sl3"
 rm "$WORK/out.kw3" && mkdir "$WORK/out.kw3"
-"$CLI" optimize --db "$DB" --spec "$SPC" --seed 2 --layout "$WORK/out.sl3" 2> "$WORK/err"
+"$CLI" optimize --db "$DB" --spec "$SPEC" --seed 2 --layout "$WORK/out.sl3" 2> "$WORK/err"
 check "companion unwritable: exit 2" test $? = 2
 check "companion unwritable: the old layout stays" cmp -s "$WORK/out.sl3" "$WORK/before.sl3"
 check "companion unwritable: no temporaries left" test -z "$(ls "$WORK" | grep -E '\.kx(new|old|none)$')"
 
 # A writer holding the database lock: the batch tool waits for it.
-py "$DB" "$CLI" "$SPC" <<'PY'
+py "$DB" "$CLI" "$SPEC" <<'PY'
 import sqlite3, subprocess, sys, threading, time
 db, cli, spc = sys.argv[1:4]
 c = sqlite3.connect(db, isolation_level=None, check_same_thread=False)
@@ -101,11 +99,11 @@ check "--time-limit 0.5: exit 0" test $code = 0
 check "--time-limit 0.5: stops within a few seconds" test $elapsed -le 8
 check "--time-limit 0.5: says it stopped" has "$WORK/err" "stopped at the time limit"
 check "--time-limit 0.5: the layout is written" test -s "$WORK/big.sl3"
-"$CLI" optimize --db "$DB" --spec "$SPC" --time-limit 0 2> "$WORK/err"
+"$CLI" optimize --db "$DB" --spec "$SPEC" --time-limit 0 2> "$WORK/err"
 check "--time-limit 0: refused" has "$WORK/err" "time-limit takes"
 
 # Progress on standard error only when it is a terminal.
-py "$CLI" "$DB" "$SPC" <<'PY'
+py "$CLI" "$DB" "$SPEC" <<'PY'
 import os, pty, subprocess, sys
 cli, db, spc = sys.argv[1:4]
 master, slave = pty.openpty()
@@ -115,7 +113,7 @@ seen = os.read(master, 1 << 16).decode()
 sys.exit(0 if r.returncode == 0 and "calculating: 100%" in seen else 1)
 PY
 check "progress: a percentage on a terminal" test $? = 0
-"$CLI" optimize --db "$DB" --spec "$SPC" --level 1 2> "$WORK/err" > /dev/null
+"$CLI" optimize --db "$DB" --spec "$SPEC" --level 1 2> "$WORK/err" > /dev/null
 check "progress: nothing when standard error is a file" test ! -s "$WORK/err"
 
 finish

@@ -7,6 +7,8 @@ CLI=${1:?path to kalvex3-cli}
 SRC=${2:?source dir}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
+DB=$WORK/k.db                   # made by `catalogue`
+SPEC=$SRC/examples/kitchen.spc  # the sample job
 passed=0
 failed=0
 # The system's interpreter has the parsers (openpyxl) that a version
@@ -24,13 +26,18 @@ py() {  # python code on standard input; the arguments after it are in argv
     "$PY" - "$@"
 }
 
+optimize_json() {  # output file, extra options: the sample job on $DB
+    local out=$1; shift
+    "$CLI" optimize --db "$DB" --spec "$SPEC" --json "$out" "$@"
+}
+
 pages() { pdfinfo "$1" | sed -n 's/^Pages: *//p'; }  # page count of a PDF
 
-# The catalogue table rxOM with the eight sample materials, inserted out of
-# order so that the tool must put them in picker order itself; material
-# numbers after the file keep only those.
-catalogue() {  # database file, then material numbers
-    py "$@" <<'PY'
+# $DB with the catalogue table rxOM of the eight sample materials, inserted
+# out of order so that the tool must put them in picker order itself; given
+# material numbers, only those.
+catalogue() {  # material numbers
+    py "$DB" "$@" <<'PY'
 import sqlite3, sys
 rows = [(8, "Mirror 4 mm", 0), (1, "Chipboard 16 mm white", 4.4), (2, "Chipboard 16 mm oak", 4.4),
         (3, "MDF 19 mm", 4), (4, "Plywood 18 mm birch", 3.2), (5, "HDF 3 mm", 3),

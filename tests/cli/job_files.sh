@@ -4,10 +4,9 @@
 # Usage: job_files.sh PATH-TO-kalvex3-cli SOURCE-DIR
 source "$(dirname "${BASH_SOURCE[0]}")/harness.bash"
 
-DB=$WORK/k.db
-catalogue "$DB"
+catalogue
 
-"$CLI" show "$SRC/examples/kitchen.spc" --db "$DB" --json "$WORK/show.json"
+"$CLI" show "$SPEC" --db "$DB" --json "$WORK/show.json"
 check "show kitchen.spc: exit 0" test $? = 0
 check "show kitchen.spc: rows carry picker positions of their materials" py "$WORK/show.json" <<'PY'
 import json, sys
@@ -20,13 +19,9 @@ for r in j["sheets"] + j["details"]:
 assert [r["NC"] for r in j["details"]] == list(range(1, len(j["details"]) + 1))
 PY
 
-run_opt() {  # output file, extra options
-    local out=$1; shift
-    "$CLI" optimize --db "$DB" --spec "$SRC/examples/kitchen.spc" --json "$out" "$@"
-}
-run_opt "$WORK/a.json" --seed 42 --layout "$WORK/plan"
+optimize_json "$WORK/a.json" --seed 42 --layout "$WORK/plan"
 check "optimize: exit 0" test $? = 0
-run_opt "$WORK/b.json" --seed 42
+optimize_json "$WORK/b.json" --seed 42
 check "optimize: the same seed gives the same layout" cmp -s "$WORK/a.json" "$WORK/b.json"
 check "optimize: every catalogue material listed, every detail placed within its sheet" py "$WORK/a.json" <<'PY'
 import json, sys
@@ -103,9 +98,9 @@ PY
 
 "$CLI" optimize --db "$DB" --spec "$WORK/missing.spc" >/dev/null 2>&1
 check "optimize of a missing file: exit 2" test $? = 2
-"$CLI" optimize --db "$DB" --spec "$SRC/examples/kitchen.spc" --level 7 >/dev/null 2>&1
+"$CLI" optimize --db "$DB" --spec "$SPEC" --level 7 >/dev/null 2>&1
 check "optimize --level 7: exit 2" test $? = 2
-"$CLI" show "$SRC/examples/kitchen.spc" >/dev/null 2>&1
+"$CLI" show "$SPEC" >/dev/null 2>&1
 check "show without --db: exit 2" test $? = 2
 
 finish

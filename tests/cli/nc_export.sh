@@ -5,9 +5,7 @@
 # Usage: nc_export.sh PATH-TO-kalvex3-cli SOURCE-DIR
 source "$(dirname "${BASH_SOURCE[0]}")/harness.bash"
 
-DB=$WORK/k.db
-catalogue "$DB"
-SPEC=$SRC/examples/kitchen.spc
+catalogue
 
 # An options file of one 'G' record: GenG09 and GenM02 set, Russian, and
 # export lengths in centimetres with one decimal.

@@ -4,22 +4,17 @@
 # Usage: optimize_extended.sh PATH-TO-kalvex3-cli SOURCE-DIR
 source "$(dirname "${BASH_SOURCE[0]}")/harness.bash"
 
-catalogue "$WORK/k.db"
+catalogue
 
-opt() {  # output file, extra options
-    local out=$1; shift
-    "$CLI" optimize --db "$WORK/k.db" --spec "$SRC/examples/kitchen.spc" --json "$out" "$@"
-}
-
-opt "$WORK/l2.json" --level 2 --seed 7
+optimize_json "$WORK/l2.json" --level 2 --seed 7
 check "level 2: exit 0" test $? = 0
-opt "$WORK/l3a.json" --level 3 --seed 7
+optimize_json "$WORK/l3a.json" --level 3 --seed 7
 check "level 3: exit 0" test $? = 0
-opt "$WORK/l3b.json" --level 3 --seed 7
+optimize_json "$WORK/l3b.json" --level 3 --seed 7
 check "level 3: the same seed gives the same layout" cmp -s "$WORK/l3a.json" "$WORK/l3b.json"
-opt "$WORK/l3t.json" --level 3 --seed 7 --time-limit 0.2
+optimize_json "$WORK/l3t.json" --level 3 --seed 7 --time-limit 0.2
 check "level 3 with a time limit: exit 0" test $? = 0
-opt "$WORK/l3f.json" --level 3 --seed 7 --initial-cuts 1 --min-rest 20 --bottom-up
+optimize_json "$WORK/l3f.json" --level 3 --seed 7 --initial-cuts 1 --min-rest 20 --bottom-up
 check "level 3 with first cuts along X, minimal rest and bottom-up: exit 0" test $? = 0
 
 check "level 3: every detail placed once, apart by the kerf, inside its sheet; no more sheet area than level 2" \
@@ -65,9 +60,9 @@ u3, a3 = sheets_area(json.load(open(sys.argv[2])))
 assert (u3, a3) <= (u2 + 1e-3, a2 + 1e-3), ((u3, a3), (u2, a2))
 PY
 
-"$CLI" optimize --db "$WORK/k.db" --spec "$SRC/examples/kitchen.spc" --level 4 >/dev/null 2>&1
+"$CLI" optimize --db "$DB" --spec "$SPEC" --level 4 >/dev/null 2>&1
 check "level 4: refused with exit 2" test $? = 2
-"$CLI" optimize --db "$WORK/k.db" --spec "$SRC/examples/kitchen.spc" --time-limit -1 >/dev/null 2>&1
+"$CLI" optimize --db "$DB" --spec "$SPEC" --time-limit -1 >/dev/null 2>&1
 check "negative time limit: refused with exit 2" test $? = 2
 
 finish

@@ -5,8 +5,7 @@
 # Usage: print_labels.sh PATH-TO-kalvex3-cli SOURCE-DIR
 source "$(dirname "${BASH_SOURCE[0]}")/harness.bash"
 
-DB=$WORK/k.db
-catalogue "$DB"
+catalogue
 py "$DB" <<'PY'
 import sqlite3, sys
 c = sqlite3.connect(sys.argv[1])
@@ -16,7 +15,6 @@ for i in range(60):
 c.execute("INSERT INTO rxMat VALUES (6, 3210, 2250, 1, 1, 'glass')")
 c.commit()
 PY
-SPEC=$SRC/examples/kitchen.spc
 
 # Summary report.
 "$CLI" print --spec "$SPEC" --db "$DB" --report summary --language ru --out "$WORK/sum.pdf" 2>/dev/null

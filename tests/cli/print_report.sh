@@ -5,9 +5,7 @@
 # Usage: print_report.sh PATH-TO-kalvex3-cli SOURCE-DIR
 source "$(dirname "${BASH_SOURCE[0]}")/harness.bash"
 
-DB=$WORK/k.db
-catalogue "$DB"
-SPEC=$SRC/examples/kitchen.spc
+catalogue
 
 for style in 1 2 3; do
     "$CLI" print --spec "$SPEC" --db "$DB" --report cut --style $style --cut-lines --language ru \

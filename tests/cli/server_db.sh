@@ -19,11 +19,11 @@ SERVER="postgresql://kalvex@127.0.0.1:$PORT"
 psql -q -w "$SERVER/postgres" -c "CREATE DATABASE shop" || { echo "FAIL create database"; exit 1; }
 
 # The same eight materials as a new server database gets on first connection.
-catalogue "$WORK/k.db"
+catalogue
 
-"$CLI" show "$SRC/examples/kitchen.spc" --db "$WORK/k.db" --json "$WORK/file.json"
+"$CLI" show "$SPEC" --db "$DB" --json "$WORK/file.json"
 check "show with a file catalogue: exit 0" test $? = 0
-"$CLI" show "$SRC/examples/kitchen.spc" --db " $SERVER/shop " --json "$WORK/server.json"
+"$CLI" show "$SPEC" --db " $SERVER/shop " --json "$WORK/server.json"
 check "show with the server catalogue: exit 0" test $? = 0
 same_json() {  # equal apart from the random shape identifiers ("Fold", "id")
     py "$1" "$2" <<'PY'
@@ -42,11 +42,11 @@ check "server and file catalogues give the same result" same_json "$WORK/file.js
 check "the server database got its tables" \
     test "$(psql -At -w "$SERVER/shop" -c 'SELECT COUNT(*) FROM rxOM')" = 8
 
-PGPASSFILE=$WORK/none "$CLI" show "$SRC/examples/kitchen.spc" --db "$SERVER/shop" --json "$WORK/x.json" 2>"$WORK/err"
+PGPASSFILE=$WORK/none "$CLI" show "$SPEC" --db "$SERVER/shop" --json "$WORK/x.json" 2>"$WORK/err"
 check "no password: exit code is not 0" test $? != 0
 check "no password: the message says where the password goes" grep -q pgpass "$WORK/err"
 
-"$CLI" show "$SRC/examples/kitchen.spc" --db "postgresql://kalvex:secret@127.0.0.1:$PORT/shop" --json "$WORK/x.json" 2>"$WORK/err"
+"$CLI" show "$SPEC" --db "postgresql://kalvex:secret@127.0.0.1:$PORT/shop" --json "$WORK/x.json" 2>"$WORK/err"
 check "password in the address: refused" test $? != 0
 check "password in the address: the message says so" grep -q "password does not belong" "$WORK/err"
 

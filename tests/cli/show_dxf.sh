@@ -4,8 +4,7 @@
 # Usage: show_dxf.sh PATH-TO-kalvex3-cli SOURCE-DIR
 source "$(dirname "${BASH_SOURCE[0]}")/harness.bash"
 
-DB=$WORK/k.db
-catalogue "$DB" 8 1 2 3
+catalogue 8 1 2 3
 
 # A drawing with fractional sizes, written with LF line ends and no group 43.
 py "$WORK/plate.dxf" <<'PY'

@@ -4,8 +4,7 @@
 # Usage: stock.sh PATH-TO-kalvex3-cli SOURCE-DIR
 source "$(dirname "${BASH_SOURCE[0]}")/harness.bash"
 
-DB=$WORK/k.db
-catalogue "$DB" 3 6
+catalogue 3 6
 py "$DB" <<'PY'
 import sqlite3, sys
 c = sqlite3.connect(sys.argv[1])

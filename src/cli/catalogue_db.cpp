@@ -69,6 +69,22 @@ std::string busyText(const std::string& path) {
            " seconds; try again when it has finished writing";
 }
 
+// Read-only: the batch tool never changes the database it reads. Nothing,
+// with `error` set, when the file is missing or cannot be opened.
+sqlite3* openReadOnly(const std::string& dbPath, std::string& error) {
+    if (!fileExists(dbPath)) {
+        error = "database not found: " + dbPath;
+        return nullptr;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        error = "cannot open database " + dbPath + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
 }  // namespace
 
 std::optional<Catalogue> readCatalogue(const std::string& dbPath, std::string& error) {
@@ -84,17 +100,8 @@ std::optional<Catalogue> readCatalogue(const std::string& dbPath, std::string& e
         error = *folder;
         return std::nullopt;
     }
-    if (!fileExists(dbPath)) {
-        error = "database not found: " + dbPath;
-        return std::nullopt;
-    }
-    sqlite3* db = nullptr;
-    // Read-only: the batch tool never changes the catalogue.
-    if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        error = "cannot open database " + dbPath + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
-        sqlite3_close(db);
-        return std::nullopt;
-    }
+    sqlite3* db = openReadOnly(dbPath, error);
+    if (!db) return std::nullopt;
     // The desktop program may be writing: wait for its lock as its own
     // driver does, rather than failing at once.
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -124,16 +131,8 @@ std::optional<Catalogue> readCatalogue(const std::string& dbPath, std::string& e
 }
 
 std::optional<std::vector<StockItem>> readStockRows(const std::string& dbPath, std::int32_t num, std::string& error) {
-    if (!fileExists(dbPath)) {
-        error = "database not found: " + dbPath;
-        return std::nullopt;
-    }
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        error = "cannot open database " + dbPath + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
-        sqlite3_close(db);
-        return std::nullopt;
-    }
+    sqlite3* db = openReadOnly(dbPath, error);
+    if (!db) return std::nullopt;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT rowid, Num, X, Y, Q, QM, N FROM rxMat WHERE Num = ? ORDER BY rowid", -1, &st,
                            nullptr) != SQLITE_OK) {

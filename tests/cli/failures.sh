@@ -3,37 +3,14 @@
 # without a reason, folders and empty names, a locked database, torn pairs,
 # damaged companions, the time limit.
 # Usage: failures.sh PATH-TO-kalvex3-cli SOURCE-DIR
-set -u
-CLI=${1:?path to kalvex3-cli}
-SRC=${2:?source dir}
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-passed=0
-failed=0
-
-check() {  # name, then a command that succeeds when the check holds
-    local name=$1; shift
-    if "$@"; then passed=$((passed + 1)); echo "ok   $name"
-    else failed=$((failed + 1)); echo "FAIL $name"; fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/harness.bash"
 has() { grep -q -- "$2" "$1"; }  # file, text
 
-python3 - "$WORK/k.db" <<'PY'
-import sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
-c.execute("CREATE TABLE rxOM (Num INTEGER PRIMARY KEY AUTOINCREMENT, Mat VARCHAR(50), KW DOUBLE, Image BLOB)")
-for row in [(1, "Chipboard 16 mm white", 4.4), (2, "Chipboard 16 mm oak", 4.4), (3, "MDF 19 mm", 4),
-            (4, "Plywood 18 mm birch", 3.2), (5, "HDF 3 mm", 3), (6, "Float glass 4 mm", 0),
-            (7, "Float glass 6 mm", 0), (8, "Mirror 4 mm", 0)]:
-    c.execute("INSERT INTO rxOM (Num, Mat, KW, Image) VALUES (?, ?, ?, NULL)", row)
-c.commit()
-PY
-DB=$WORK/k.db
-SPC=$SRC/examples/kitchen.spc
+catalogue
 
 # Standard output that cannot take the text: exit 2 with a message, for
 # every command that writes there.
-for cmd in "optimize --db $DB --spec $SPC --json -" "show $SPC --db $DB" "convert $SRC/examples/kitchen.tc3 --db $DB --out $WORK/c"; do
+for cmd in "optimize --db $DB --spec $SPEC --json -" "show $SPEC --db $DB" "convert $SRC/examples/kitchen.tc3 --db $DB --out $WORK/c"; do
     # shellcheck disable=SC2086
     "$CLI" $cmd > /dev/full 2> "$WORK/err"
     code=$?
@@ -42,7 +19,7 @@ for cmd in "optimize --db $DB --spec $SPC --json -" "show $SPC --db $DB" "conver
 done
 
 # A refusal always names its reason.
-python3 - "$WORK/huge.tc3" <<'PY'
+py "$WORK/huge.tc3" <<'PY'
 import sys
 open(sys.argv[1], "w").write("[Material]\n2800 2070 1 2147483647 x 0 0 0 0\n2800 2070 1 5 x 0 0 0 0\n[Detail]\n500 400 1 1 0\n")
 PY
@@ -67,18 +44,18 @@ mkdir "$WORK/folder.spc"
 "$CLI" show "$WORK/folder.spc" --db "$DB" > /dev/null 2> "$WORK/err"
 check "a folder as input: exit 2" test $? = 2
 check "a folder as input: says it is a folder" has "$WORK/err" "is a folder"
-"$CLI" show "$SPC" --db "$WORK" > /dev/null 2> "$WORK/err"
+"$CLI" show "$SPEC" --db "$WORK" > /dev/null 2> "$WORK/err"
 check "a folder as database: says it is a folder" has "$WORK/err" "database $WORK is a folder"
 "$CLI" convert "$SRC/examples/kitchen.tc3" --db "$DB" --out '' 2> "$WORK/err"
 check "--out '': exit 2" test $? = 2
 check "--out '': refused" has "$WORK/err" "needs a file name"
 check "--out '': no hidden file" test ! -e ".spc"
-"$CLI" optimize --db "$DB" --spec "$SPC" --layout '' 2> "$WORK/err"
+"$CLI" optimize --db "$DB" --spec "$SPEC" --layout '' 2> "$WORK/err"
 check "--layout '': refused" has "$WORK/err" "needs a file name"
 
 # A damaged job state outline file fails like a damaged .spca.
 mkdir "$WORK/state"
-cp "$SPC" "$WORK/state/Kalvex3.dat"
+cp "$SPEC" "$WORK/state/Kalvex3.dat"
 head -c 45 /dev/zero > "$WORK/state/Kalvex3.dac"
 "$CLI" show "$WORK/state/Kalvex3.dat" --db "$DB" > /dev/null 2> "$WORK/err"
 check "damaged Kalvex3.dac: exit 2" test $? = 2
@@ -86,16 +63,16 @@ check "damaged Kalvex3.dac: named" has "$WORK/err" "Kalvex3.dac"
 
 # The layout pair is replaced together: a companion that cannot be written
 # leaves the old layout.
-"$CLI" optimize --db "$DB" --spec "$SPC" --seed 1 --layout "$WORK/out.sl3"
+"$CLI" optimize --db "$DB" --spec "$SPEC" --seed 1 --layout "$WORK/out.sl3"
 cp "$WORK/out.sl3" "$WORK/before.sl3"
 rm "$WORK/out.kw3" && mkdir "$WORK/out.kw3"
-"$CLI" optimize --db "$DB" --spec "$SPC" --seed 2 --layout "$WORK/out.sl3" 2> "$WORK/err"
+"$CLI" optimize --db "$DB" --spec "$SPEC" --seed 2 --layout "$WORK/out.sl3" 2> "$WORK/err"
 check "companion unwritable: exit 2" test $? = 2
 check "companion unwritable: the old layout stays" cmp -s "$WORK/out.sl3" "$WORK/before.sl3"
 check "companion unwritable: no temporaries left" test -z "$(ls "$WORK" | grep -E '\.kx(new|old|none)$')"
 
 # A writer holding the database lock: the batch tool waits for it.
-python3 - "$DB" "$CLI" "$SPC" <<'PY'
+py "$DB" "$CLI" "$SPEC" <<'PY'
 import sqlite3, subprocess, sys, threading, time
 db, cli, spc = sys.argv[1:4]
 c = sqlite3.connect(db, isolation_level=None, check_same_thread=False)
@@ -107,7 +84,7 @@ PY
 check "database locked for a second: the run waits and succeeds" test $? = 0
 
 # --time-limit stops the search like the stop button and writes the layout.
-python3 - "$WORK/big.tc3" <<'PY'
+py "$WORK/big.tc3" <<'PY'
 import sys
 lines = ["[Material]", "2800 2070 1 5000 x 0 0 0 0", "[Detail]"]
 lines += ["%d %d 1 100 1" % (100 + 3 * i, 60 + 2 * i) for i in range(300)]
@@ -122,11 +99,11 @@ check "--time-limit 0.5: exit 0" test $code = 0
 check "--time-limit 0.5: stops within a few seconds" test $elapsed -le 8
 check "--time-limit 0.5: says it stopped" has "$WORK/err" "stopped at the time limit"
 check "--time-limit 0.5: the layout is written" test -s "$WORK/big.sl3"
-"$CLI" optimize --db "$DB" --spec "$SPC" --time-limit 0 2> "$WORK/err"
+"$CLI" optimize --db "$DB" --spec "$SPEC" --time-limit 0 2> "$WORK/err"
 check "--time-limit 0: refused" has "$WORK/err" "time-limit takes"
 
 # Progress on standard error only when it is a terminal.
-python3 - "$CLI" "$DB" "$SPC" <<'PY'
+py "$CLI" "$DB" "$SPEC" <<'PY'
 import os, pty, subprocess, sys
 cli, db, spc = sys.argv[1:4]
 master, slave = pty.openpty()
@@ -136,8 +113,7 @@ seen = os.read(master, 1 << 16).decode()
 sys.exit(0 if r.returncode == 0 and "calculating: 100%" in seen else 1)
 PY
 check "progress: a percentage on a terminal" test $? = 0
-"$CLI" optimize --db "$DB" --spec "$SPC" --level 1 2> "$WORK/err" > /dev/null
+"$CLI" optimize --db "$DB" --spec "$SPEC" --level 1 2> "$WORK/err" > /dev/null
 check "progress: nothing when standard error is a file" test ! -s "$WORK/err"
 
-echo "$passed passed, $failed failed"
-test "$failed" = 0
+finish

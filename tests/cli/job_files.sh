@@ -2,39 +2,11 @@
 # kalvex3-cli on the sample jobs: show, optimize, saved layouts and convert,
 # against a catalogue database made here.
 # Usage: job_files.sh PATH-TO-kalvex3-cli SOURCE-DIR
-set -u
-CLI=${1:?path to kalvex3-cli}
-SRC=${2:?source dir}
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-passed=0
-failed=0
+source "$(dirname "${BASH_SOURCE[0]}")/harness.bash"
 
-check() {  # name, then a command that succeeds when the check holds
-    local name=$1; shift
-    if "$@"; then passed=$((passed + 1)); echo "ok   $name"
-    else failed=$((failed + 1)); echo "FAIL $name"; fi
-}
+catalogue
 
-py() {  # python assertions; the files named after the code are in argv
-    python3 - "$@"
-}
-
-# The sample catalogue, in a deliberately unsorted insertion order: the tool
-# must put it in picker order itself.
-py "$WORK/k.db" <<'PY'
-import sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
-c.execute("CREATE TABLE rxOM (Num INTEGER PRIMARY KEY AUTOINCREMENT, Mat VARCHAR(50), KW DOUBLE, Image BLOB)")
-for row in [(8, "Mirror 4 mm", 0), (1, "Chipboard 16 mm white", 4.4), (2, "Chipboard 16 mm oak", 4.4),
-            (3, "MDF 19 mm", 4), (4, "Plywood 18 mm birch", 3.2), (5, "HDF 3 mm", 3),
-            (6, "Float glass 4 mm", 0), (7, "Float glass 6 mm", 0)]:
-    c.execute("INSERT INTO rxOM (Num, Mat, KW, Image) VALUES (?, ?, ?, NULL)", row)
-c.commit()
-PY
-DB=$WORK/k.db
-
-"$CLI" show "$SRC/examples/kitchen.spc" --db "$DB" --json "$WORK/show.json"
+"$CLI" show "$SPEC" --db "$DB" --json "$WORK/show.json"
 check "show kitchen.spc: exit 0" test $? = 0
 check "show kitchen.spc: rows carry picker positions of their materials" py "$WORK/show.json" <<'PY'
 import json, sys
@@ -47,13 +19,9 @@ for r in j["sheets"] + j["details"]:
 assert [r["NC"] for r in j["details"]] == list(range(1, len(j["details"]) + 1))
 PY
 
-run_opt() {  # output file, extra options
-    local out=$1; shift
-    "$CLI" optimize --db "$DB" --spec "$SRC/examples/kitchen.spc" --json "$out" "$@"
-}
-run_opt "$WORK/a.json" --seed 42 --layout "$WORK/plan"
+optimize_json "$WORK/a.json" --seed 42 --layout "$WORK/plan"
 check "optimize: exit 0" test $? = 0
-run_opt "$WORK/b.json" --seed 42
+optimize_json "$WORK/b.json" --seed 42
 check "optimize: the same seed gives the same layout" cmp -s "$WORK/a.json" "$WORK/b.json"
 check "optimize: every catalogue material listed, every detail placed within its sheet" py "$WORK/a.json" <<'PY'
 import json, sys
@@ -130,10 +98,9 @@ PY
 
 "$CLI" optimize --db "$DB" --spec "$WORK/missing.spc" >/dev/null 2>&1
 check "optimize of a missing file: exit 2" test $? = 2
-"$CLI" optimize --db "$DB" --spec "$SRC/examples/kitchen.spc" --level 7 >/dev/null 2>&1
+"$CLI" optimize --db "$DB" --spec "$SPEC" --level 7 >/dev/null 2>&1
 check "optimize --level 7: exit 2" test $? = 2
-"$CLI" show "$SRC/examples/kitchen.spc" >/dev/null 2>&1
+"$CLI" show "$SPEC" >/dev/null 2>&1
 check "show without --db: exit 2" test $? = 2
 
-echo "$passed passed, $failed failed"
-test "$failed" = 0
+finish

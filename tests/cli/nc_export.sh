@@ -3,36 +3,9 @@
 # from a saved layout and from a specification, the options file and flags,
 # and the bad inputs (damaged layout, missing or unwritable output).
 # Usage: nc_export.sh PATH-TO-kalvex3-cli SOURCE-DIR
-set -u
-CLI=${1:?path to kalvex3-cli}
-SRC=${2:?source dir}
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-passed=0
-failed=0
+source "$(dirname "${BASH_SOURCE[0]}")/harness.bash"
 
-check() {  # name, then a command that succeeds when the check holds
-    local name=$1; shift
-    if "$@"; then passed=$((passed + 1)); echo "ok   $name"
-    else failed=$((failed + 1)); echo "FAIL $name"; fi
-}
-
-py() {  # python assertions; the arguments after the code are in argv
-    python3 - "$@"
-}
-
-py "$WORK/k.db" <<'PY'
-import sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
-c.execute("CREATE TABLE rxOM (Num INTEGER PRIMARY KEY AUTOINCREMENT, Mat VARCHAR(50), KW DOUBLE, Image BLOB)")
-for row in [(1, "Chipboard 16 mm white", 4.4), (2, "Chipboard 16 mm oak", 4.4), (3, "MDF 19 mm", 4),
-            (4, "Plywood 18 mm birch", 3.2), (5, "HDF 3 mm", 3), (6, "Float glass 4 mm", 0),
-            (7, "Float glass 6 mm", 0), (8, "Mirror 4 mm", 0)]:
-    c.execute("INSERT INTO rxOM (Num, Mat, KW, Image) VALUES (?, ?, ?, NULL)", row)
-c.commit()
-PY
-DB=$WORK/k.db
-SPEC=$SRC/examples/kitchen.spc
+catalogue
 
 # An options file of one 'G' record: GenG09 and GenM02 set, Russian, and
 # export lengths in centimetres with one decimal.
@@ -223,5 +196,4 @@ check "export --detail-len-scale 0: exit 2" test $? = 2
 "$CLI" nc "$WORK/kitchen.sl3" --db "$DB" --out "$WORK/a/x" --options "$WORK/missing.opt" >/dev/null 2>&1
 check "nc with a missing options file: exit 2" test $? = 2
 
-echo "$passed passed, $failed failed"
-test "$failed" = 0
+finish

@@ -2,49 +2,23 @@
 # kalvex3-cli optimize --level 3 (extended) and --time-limit on the kitchen
 # sample: complete, cuttable layouts on no more sheet area than level 2.
 # Usage: optimize_extended.sh PATH-TO-kalvex3-cli SOURCE-DIR
-set -u
-CLI=${1:?path to kalvex3-cli}
-SRC=${2:?source dir}
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-passed=0
-failed=0
+source "$(dirname "${BASH_SOURCE[0]}")/harness.bash"
 
-check() {  # name, then a command that succeeds when the check holds
-    local name=$1; shift
-    if "$@"; then passed=$((passed + 1)); echo "ok   $name"
-    else failed=$((failed + 1)); echo "FAIL $name"; fi
-}
+catalogue
 
-python3 - "$WORK/k.db" <<'PY'
-import sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
-c.execute("CREATE TABLE rxOM (Num INTEGER PRIMARY KEY AUTOINCREMENT, Mat VARCHAR(50), KW DOUBLE, Image BLOB)")
-for row in [(1, "Chipboard 16 mm white", 4.4), (2, "Chipboard 16 mm oak", 4.4), (3, "MDF 19 mm", 4),
-            (4, "Plywood 18 mm birch", 3.2), (5, "HDF 3 mm", 3), (6, "Float glass 4 mm", 0),
-            (7, "Float glass 6 mm", 0), (8, "Mirror 4 mm", 0)]:
-    c.execute("INSERT INTO rxOM (Num, Mat, KW, Image) VALUES (?, ?, ?, NULL)", row)
-c.commit()
-PY
-
-opt() {  # output file, extra options
-    local out=$1; shift
-    "$CLI" optimize --db "$WORK/k.db" --spec "$SRC/examples/kitchen.spc" --json "$out" "$@"
-}
-
-opt "$WORK/l2.json" --level 2 --seed 7
+optimize_json "$WORK/l2.json" --level 2 --seed 7
 check "level 2: exit 0" test $? = 0
-opt "$WORK/l3a.json" --level 3 --seed 7
+optimize_json "$WORK/l3a.json" --level 3 --seed 7
 check "level 3: exit 0" test $? = 0
-opt "$WORK/l3b.json" --level 3 --seed 7
+optimize_json "$WORK/l3b.json" --level 3 --seed 7
 check "level 3: the same seed gives the same layout" cmp -s "$WORK/l3a.json" "$WORK/l3b.json"
-opt "$WORK/l3t.json" --level 3 --seed 7 --time-limit 0.2
+optimize_json "$WORK/l3t.json" --level 3 --seed 7 --time-limit 0.2
 check "level 3 with a time limit: exit 0" test $? = 0
-opt "$WORK/l3f.json" --level 3 --seed 7 --initial-cuts 1 --min-rest 20 --bottom-up
+optimize_json "$WORK/l3f.json" --level 3 --seed 7 --initial-cuts 1 --min-rest 20 --bottom-up
 check "level 3 with first cuts along X, minimal rest and bottom-up: exit 0" test $? = 0
 
 check "level 3: every detail placed once, apart by the kerf, inside its sheet; no more sheet area than level 2" \
-python3 - "$WORK/l2.json" "$WORK/l3a.json" "$WORK/l3t.json" "$WORK/l3f.json" <<'PY'
+py "$WORK/l2.json" "$WORK/l3a.json" "$WORK/l3t.json" "$WORK/l3f.json" <<'PY'
 import json, sys
 
 def sheets_area(j):
@@ -86,10 +60,9 @@ u3, a3 = sheets_area(json.load(open(sys.argv[2])))
 assert (u3, a3) <= (u2 + 1e-3, a2 + 1e-3), ((u3, a3), (u2, a2))
 PY
 
-"$CLI" optimize --db "$WORK/k.db" --spec "$SRC/examples/kitchen.spc" --level 4 >/dev/null 2>&1
+"$CLI" optimize --db "$DB" --spec "$SPEC" --level 4 >/dev/null 2>&1
 check "level 4: refused with exit 2" test $? = 2
-"$CLI" optimize --db "$WORK/k.db" --spec "$SRC/examples/kitchen.spc" --time-limit -1 >/dev/null 2>&1
+"$CLI" optimize --db "$DB" --spec "$SPEC" --time-limit -1 >/dev/null 2>&1
 check "negative time limit: refused with exit 2" test $? = 2
 
-echo "$passed passed, $failed failed"
-test "$failed" = 0
+finish

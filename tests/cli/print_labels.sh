@@ -3,39 +3,18 @@
 # stock table made here, read back with pdftotext, pdfinfo, zbarimg and
 # Python's parsers; bad input gives a message and no file.
 # Usage: print_labels.sh PATH-TO-kalvex3-cli SOURCE-DIR
-set -u
-CLI=${1:?path to kalvex3-cli}
-SRC=${2:?source dir}
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-passed=0
-failed=0
-PY=python3
-[ -x /usr/bin/python3 ] && PY=/usr/bin/python3
+source "$(dirname "${BASH_SOURCE[0]}")/harness.bash"
 
-check() {  # name, then a command that succeeds when the check holds
-    local name=$1; shift
-    if "$@"; then passed=$((passed + 1)); echo "ok   $name"
-    else failed=$((failed + 1)); echo "FAIL $name"; fi
-}
-
-$PY - "$WORK/k.db" <<'PY'
+catalogue
+py "$DB" <<'PY'
 import sqlite3, sys
 c = sqlite3.connect(sys.argv[1])
-c.execute("CREATE TABLE rxOM (Num INTEGER PRIMARY KEY AUTOINCREMENT, Mat VARCHAR(50), KW DOUBLE, Image BLOB)")
 c.execute("CREATE TABLE rxMat (Num INTEGER, X DOUBLE, Y DOUBLE, Q INTEGER, QM INTEGER, N VARCHAR(50))")
-for row in [(8, "Mirror 4 mm", 0), (1, "Chipboard 16 mm white", 4.4), (2, "Chipboard 16 mm oak", 4.4),
-            (3, "MDF 19 mm", 4), (4, "Plywood 18 mm birch", 3.2), (5, "HDF 3 mm", 3),
-            (6, "Float glass 4 mm", 0), (7, "Float glass 6 mm", 0)]:
-    c.execute("INSERT INTO rxOM (Num, Mat, KW, Image) VALUES (?, ?, ?, NULL)", row)
 for i in range(60):
     c.execute("INSERT INTO rxMat VALUES (3, ?, 1000, ?, 1, ?)", (2000 + i, 1 + i % 3, "row %d" % (i + 1)))
 c.execute("INSERT INTO rxMat VALUES (6, 3210, 2250, 1, 1, 'glass')")
 c.commit()
 PY
-DB=$WORK/k.db
-SPEC=$SRC/examples/kitchen.spc
-pages() { pdfinfo "$1" | sed -n 's/^Pages: *//p'; }
 
 # Summary report.
 "$CLI" print --spec "$SPEC" --db "$DB" --report summary --language ru --out "$WORK/sum.pdf" 2>/dev/null
@@ -88,13 +67,13 @@ for r in summary labels stock; do
     "$CLI" print "${src[@]}" --db "$DB" --report $r --dpi 30 --out "$WORK/$r.png" >/dev/null 2>&1
     check "$r: .png pages" test -s "$WORK/$r-1.png"
 done
-check "xlsx: the stock rows" $PY - "$WORK/stock.xlsx" <<'PY'
+check "xlsx: the stock rows" py "$WORK/stock.xlsx" <<'PY'
 import openpyxl, sys
 wb = openpyxl.load_workbook(sys.argv[1])
 values = [str(v) for ws in wb for row in ws.iter_rows(values_only=True) for v in row if v is not None]
 assert "row 60" in values and "2059" in values, values[:30]
 PY
-check "html: label texts" $PY - "$WORK/labels.html" <<'PY'
+check "html: label texts" py "$WORK/labels.html" <<'PY'
 import sys
 text = open(sys.argv[1], encoding="utf-8").read()
 assert "No 1 - " in text or "No 1 -" in text, text[:400]
@@ -112,5 +91,4 @@ check "stock: a layout is refused" test $? = 2
 check "stock: a material that is not a number is refused" test $? = 2
 check "no temporary files left" test -z "$(ls -A "$WORK" | grep -i tmp)"
 
-echo "passed $passed, failed $failed"
-[ "$failed" -eq 0 ]
+finish

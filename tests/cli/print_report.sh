@@ -3,35 +3,9 @@
 # every output format, read back with pdftotext, pdfinfo, openpyxl and
 # Python's parsers; bad input gives a message and no file.
 # Usage: print_report.sh PATH-TO-kalvex3-cli SOURCE-DIR
-set -u
-CLI=${1:?path to kalvex3-cli}
-SRC=${2:?source dir}
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-passed=0
-failed=0
-PY=python3
-[ -x /usr/bin/python3 ] && PY=/usr/bin/python3
+source "$(dirname "${BASH_SOURCE[0]}")/harness.bash"
 
-check() {  # name, then a command that succeeds when the check holds
-    local name=$1; shift
-    if "$@"; then passed=$((passed + 1)); echo "ok   $name"
-    else failed=$((failed + 1)); echo "FAIL $name"; fi
-}
-
-$PY - "$WORK/k.db" <<'PY'
-import sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
-c.execute("CREATE TABLE rxOM (Num INTEGER PRIMARY KEY AUTOINCREMENT, Mat VARCHAR(50), KW DOUBLE, Image BLOB)")
-for row in [(8, "Mirror 4 mm", 0), (1, "Chipboard 16 mm white", 4.4), (2, "Chipboard 16 mm oak", 4.4),
-            (3, "MDF 19 mm", 4), (4, "Plywood 18 mm birch", 3.2), (5, "HDF 3 mm", 3),
-            (6, "Float glass 4 mm", 0), (7, "Float glass 6 mm", 0)]:
-    c.execute("INSERT INTO rxOM (Num, Mat, KW, Image) VALUES (?, ?, ?, NULL)", row)
-c.commit()
-PY
-DB=$WORK/k.db
-SPEC=$SRC/examples/kitchen.spc
-pages() { pdfinfo "$1" | sed -n 's/^Pages: *//p'; }
+catalogue
 
 for style in 1 2 3; do
     "$CLI" print --spec "$SPEC" --db "$DB" --report cut --style $style --cut-lines --language ru \
@@ -63,7 +37,7 @@ check "png: one file per page" test "$(ls "$WORK"/pages-*.png | wc -l)" = "$shee
 check "png: the files are named FILE-N.png" test -s "$WORK/pages-1.png"
 
 "$CLI" print --spec "$SPEC" --db "$DB" --report cut --style 2 --out "$WORK/cut.xlsx" 2>/dev/null
-check "xlsx: openpyxl reads the sizes" $PY - "$WORK/cut.xlsx" <<'PY'
+check "xlsx: openpyxl reads the sizes" py "$WORK/cut.xlsx" <<'PY'
 import openpyxl, sys
 wb = openpyxl.load_workbook(sys.argv[1])
 values = [str(v) for ws in wb for row in ws.iter_rows(values_only=True) for v in row if v]
@@ -71,7 +45,7 @@ assert "716 x 596" in values, values[:40]
 assert any("Chipboard 16 mm oak" == v for v in values)
 PY
 "$CLI" print --spec "$SPEC" --db "$DB" --report cut --style 2 --out "$WORK/cut.xml" 2>/dev/null
-check "xml: a SpreadsheetML workbook" $PY - "$WORK/cut.xml" <<'PY'
+check "xml: a SpreadsheetML workbook" py "$WORK/cut.xml" <<'PY'
 import sys, xml.etree.ElementTree as ET
 ns = {"ss": "urn:schemas-microsoft-com:office:spreadsheet"}
 root = ET.parse(sys.argv[1]).getroot()
@@ -80,7 +54,7 @@ data = [d.text for d in root.iter("{urn:schemas-microsoft-com:office:spreadsheet
 assert "716 x 596" in data
 PY
 "$CLI" print --spec "$SPEC" --db "$DB" --report cut --style 2 --out "$WORK/cut.html" 2>/dev/null
-check "html: cells parse" $PY - "$WORK/cut.html" <<'PY'
+check "html: cells parse" py "$WORK/cut.html" <<'PY'
 import sys
 from html.parser import HTMLParser
 cells = []
@@ -111,5 +85,4 @@ head -c 675 /dev/zero >> "$WORK/zero.opt"
 check "zero page size and margins in the options: an A4 report" sh -c "pdfinfo '$WORK/zero.pdf' | grep -q 'Page size: *595'"
 check "no temporary files left" test -z "$(ls -A "$WORK" | grep -i tmp)"
 
-echo "passed $passed, failed $failed"
-[ "$failed" -eq 0 ]
+finish

@@ -2,20 +2,9 @@
 # kalvex3-cli --db postgresql://... against a throwaway PostgreSQL cluster:
 # the server's catalogue gives the same result as the same catalogue in a file.
 # Usage: server_db.sh PATH-TO-kalvex3-cli SOURCE-DIR
-set -u
-CLI=${1:?path to kalvex3-cli}
-SRC=${2:?source dir}
-WORK=$(mktemp -d)
+source "$(dirname "${BASH_SOURCE[0]}")/harness.bash"
 CLUSTER=$(mktemp -d)
 trap 'bash "$SRC/tests/platform/pg_cluster.sh" stop "$CLUSTER"; rm -rf "$WORK" "$CLUSTER"' EXIT
-passed=0
-failed=0
-
-check() {  # name, then a command that succeeds when the check holds
-    local name=$1; shift
-    if "$@"; then passed=$((passed + 1)); echo "ok   $name"
-    else failed=$((failed + 1)); echo "FAIL $name"; fi
-}
 
 PORT=$(bash "$SRC/tests/platform/pg_cluster.sh" start "$CLUSTER" $$)
 rc=$?
@@ -30,23 +19,14 @@ SERVER="postgresql://kalvex@127.0.0.1:$PORT"
 psql -q -w "$SERVER/postgres" -c "CREATE DATABASE shop" || { echo "FAIL create database"; exit 1; }
 
 # The same eight materials as a new server database gets on first connection.
-python3 - "$WORK/k.db" <<'PY'
-import sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
-c.execute("CREATE TABLE rxOM (Num INTEGER PRIMARY KEY AUTOINCREMENT, Mat VARCHAR(50), KW DOUBLE, Image BLOB)")
-for row in [(1, "Chipboard 16 mm white", 4.4), (2, "Chipboard 16 mm oak", 4.4), (3, "MDF 19 mm", 4),
-            (4, "Plywood 18 mm birch", 3.2), (5, "HDF 3 mm", 3), (6, "Float glass 4 mm", 0),
-            (7, "Float glass 6 mm", 0), (8, "Mirror 4 mm", 0)]:
-    c.execute("INSERT INTO rxOM (Num, Mat, KW, Image) VALUES (?, ?, ?, NULL)", row)
-c.commit()
-PY
+catalogue
 
-"$CLI" show "$SRC/examples/kitchen.spc" --db "$WORK/k.db" --json "$WORK/file.json"
+"$CLI" show "$SPEC" --db "$DB" --json "$WORK/file.json"
 check "show with a file catalogue: exit 0" test $? = 0
-"$CLI" show "$SRC/examples/kitchen.spc" --db " $SERVER/shop " --json "$WORK/server.json"
+"$CLI" show "$SPEC" --db " $SERVER/shop " --json "$WORK/server.json"
 check "show with the server catalogue: exit 0" test $? = 0
 same_json() {  # equal apart from the random shape identifiers ("Fold", "id")
-    python3 - "$1" "$2" <<'PY'
+    py "$1" "$2" <<'PY'
 import json, sys
 def strip(v):
     if isinstance(v, dict): return {k: strip(x) for k, x in v.items() if k not in ("Fold", "id")}
@@ -62,13 +42,12 @@ check "server and file catalogues give the same result" same_json "$WORK/file.js
 check "the server database got its tables" \
     test "$(psql -At -w "$SERVER/shop" -c 'SELECT COUNT(*) FROM rxOM')" = 8
 
-PGPASSFILE=$WORK/none "$CLI" show "$SRC/examples/kitchen.spc" --db "$SERVER/shop" --json "$WORK/x.json" 2>"$WORK/err"
+PGPASSFILE=$WORK/none "$CLI" show "$SPEC" --db "$SERVER/shop" --json "$WORK/x.json" 2>"$WORK/err"
 check "no password: exit code is not 0" test $? != 0
 check "no password: the message says where the password goes" grep -q pgpass "$WORK/err"
 
-"$CLI" show "$SRC/examples/kitchen.spc" --db "postgresql://kalvex:secret@127.0.0.1:$PORT/shop" --json "$WORK/x.json" 2>"$WORK/err"
+"$CLI" show "$SPEC" --db "postgresql://kalvex:secret@127.0.0.1:$PORT/shop" --json "$WORK/x.json" 2>"$WORK/err"
 check "password in the address: refused" test $? != 0
 check "password in the address: the message says so" grep -q "password does not belong" "$WORK/err"
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+finish

@@ -2,32 +2,9 @@
 # kalvex3-cli show PART.dxf: the outline records, the detail row "Add" would
 # append and the shape store after it; refused drawings exit 1.
 # Usage: show_dxf.sh PATH-TO-kalvex3-cli SOURCE-DIR
-set -u
-CLI=${1:?path to kalvex3-cli}
-SRC=${2:?source dir}
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-passed=0
-failed=0
+source "$(dirname "${BASH_SOURCE[0]}")/harness.bash"
 
-check() {  # name, then a command that succeeds when the check holds
-    local name=$1; shift
-    if "$@"; then passed=$((passed + 1)); echo "ok   $name"
-    else failed=$((failed + 1)); echo "FAIL $name"; fi
-}
-
-py() { python3 - "$@"; }
-
-py "$WORK/k.db" <<'PY'
-import sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
-c.execute("CREATE TABLE rxOM (Num INTEGER PRIMARY KEY AUTOINCREMENT, Mat VARCHAR(50), KW DOUBLE, Image BLOB)")
-for row in [(8, "Mirror 4 mm", 0), (1, "Chipboard 16 mm white", 4.4), (2, "Chipboard 16 mm oak", 4.4),
-            (3, "MDF 19 mm", 4)]:
-    c.execute("INSERT INTO rxOM (Num, Mat, KW, Image) VALUES (?, ?, ?, NULL)", row)
-c.commit()
-PY
-DB=$WORK/k.db
+catalogue 8 1 2 3
 
 # A drawing with fractional sizes, written with LF line ends and no group 43.
 py "$WORK/plate.dxf" <<'PY'
@@ -109,5 +86,4 @@ check "without --db: usage error 2" test $? = 2
 "$CLI" show "$SHELF" --db "$DB" --bottom-up 1 > /dev/null 2>&1
 check "an option of another handler is refused" test $? = 2
 
-echo "$passed passed, $failed failed"
-test "$failed" = 0
+finish

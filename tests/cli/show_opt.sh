@@ -2,24 +2,13 @@
 # kalvex3-cli show FILE.opt: options files written byte by byte here, the JSON
 # checked field by field.
 # Usage: show_opt.sh PATH-TO-kalvex3-cli SOURCE-DIR
-set -u
-CLI=${1:?path to kalvex3-cli}
+source "$(dirname "${BASH_SOURCE[0]}")/harness.bash"
 CLI_DIR=$(cd "$(dirname "$CLI")" && pwd)/
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-passed=0
-failed=0
-
-check() {  # name, then a command that succeeds when the check holds
-    local name=$1; shift
-    if "$@"; then passed=$((passed + 1)); echo "ok   $name"
-    else failed=$((failed + 1)); echo "FAIL $name"; fi
-}
 
 # Writes an options file from a Python expression list of records; each record
 # starts from a blank 676-byte 'G' record and applies the given edits.
 make_opt() {  # file, python code that fills the list `recs`
-    python3 - "$1" "$2" <<'PY'
+    py "$1" "$2" <<'PY'
 import struct, sys
 path, code = sys.argv[1], sys.argv[2]
 def rec(tag=b'G'):
@@ -38,7 +27,7 @@ PY
 # Runs a Python assertion block against the JSON in $WORK/out.json; `j` is the
 # parsed object, `text` the raw output.
 json_ok() {
-    python3 - "$WORK/out.json" "$1" "$CLI_DIR" <<'PY'
+    py "$WORK/out.json" "$1" "$CLI_DIR" <<'PY'
 import json, struct, sys
 text = open(sys.argv[1], encoding='utf-8').read()
 j = json.loads(text)
@@ -176,5 +165,4 @@ check "--help names show and .opt" grep -q 'show FILE' "$WORK/help.txt"
 cp "$WORK/full.opt" "$WORK/UPPER.OPT"
 "$CLI" show "$WORK/UPPER.OPT" >/dev/null 2>&1; check "extension matched without regard to case" test $? = 0
 
-echo "$passed passed, $failed failed"
-test "$failed" = 0
+finish

@@ -2,31 +2,13 @@
 # kalvex3-cli stock list|add|take against a database made here: the rows
 # printed, the refusals (exit 1, nothing changed) and a locked database.
 # Usage: stock.sh PATH-TO-kalvex3-cli SOURCE-DIR
-set -u
-CLI=${1:?path to kalvex3-cli}
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-passed=0
-failed=0
+source "$(dirname "${BASH_SOURCE[0]}")/harness.bash"
 
-check() {  # name, then a command that succeeds when the check holds
-    local name=$1; shift
-    if "$@"; then passed=$((passed + 1)); echo "ok   $name"
-    else failed=$((failed + 1)); echo "FAIL $name"; fi
-}
-
-py() {  # python assertions; the files named after the code are in argv
-    python3 - "$@"
-}
-
-DB=$WORK/k.db
+catalogue 3 6
 py "$DB" <<'PY'
 import sqlite3, sys
 c = sqlite3.connect(sys.argv[1])
-c.execute("CREATE TABLE rxOM (Num INTEGER PRIMARY KEY AUTOINCREMENT, Mat VARCHAR(50), KW DOUBLE, Image BLOB)")
 c.execute("CREATE TABLE rxMat (Num INTEGER, X DOUBLE, Y DOUBLE, Q INTEGER, QM INTEGER, N VARCHAR(50))")
-for row in [(3, "MDF 19 mm", 4), (6, "Float glass 4 mm", 0)]:
-    c.execute("INSERT INTO rxOM (Num, Mat, KW, Image) VALUES (?, ?, ?, NULL)", row)
 c.execute("INSERT INTO rxMat VALUES (3, 2800, 2070, 5, 2, 'whole sheet')")
 c.execute("INSERT INTO rxMat VALUES (6, 3210, 2250, 1, 1, NULL)")
 c.commit()
@@ -129,5 +111,4 @@ check "locked database: says so" grep -qi "locked\|busy" "$WORK/err.txt"
 wait $holder
 check "locked database: nothing changed" test "$(dump)" = "$before"
 
-echo "$passed passed, $failed failed"
-test "$failed" = 0
+finish

@@ -21,29 +21,9 @@
 #include "ui/pages/data_page.h"
 #include "ui/pages/diagrams_page.h"
 #include "ui/status_panel.h"
-#include "sample_database.h"
+#include "window_fixture.h"
 
 using namespace kalvex;
-
-namespace {
-
-// A program folder as a user has it after the first start: options naming
-// the database, and the kitchen sample as the last job.
-void prepareFolder(const QString& folder, int calcLevel) {
-    Options o = defaultOptions(folder.toStdString() + "/");
-    o.DbPath = "Kalvex3.db";
-    o.DbPathSet = 1;
-    o.CalcLevel = calcLevel;
-    OptionsRecord record = beginOptionsRecord(o);
-    finishOptionsRecord(record, o);
-    QVERIFY(writeOptionsFile(folder.toStdString() + "/", record));
-    QVERIFY(kalvex::testing::createSampleDatabase(folder + "/Kalvex3.db"));
-    const QString examples = QStringLiteral(KALVEX_SOURCE_DIR "/examples/");
-    QVERIFY(QFile::copy(examples + "kitchen.spc", folder + "/Kalvex3.dat"));
-    QVERIFY(QFile::copy(examples + "kitchen.spca", folder + "/Kalvex3.dac"));
-}
-
-}  // namespace
 
 class CalculationWindowTest : public QObject {
     Q_OBJECT
@@ -53,7 +33,7 @@ class CalculationWindowTest : public QObject {
 
     TfrmMain* open(int calcLevel) {
         folder_ = std::make_unique<QTemporaryDir>();
-        prepareFolder(folder_->path(), calcLevel);
+        kalvex::testing::prepareProgramFolder(folder_->path(), calcLevel);  // the kitchen sample as the last job
         window_ = std::make_unique<TfrmMain>(folder_->path());
         window_->show();
         return window_.get();
@@ -121,13 +101,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    CalculationWindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return kalvex::testing::runWithOwnRegistry<CalculationWindowTest>(argc, argv); }
 
 #include "test_calculation_window.moc"

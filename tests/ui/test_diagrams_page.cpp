@@ -38,6 +38,7 @@
 #include "ui/diagrams/detail_window.h"
 #include "ui/diagrams/roll_up_panel.h"
 #include "ui/pages/diagrams_page.h"
+#include "job_rows.h"
 
 using namespace kalvex;
 
@@ -49,28 +50,8 @@ Catalogue smallCatalogue() {
     return {{11, "Chipboard", 4}, {12, "Glass", 0}, {13, "MDF", 3}};
 }
 
-SheetRow sheetRow(const Catalogue& c, int ind, double x, double y, int q) {
-    SheetRow s;
-    s.Num = c[std::size_t(ind)].Num;
-    s.Name = c[std::size_t(ind)].Mat;
-    s.Ind = ind;
-    s.X = x;
-    s.Y = y;
-    s.Q = q;
-    return s;
-}
-
-DetailRow detailRow(const Catalogue& c, int ind, double x, double y, int q, const std::string& note = {}) {
-    DetailRow d;
-    d.Num = c[std::size_t(ind)].Num;
-    d.Name = c[std::size_t(ind)].Mat;
-    d.Ind = ind;
-    d.X = x;
-    d.Y = y;
-    d.Q = q;
-    d.Note = note;
-    return d;
-}
+using kalvex::testing::detailRow;
+using kalvex::testing::sheetRow;
 
 // Three sheets of chipboard that come out identical (four 500 x 500 each),
 // and one glass sheet with two details.

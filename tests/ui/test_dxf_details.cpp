@@ -31,7 +31,7 @@
 #include "ui/pages/data_page.h"
 #include "ui/pages/diagrams_page.h"
 #include "ui/status_panel.h"
-#include "sample_database.h"
+#include "window_fixture.h"
 
 using namespace kalvex;
 
@@ -39,19 +39,6 @@ namespace {
 
 const QString kExamples = QStringLiteral(KALVEX_SOURCE_DIR "/examples/");
 const QColor kSilver(192, 192, 192);
-
-void prepareFolder(const QString& folder) {
-    Options o = defaultOptions(folder.toStdString() + "/");
-    o.DbPath = "Kalvex3.db";
-    o.DbPathSet = 1;
-    o.CalcLevel = 1;
-    OptionsRecord record = beginOptionsRecord(o);
-    finishOptionsRecord(record, o);
-    QVERIFY(writeOptionsFile(folder.toStdString() + "/", record));
-    QVERIFY(kalvex::testing::createSampleDatabase(folder + "/Kalvex3.db"));
-    QVERIFY(QFile::copy(kExamples + "shaped_parts.spc", folder + "/Kalvex3.dat"));
-    QVERIFY(QFile::copy(kExamples + "shaped_parts.spca", folder + "/Kalvex3.dac"));
-}
 
 void saveShot(const QPixmap& picture, const QString& name) {
     const QString dir = qEnvironmentVariable("KALVEX_SHOTS_DIR");
@@ -105,7 +92,7 @@ private slots:
     void init() {
         messages().setLanguage(LangEnglish);
         folder_ = std::make_unique<QTemporaryDir>();
-        prepareFolder(folder_->path());
+        kalvex::testing::prepareProgramFolder(folder_->path(), 1, QStringLiteral("shaped_parts"));
         window_ = std::make_unique<TfrmMain>(folder_->path());
         window_->resize(1280, 760);
         window_->show();

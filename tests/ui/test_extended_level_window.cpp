@@ -21,7 +21,7 @@
 #include "ui/pages/data_page.h"
 #include "ui/pages/diagrams_page.h"
 #include "ui/status_panel.h"
-#include "sample_database.h"
+#include "window_fixture.h"
 
 using namespace kalvex;
 
@@ -32,17 +32,7 @@ private slots:
     void levelThreeLaysOutTheKitchen() {
         messages().setLanguage(LangEnglish);
         QTemporaryDir folder;
-        Options o = defaultOptions(folder.path().toStdString() + "/");
-        o.DbPath = "Kalvex3.db";
-        o.DbPathSet = 1;
-        o.CalcLevel = kExtendedLevel;
-        OptionsRecord record = beginOptionsRecord(o);
-        finishOptionsRecord(record, o);
-        QVERIFY(writeOptionsFile(folder.path().toStdString() + "/", record));
-        QVERIFY(kalvex::testing::createSampleDatabase(folder.path() + "/Kalvex3.db"));
-        const QString examples = QStringLiteral(KALVEX_SOURCE_DIR "/examples/");
-        QVERIFY(QFile::copy(examples + "kitchen.spc", folder.path() + "/Kalvex3.dat"));
-        QVERIFY(QFile::copy(examples + "kitchen.spca", folder.path() + "/Kalvex3.dac"));
+        kalvex::testing::prepareProgramFolder(folder.path(), kExtendedLevel);
 
         TfrmMain w(folder.path());
         w.resize(1280, 800);
@@ -66,13 +56,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ExtendedLevelWindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return kalvex::testing::runWithOwnRegistry<ExtendedLevelWindowTest>(argc, argv); }
 
 #include "test_extended_level_window.moc"

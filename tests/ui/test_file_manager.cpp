@@ -24,7 +24,7 @@
 #include "ui/main_window.h"
 #include "ui/pages/data_page.h"
 #include "ui/pages/diagrams_page.h"
-#include "sample_database.h"
+#include "window_fixture.h"
 
 using namespace kalvex;
 
@@ -57,18 +57,8 @@ private slots:
         messages().setLanguage(LangEnglish);
         folder_ = std::make_unique<QTemporaryDir>();
         const QString dir = folder_->path();
-        Options o = defaultOptions(dir.toStdString() + "/");
-        o.DbPath = "Kalvex3.db";
-        o.DbPathSet = 1;
-        o.CalcLevel = 0;
-        OptionsRecord record = beginOptionsRecord(o);
-        finishOptionsRecord(record, o);
-        QVERIFY(writeOptionsFile(dir.toStdString() + "/", record));
-        QVERIFY(kalvex::testing::createSampleDatabase(dir + "/Kalvex3.db"));
-        const QString examples = QStringLiteral(KALVEX_SOURCE_DIR "/examples/");
-        QVERIFY(QFile::copy(examples + "kitchen.spc", dir + "/Kalvex3.dat"));
-        QVERIFY(QFile::copy(examples + "kitchen.spca", dir + "/Kalvex3.dac"));
-        QVERIFY(QFile::copy(examples + "glass.spc", dir + "/glass.spc"));
+        kalvex::testing::prepareProgramFolder(dir, 0);
+        QVERIFY(QFile::copy(QStringLiteral(KALVEX_SOURCE_DIR "/examples/glass.spc"), dir + "/glass.spc"));
         QFile(dir + "/notes.txt").open(QIODevice::WriteOnly);
         window_ = std::make_unique<TfrmMain>(dir);
         window_->show();

@@ -25,37 +25,17 @@
 #include "ui/main_window.h"
 #include "ui/pages/diagrams_page.h"
 #include "ui/pages/machine_output.h"
+#include "job_rows.h"
+#include "window_fixture.h"
 
 using namespace kalvex;
 
 namespace {
 
-QTemporaryDir* g_config = nullptr;
-
 Catalogue smallCatalogue() { return {{11, "Chipboard", 4}, {12, "Glass", 0}}; }
 
-SheetRow sheetRow(const Catalogue& c, int ind, double x, double y, int q) {
-    SheetRow s;
-    s.Num = c[std::size_t(ind)].Num;
-    s.Name = c[std::size_t(ind)].Mat;
-    s.Ind = ind;
-    s.X = x;
-    s.Y = y;
-    s.Q = q;
-    return s;
-}
-
-DetailRow detailRow(const Catalogue& c, int ind, double x, double y, int q, const std::string& note) {
-    DetailRow d;
-    d.Num = c[std::size_t(ind)].Num;
-    d.Name = c[std::size_t(ind)].Mat;
-    d.Ind = ind;
-    d.X = x;
-    d.Y = y;
-    d.Q = q;
-    d.Note = note;
-    return d;
-}
+using kalvex::testing::detailRow;
+using kalvex::testing::sheetRow;
 
 // Three identical chipboard sheets (four doors each) and one glass sheet
 // with two shelves that use the gap and carry the mark "АБ".
@@ -245,15 +225,10 @@ private slots:
         QTemporaryDir folder;
         Options o = defaultOptions(folder.path().toStdString() + "/");
         o.GenM02 = 1;
-        OptionsRecord record = beginOptionsRecord(o);
-        finishOptionsRecord(record, o);
-        QVERIFY(writeOptionsFile(folder.path().toStdString(), record));
+        kalvex::testing::writeOptions(folder.path(), o);
 
         TfrmMain w(folder.path());
-        w.database()->execDialog = [](TfrmCDB& dialog) {
-            dialog.findChild<QPushButton*>("bO")->click();
-            return int(QDialog::Accepted);
-        };
+        kalvex::testing::answerConnectionDialog(w);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(1);
@@ -271,14 +246,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    QTemporaryDir config;
-    g_config = &config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    MachineOutputTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return kalvex::testing::runWithOwnRegistry<MachineOutputTest>(argc, argv); }
 
 #include "test_machine_output.moc"

@@ -32,18 +32,13 @@
 #include "ui/pages/data_page.h"
 #include "ui/status_panel.h"
 #include "ui/status_pictures.h"
+#include "window_fixture.h"
 
 using namespace kalvex;
 
 namespace {
 
-QTemporaryDir* g_config = nullptr;
-
-void writeOptions(const QString& folder, const Options& o) {
-    OptionsRecord record = beginOptionsRecord(o);
-    finishOptionsRecord(record, o);
-    QVERIFY(writeOptionsFile(folder.toStdString(), record));
-}
+using kalvex::testing::writeOptions;
 
 Options readOptions(const QString& folder) {
     return LoadOptions(folder.toStdString(), messages()).options;
@@ -62,18 +57,9 @@ class MainWindowTest : public QObject {
     std::unique_ptr<QTemporaryDir> folder_;
     std::unique_ptr<TfrmMain> window_;
 
-    // The connection dialog of a first start is answered as a user would:
-    // "Соединиться" (which creates the database), then close.
-    static void answerConnectionDialog(TfrmMain* w) {
-        w->database()->execDialog = [](TfrmCDB& dialog) {
-            dialog.findChild<QPushButton*>("bO")->click();
-            return int(QDialog::Accepted);
-        };
-    }
-
     TfrmMain* make() {
         window_ = std::make_unique<TfrmMain>(folder_->path());
-        answerConnectionDialog(window_.get());
+        kalvex::testing::answerConnectionDialog(*window_);
         return window_.get();
     }
 
@@ -84,7 +70,7 @@ class MainWindowTest : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY2(openOptionsKey()->fileName().startsWith(g_config->path()),
+        QVERIFY2(openOptionsKey()->fileName().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")),
                  qPrintable(openOptionsKey()->fileName()));
     }
 
@@ -463,14 +449,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    QTemporaryDir config;
-    g_config = &config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    MainWindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return kalvex::testing::runWithOwnRegistry<MainWindowTest>(argc, argv); }
 
 #include "test_main_window.moc"

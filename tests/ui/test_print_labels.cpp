@@ -27,6 +27,7 @@
 #include "ui/pages/stock_page.h"
 #include "ui/reports/print_controller.h"
 #include "ui/reports/print_window.h"
+#include "window_fixture.h"
 
 using namespace kalvex;
 
@@ -141,10 +142,7 @@ private slots:
     void stockPagePrintsTheChosenMaterial() {
         QTemporaryDir folder;
         auto window = std::make_unique<TfrmMain>(folder.path());
-        window->database()->execDialog = [](TfrmCDB& dialog) {
-            dialog.findChild<QPushButton*>("bO")->click();
-            return int(QDialog::Accepted);
-        };
+        kalvex::testing::answerConnectionDialog(*window);
         window->resize(1200, 760);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -195,10 +193,7 @@ private slots:
         }
         QTemporaryDir folder;
         auto window = std::make_unique<TfrmMain>(folder.path());
-        window->database()->execDialog = [](TfrmCDB& dialog) {
-            dialog.findChild<QPushButton*>("bO")->click();
-            return int(QDialog::Accepted);
-        };
+        kalvex::testing::answerConnectionDialog(*window);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         auto* box = window->settingsPage()->findChild<QCheckBox*>("cBarcode");

@@ -24,6 +24,7 @@
 #include "ui/job_files_controller.h"
 #include "ui/main_window.h"
 #include "ui/pages/data_page.h"
+#include "window_fixture.h"
 
 using namespace kalvex;
 
@@ -33,9 +34,7 @@ void writeOptions(const QString& dir, const std::string& dbPath, bool chosen) {
     Options o = defaultOptions(dir.toStdString() + "/");
     o.DbPath = dbPath;
     o.DbPathSet = chosen ? 1 : 0;
-    OptionsRecord record = beginOptionsRecord(o);
-    finishOptionsRecord(record, o);
-    QVERIFY(writeOptionsFile(dir.toStdString() + "/", record));
+    kalvex::testing::writeOptions(dir + "/", o);
 }
 
 // Answers the message boxes the window raises while it starts.
@@ -92,13 +91,9 @@ private slots:
     void pagesHideTheMaterialEditorAndF9RefusalShowsTheTables() {
         const QString dir = folder_->path();
         writeOptions(dir, "", false);  // a first start: "Connect" creates it
-        QVERIFY(QFile::copy(QStringLiteral(KALVEX_SOURCE_DIR "/examples/kitchen.spc"), dir + "/Kalvex3.dat"));
-        QVERIFY(QFile::copy(QStringLiteral(KALVEX_SOURCE_DIR "/examples/kitchen.spca"), dir + "/Kalvex3.dac"));
+        kalvex::testing::copyLastJob(dir, QStringLiteral("kitchen"));
         window_ = std::make_unique<TfrmMain>(dir);
-        window_->database()->execDialog = [](TfrmCDB& dialog) {
-            dialog.findChild<QPushButton*>("bO")->click();
-            return int(QDialog::Accepted);
-        };
+        kalvex::testing::answerConnectionDialog(*window_);
         window_->show();
         QTRY_VERIFY(window_->database()->databaseReady());
 

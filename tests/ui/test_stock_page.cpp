@@ -28,6 +28,7 @@
 #include "ui/pages/data_page.h"
 #include "ui/pages/stock_grid.h"
 #include "ui/pages/stock_page.h"
+#include "window_fixture.h"
 
 using namespace kalvex;
 
@@ -77,10 +78,7 @@ class TestStockPage : public QObject {
 
     TfrmMain* open() {
         window_ = std::make_unique<TfrmMain>(folder_->path());
-        window_->database()->execDialog = [](TfrmCDB& dialog) {
-            dialog.findChild<QPushButton*>("bO")->click();
-            return int(QDialog::Accepted);
-        };
+        kalvex::testing::answerConnectionDialog(*window_);
         window_->resize(1200, 760);
         window_->show();
         window_->activateWindow();
@@ -373,13 +371,6 @@ void TestStockPage::databaseFailureMovesNothing() {
     QCOMPARE(gmat()->model()->index(0, MC_Q).data().toString(), QStringLiteral("5"));
 }
 
-int main(int argc, char** argv) {
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    TestStockPage test;
-    return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return kalvex::testing::runWithOwnRegistry<TestStockPage>(argc, argv); }
 
 #include "test_stock_page.moc"

@@ -58,17 +58,6 @@ std::string unplacedHeading(int language) {
     }
 }
 
-std::string htmlEscape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '&') out += "&amp;";
-        else out += c;
-    }
-    return out;
-}
-
 // ": " follows a label, unless the message carries it already.
 std::string labelled(const std::string& label) {
     if (label.size() >= 2 && label.compare(label.size() - 2, 2, ": ") == 0) return label;
@@ -521,9 +510,9 @@ void CutReportBuilder::detailTypeList(std::size_t m, std::size_t i, const CutCel
         const std::size_t headChars = characterCount(head);
         if (headChars >= cut) n.clear();
         else if (characterCount(head) + 1 + characterCount(n) > cut) n = firstCharacters(n, cut - headChars - 1);
-        line(htmlEscape(head) + " <font color=silver>" + htmlEscape(n) + "</font>");
+        line(escapeMemoHtml(head) + " <font color=silver>" + escapeMemoHtml(n) + "</font>");
     };
-    line("<u>" + htmlEscape(rb_.text(kMsgParts)) + "</u>");
+    line("<u>" + escapeMemoHtml(rb_.text(kMsgParts)) + "</u>");
     for (const TMut& t : mut) {
         if (t.number == 9999) continue;
         entry("\u2116 " + std::to_string(t.number) + " [" + dlen(t.X) + "x" + dlen(t.Y) + "]", t.note);

@@ -15,24 +15,13 @@ constexpr double kBarHeight = 22;
 constexpr double kMinBarHeight = 15;
 constexpr double kBarGap = 2;
 
-std::string escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '&') out += "&amp;";
-        else out += c;
-    }
-    return out;
-}
-
 // The lines of a label; the one with the detail's number and size is bold,
 // since that is what the sawyer looks for.
 std::string labelHtml(const std::vector<std::string>& lines, std::size_t bold) {
     std::string out;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         if (k) out += "\n";
-        out += k == bold ? "<b>" + escape(lines[k]) + "</b>" : escape(lines[k]);
+        out += k == bold ? "<b>" + escapeMemoHtml(lines[k]) + "</b>" : escapeMemoHtml(lines[k]);
     }
     return out;
 }

@@ -146,4 +146,15 @@ std::string plainText(const Memo& memo) {
     return out;
 }
 
+std::string escapeMemoHtml(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '&') out += "&amp;";
+        else out += c;
+    }
+    return out;
+}
+
 }  // namespace kalvex::report

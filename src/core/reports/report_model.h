@@ -190,6 +190,9 @@ struct TextRun {
 std::vector<TextRun> parseMemoHtml(const std::string& text);
 // The text without its tags.
 std::string plainText(const Memo& memo);
+// A plain text for a memo's HTML: '<', '>' and '&' as entities, so that a
+// user's text never reads as markup.
+std::string escapeMemoHtml(const std::string& text);
 std::optional<Color> namedColor(const std::string& name);
 
 }  // namespace kalvex::report

@@ -79,11 +79,13 @@ ReportBuilder::ReportBuilder(const Options& options, const MessageTable& table, 
     if (!(settings_.fontSize >= 4 && settings_.fontSize <= 72)) settings_.fontSize = 10;
 }
 
-std::string ReportBuilder::text(int row) const {
-    const std::string& t = table_.text(row);
-    if (t.empty() && table_.language() == LangPolish) return table_.text(row, LangEnglish);
+std::string ReportText(const MessageTable& table, int row) {
+    const std::string& t = table.text(row);
+    if (t.empty() && table.language() == LangPolish) return table.text(row, LangEnglish);
     return t;
 }
+
+std::string ReportBuilder::text(int row) const { return ReportText(table_, row); }
 
 Font ReportBuilder::defaultFont() const {
     Font f;

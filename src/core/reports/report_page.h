@@ -41,6 +41,10 @@ PageGeometry ComputePageGeometry(const Options& options, int style, Orientation 
 // Titles of the three kinds (messages 154, 143, 247).
 int ReportTitleMessage(int kind);
 
+// A message in the table's language. A Polish row the terms file did not
+// fill falls back to English rather than printing nothing.
+std::string ReportText(const MessageTable& table, int row);
+
 class ReportBuilder {
 public:
     ReportBuilder(const Options& options, const MessageTable& table, const TextMeasurer& measurer,
@@ -55,8 +59,7 @@ public:
     const PrintSettings& settings() const { return settings_; }
     void setOrientation(Orientation o) { settings_.orientation = o; }
 
-    // A message in the report's language. A Polish row the terms file did
-    // not fill falls back to English rather than printing nothing.
+    // A message in the report's language (ReportText).
     std::string text(int row) const;
     int language() const { return table_.language(); }
 

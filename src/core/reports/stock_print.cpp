@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/reports/report_page.h"
+
 namespace kalvex::report {
 
 namespace {
@@ -11,12 +13,6 @@ enum : int { kMsgStorehouse = 6, kMsgQuantity = 52, kMsgNotes = 53, kMsgPageNo =
 constexpr double kLeft = 75;
 constexpr double kTop = 25;
 constexpr double kRowHeight = 20;
-
-std::string message(const MessageTable& table, int row) {
-    const std::string& t = table.text(row);
-    if (t.empty() && table.language() == LangPolish) return table.text(row, LangEnglish);
-    return t;
-}
 
 class StockPrintBuilder {
 public:
@@ -32,9 +28,9 @@ public:
     }
 
     Report build() {
-        report_.title = message(table_, kMsgStorehouse);
+        report_.title = ReportText(table_, kMsgStorehouse);
         newPage();
-        row({"No", "X", "Y", message(table_, kMsgQuantity), message(table_, kMsgNotes)}, true);
+        row({"No", "X", "Y", ReportText(table_, kMsgQuantity), ReportText(table_, kMsgNotes)}, true);
         int n = 1;
         for (const StockItem& r : in_.rows)
             row({std::to_string(n++), StockCellText(r, MC_X), StockCellText(r, MC_Y), StockCellText(r, MC_Q),
@@ -68,10 +64,10 @@ private:
         const double W = width_ - 50;
         y_ = kTop;
         Memo& line = memo(kLeft, W, 16,
-                          message(table_, kMsgStorehouse) + " \u2022\u2022\u2022 Kalvex 3 Net \u2022 " +
-                              message(table_, kMsgVersion) + " \u2022 " + in_.dateTime);
+                          ReportText(table_, kMsgStorehouse) + " \u2022\u2022\u2022 Kalvex 3 Net \u2022 " +
+                              ReportText(table_, kMsgVersion) + " \u2022 " + in_.dateTime);
         line.font.italic = true;
-        Memo& number = memo(W - 30, 100, 20, message(table_, kMsgPageNo) + " " + std::to_string(report_.pages.size()));
+        Memo& number = memo(W - 30, 100, 20, ReportText(table_, kMsgPageNo) + " " + std::to_string(report_.pages.size()));
         number.font = {"Arial", 10, true};
         y_ += 25;
         Memo& name = memo(kLeft, 500, 20, in_.materialName);

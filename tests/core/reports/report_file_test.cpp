@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 #include <filesystem>
 
 #include "core/common/file_io.h"
@@ -69,6 +71,96 @@ TEST(ReportFile, SignatureAndVersionAreAtTheStart) {
     const auto bytes = EncodeReport(Report{});
     const std::vector<std::uint8_t> head = {'K', 'X', '3', 'R', 'E', 'P', 'T', 0x1A, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(bytes, head);
+}
+
+// Bytes written by hand in file order, little-endian.
+struct Bytes {
+    std::vector<std::uint8_t> b;
+    Bytes& u8(std::uint8_t v) {
+        b.push_back(v);
+        return *this;
+    }
+    Bytes& u32(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) u8(std::uint8_t(v >> (8 * i)));
+        return *this;
+    }
+    Bytes& f64(double v) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        for (int i = 0; i < 8; ++i) u8(std::uint8_t(bits >> (8 * i)));
+        return *this;
+    }
+    Bytes& f64s(std::initializer_list<double> vs) {
+        for (double v : vs) f64(v);
+        return *this;
+    }
+    Bytes& str(const std::string& s) {
+        u32(std::uint32_t(s.size()));
+        b.insert(b.end(), s.begin(), s.end());
+        return *this;
+    }
+    Bytes& rgb(std::uint8_t r, std::uint8_t g, std::uint8_t bl) { return u8(r).u8(g).u8(bl); }
+};
+
+// Every object and picture element once, with values that tell the fields
+// apart: the exact bytes, and those bytes read back as the report.
+TEST(ReportFile, EveryRecordHasItsBytesInFileOrder) {
+    Report r;
+    r.title = "T";
+    Page p;
+    p.name = "P";
+    p.width = 10;
+    p.height = 20;
+    p.orientation = Orientation::Landscape;
+    p.margins = {1, 2, 3, 4};
+    Memo m;
+    m.name = "M";
+    m.x = 1, m.y = 2, m.w = 3, m.h = 4;
+    m.text = "x";
+    m.font = {"F", 9, true, false, true};
+    m.color = {1, 2, 3};
+    m.halign = HAlign::Right;
+    m.valign = VAlign::Bottom;
+    m.rotation = 90;
+    m.wordWrap = true;
+    m.html = true;
+    m.frame = {SideLeft | SideRight, LineStyle::Dot, 0.5, {4, 5, 6}};
+    m.fill = Color{7, 8, 9};
+    p.objects.emplace_back(m);
+    p.objects.emplace_back(Line{"L", 5, 6, 7, 8, LineStyle::Dash, 2, {9, 9, 9}});
+    Picture pic{"Q", 0, 0, 100, 50, {}};
+    pic.shapes.emplace_back(ShapeRect{1, 2, 3, 4, std::nullopt, false, {1, 1, 1}, 0.25, LineStyle::DashDotDot});
+    pic.shapes.emplace_back(ShapeLine{1, 2, 3, 4, {2, 2, 2}, 1, LineStyle::Solid});
+    pic.shapes.emplace_back(ShapeText{1, 2, 3, 4, "t", {"G", 7}, {3, 3, 3}, HAlign::Center, VAlign::Top, 0});
+    pic.shapes.emplace_back(ShapePath{{{1, 2}, {3, 4}}, true, Color{5, 5, 5}, {6, 6, 6}, 1.5});
+    p.objects.emplace_back(pic);
+    r.pages.push_back(p);
+
+    Bytes want;
+    for (char c : {'K', 'X', '3', 'R', 'E', 'P', 'T', '\x1A'}) want.u8(std::uint8_t(c));
+    want.u32(1).str("T").u32(1);
+    want.str("P").f64s({10, 20}).u8(1).f64s({1, 2, 3, 4}).u32(3);
+    // Memo: font flags bold | underline, word wrap | html, frame sides 1 | 4.
+    want.u8(1).str("M").f64s({1, 2, 3, 4}).str("x").str("F").f64(9).u8(5).rgb(1, 2, 3).u8(2).u8(2).u32(90);
+    want.u8(3).u8(5).u8(2).f64(0.5).rgb(4, 5, 6).u8(1).rgb(7, 8, 9);
+    want.u8(2).str("L").f64s({5, 6, 7, 8}).u8(1).f64(2).rgb(9, 9, 9);
+    want.u8(3).str("Q").f64s({0, 0, 100, 50}).u32(4);
+    want.u8(1).f64s({1, 2, 3, 4}).u8(0).rgb(0, 0, 0).u8(0).rgb(1, 1, 1).f64(0.25).u8(4);
+    want.u8(2).f64s({1, 2, 3, 4}).rgb(2, 2, 2).f64(1).u8(0);
+    want.u8(3).f64s({1, 2, 3, 4}).str("t").str("G").f64(7).u8(0).rgb(3, 3, 3).u8(1).u8(0).u32(0);
+    want.u8(4).u32(2).f64s({1, 2, 3, 4}).u8(1).u8(1).rgb(5, 5, 5).rgb(6, 6, 6).f64(1.5);
+
+    EXPECT_EQ(EncodeReport(r), want.b);
+    const DecodedReport back = DecodeReport(want.b);
+    ASSERT_TRUE(back.report) << back.error;
+    EXPECT_EQ(*back.report, r);
+}
+
+TEST(ReportFile, ReadAndWrittenAgainTheBytesAreTheSame) {
+    const auto bytes = EncodeReport(sample());
+    const DecodedReport back = DecodeReport(bytes);
+    ASSERT_TRUE(back.report) << back.error;
+    EXPECT_EQ(EncodeReport(*back.report), bytes);
 }
 
 TEST(ReportFile, ForeignCutAndDamagedFilesAreRefused) {

@@ -173,6 +173,15 @@ TEST(MemoHtml, RunsCarryUnderlineAndColour) {
     EXPECT_EQ(plainText(m), "x y < z");
 }
 
+TEST(MemoHtml, AnEscapedTextReadsBackAsItself) {
+    const std::string text = "a<b>c</b> & <u>d &lt; e";
+    EXPECT_EQ(escapeMemoHtml(text), "a&lt;b&gt;c&lt;/b&gt; &amp; &lt;u&gt;d &amp;lt; e");
+    const auto runs = parseMemoHtml(escapeMemoHtml(text));
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].text, text);
+    EXPECT_FALSE(runs[0].underline || runs[0].bold);
+}
+
 }  // namespace
 }  // namespace kalvex::report
 

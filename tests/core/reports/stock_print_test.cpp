@@ -23,9 +23,13 @@ std::vector<StockItem> stock(int n) {
     return rows;
 }
 
-Report build(int rows) {
+MessageTable inLanguage(int language) {
     MessageTable table;
-    table.setLanguage(LangEnglish);
+    table.setLanguage(language);
+    return table;
+}
+
+Report build(int rows, const MessageTable& table = inLanguage(LangEnglish)) {
     StockPrintInput in;
     in.rows = stock(rows);
     in.materialName = "MDF 19 mm";
@@ -69,6 +73,15 @@ TEST(StockPrint, NumberingRunsOverPagesWithoutARepeatedTableHeader) {
             }
     }
     EXPECT_EQ(expected, 121);
+}
+
+TEST(StockPrint, PolishRowsWithoutTermsFallBackToEnglish) {
+    MessageTable polish = inLanguage(LangPolish);
+    polish.setPolish(144, "Str. ");
+    const Report r = build(1, polish);
+    EXPECT_EQ(r.title, "Material Storehouse");
+    EXPECT_EQ(framedRows(r.pages[0])[0], (std::vector<std::string>{"No", "X", "Y", "Quantity", "Notes"}));
+    EXPECT_EQ(testing::memoTexts(r.pages[0])[1], "Str.  1");
 }
 
 TEST(StockPrint, AListEndingAtAPageFootLeavesNoEmptyPage) {

@@ -276,5 +276,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DxfDetailsTest)
+int main(int argc, char** argv) { return kalvex::testing::runWithOwnRegistry<DxfDetailsTest>(argc, argv); }
 #include "test_dxf_details.moc"

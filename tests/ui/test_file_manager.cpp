@@ -160,5 +160,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FileManagerTest)
+int main(int argc, char** argv) { return kalvex::testing::runWithOwnRegistry<FileManagerTest>(argc, argv); }
 #include "test_file_manager.moc"

@@ -18,6 +18,7 @@
 
 #include <memory>
 
+#include "window_fixture.h"
 #include "core/app/messages.h"
 #include "core/app/options.h"
 #include "core/job/grid_support.h"
@@ -185,5 +186,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SettingsPageTest)
+int main(int argc, char** argv) { return kalvex::testing::runWithOwnRegistry<SettingsPageTest>(argc, argv); }
 #include "test_settings_page.moc"

@@ -130,5 +130,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(StartUpRulesTest)
+int main(int argc, char** argv) { return kalvex::testing::runWithOwnRegistry<StartUpRulesTest>(argc, argv); }
 #include "test_start_up_rules.moc"

@@ -18,6 +18,7 @@
 #include "ui/database/connection_dialog.h"
 #include "ui/database/database_controller.h"
 #include "ui/main_window.h"
+#include "window_fixture.h"
 
 using namespace kalvex;
 
@@ -121,12 +122,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    WindowFitsScreenTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return kalvex::testing::runWithOwnRegistry<WindowFitsScreenTest>(argc, argv); }
+
 #include "test_window_fits_screen.moc"

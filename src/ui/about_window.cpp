@@ -1,5 +1,7 @@
 #include "ui/about_window.h"
 
+#include "ui/language_support.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLinearGradient>
@@ -59,6 +61,7 @@ QPixmap TfrmAbout::picture() {
 
 TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     setObjectName("TfrmAbout");
+    registerForLanguage(this, [this] { applyTexts(); });
     setWindowTitle("Kalvex 3 Net");
     setModal(true);
 

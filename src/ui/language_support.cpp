@@ -4,9 +4,11 @@
 #include <QDir>
 #include <QHash>
 #include <QLibraryInfo>
+#include <QPointer>
 #include <QTranslator>
 
 #include <memory>
+#include <vector>
 
 #include "core/app/messages.h"
 #include "core/app/skin_strings.h"
@@ -77,6 +79,33 @@ bool installDialogTranslations(int language, const QString& programFolder) {
     QCoreApplication::installTranslator(skin.get());
     skinTranslator() = std::move(skin);
     return strings.complete;
+}
+
+namespace {
+
+struct LanguageWindow {
+    QPointer<QObject> window;
+    std::function<void()> applyTexts;
+};
+
+std::vector<LanguageWindow>& languageWindows() {
+    static std::vector<LanguageWindow> windows;
+    return windows;
+}
+
+}  // namespace
+
+void registerForLanguage(QObject* window, std::function<void()> applyTexts) {
+    languageWindows().push_back({window, std::move(applyTexts)});
+}
+
+void applyLanguageToRegistered() {
+    auto& windows = languageWindows();
+    std::erase_if(windows, [](const LanguageWindow& w) { return w.window.isNull(); });
+    // A copy: a window's texts may make another window register.
+    const std::vector<LanguageWindow> now = windows;
+    for (const LanguageWindow& w : now)
+        if (!w.window.isNull()) w.applyTexts();
 }
 
 }  // namespace kalvex

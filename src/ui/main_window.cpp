@@ -495,13 +495,12 @@ void TfrmMain::ApplyLanguage() {
         if (r.reportError) QMessageBox::information(this, windowTitle(), kErrorTermsFile);
     }
     applyMenuTexts();
-    if (fileManager_) fileManager_->ApplyLanguage();
     dataPage_->applyTexts();
     stockPage_->applyTexts();
     settingsPage_->applyTexts();
     diagramsPage_->retranslate();
     if (machineOutput_) machineOutput_->retranslate();
-    if (about_) about_->applyTexts();
+    applyLanguageToRegistered();
     if (statusRow_) statusPanel_->setMessage(uiText(statusRow_), statusPanel_->picture());
 }
 

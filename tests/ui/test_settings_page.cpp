@@ -23,7 +23,9 @@
 #include "core/app/options.h"
 #include "core/job/grid_support.h"
 #include "core/job/rows.h"
+#include "ui/dxf/tfrm_acad.h"
 #include "ui/job/job_tables_view.h"
+#include "ui/reports/print_window.h"
 #include "ui/main_window.h"
 #include "ui/pages/data_page.h"
 #include "ui/pages/settings_page.h"
@@ -183,6 +185,25 @@ private slots:
         QCOMPARE(yesText(), QString("&Tak"));
         QMessageBox box(QMessageBox::Question, "t", "q", QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(box.button(QMessageBox::No)->text(), QString("Nie!"));
+    }
+
+    // Windows made before the switch read as windows made after it.
+    void windowsMadeEarlierFollowTheSwitch() {
+        TfrmMain* w = open(LangRussian);
+        auto* print = w->findChild<TfrmPrint*>();
+        auto* drawing = w->findChild<TfrmAcad*>();
+        QVERIFY(print && drawing);
+        const QString russianTitle = print->windowTitle();
+
+        control<QRadioButton>("GBL0")->setChecked(true);
+        control<QPushButton>("bsSkinButton2")->click();
+        QCOMPARE(w->options().Language, int(LangEnglish));
+        TfrmPrint freshPrint;
+        TfrmAcad freshDrawing;
+        QVERIFY(print->windowTitle() != russianTitle);
+        QCOMPARE(print->windowTitle(), freshPrint.windowTitle());
+        QCOMPARE(drawing->windowTitle(), freshDrawing.windowTitle());
+        QCOMPARE(drawing->bAC()->text(), freshDrawing.bAC()->text());
     }
 };
 

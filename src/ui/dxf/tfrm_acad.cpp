@@ -8,6 +8,7 @@
 #include "core/diagrams/shape_drawing.h"
 #include "platform/outline_painter.h"
 #include "ui/ui_text.h"
+#include "ui/language_support.h"
 
 namespace kalvex {
 
@@ -18,6 +19,7 @@ constexpr int kButtonWidth = 90, kButtonHeight = 26;
 
 TfrmAcad::TfrmAcad(QWidget* parent) : QDialog(parent, Qt::Tool) {
     setObjectName("TfrmAcad");
+    registerForLanguage(this, [this] { applyTexts(); });
     ia_ = new QLabel(this);
     ia_->setObjectName("IA");
     add_ = new QPushButton(this);
@@ -29,9 +31,15 @@ TfrmAcad::TfrmAcad(QWidget* parent) : QDialog(parent, Qt::Tool) {
         close();
     });
     connect(close_, &QPushButton::clicked, this, &QDialog::close);
-    setWindowTitle(uiText(138));
+    applyTexts();
     const int side = kClientWidth - 20;
     setFixedSize(kClientWidth, side + 55 + kBoxTop);
+}
+
+void TfrmAcad::applyTexts() {
+    add_->setText(uiText(97));
+    close_->setText(uiText(98));
+    if (!titledWithFile_) setWindowTitle(uiText(138));
 }
 
 void TfrmAcad::showPreview(const DxfPreview& preview) {
@@ -39,8 +47,7 @@ void TfrmAcad::showPreview(const DxfPreview& preview) {
         close();
         return;
     }
-    add_->setText(uiText(97));
-    close_->setText(uiText(98));
+    applyTexts();
     add_->setVisible(preview.canAdd);
 
     const DxfPreviewBox box = FitDxfPreviewBox(kClientWidth, preview.records);
@@ -48,6 +55,7 @@ void TfrmAcad::showPreview(const DxfPreview& preview) {
     picture.fill(Qt::white);
     if (!preview.records.empty()) {
         setWindowTitle(QString::fromStdString(dxfPreviewTitle(preview.fileName)));
+        titledWithFile_ = true;
         const ShapeRecord& b = preview.records.front();
         QPainter p(&picture);
         p.setPen(QPen(Qt::black, 1));

@@ -26,6 +26,7 @@ public:
     // Shows the preview: closes at once after a failed import; otherwise
     // draws the outline fitted to the box, titled with the file's name.
     void showPreview(const DxfPreview& preview);
+    void applyTexts();
 
 signals:
     // "Добавить" was pressed; the window closes after it in every case.
@@ -35,6 +36,7 @@ private:
     QLabel* ia_;
     QPushButton* add_;
     QPushButton* close_;
+    bool titledWithFile_ = false;
 };
 
 }  // namespace kalvex

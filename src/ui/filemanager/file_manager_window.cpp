@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "ui/ui_text.h"
+#include "ui/language_support.h"
 
 namespace kalvex {
 
@@ -53,6 +54,7 @@ auto TfrmFM::withOwnDialog(F&& f) {
 
 TfrmFM::TfrmFM(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName("TfrmFM");
+    registerForLanguage(this, [this] { ApplyLanguage(); });
     setModal(false);
     resize(648, 488);
 

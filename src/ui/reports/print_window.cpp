@@ -23,6 +23,7 @@
 #include "platform/reports/report_render.h"
 #include "ui/reports/print_page_dialog.h"
 #include "ui/ui_text.h"
+#include "ui/language_support.h"
 
 namespace kalvex {
 
@@ -232,6 +233,7 @@ void ReportPreview::paintPages(QPainter& p, const QRect& exposed) {
 
 TfrmPrint::TfrmPrint(QWidget* parent) : QDialog(parent), printer_(QPrinter::HighResolution) {
     setObjectName("TfrmPrint");
+    registerForLanguage(this, [this] { retranslate(); });
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     buildControls();
     retranslate();

@@ -485,15 +485,16 @@ void TfrmMain::ApplyLanguage() {
     messages().setLanguage(options_.Language);
     if (!installDialogTranslations(options_.Language, programFolder_))
         QMessageBox::information(this, windowTitle(), QStringLiteral("Error Messages file "));
-    if (db_) db_->retranslate();
-    if (catalogueSection_) catalogueSection_->retranslate();
-    if (tapeSection_) tapeSection_->retranslate();
-    if (notesSection_) notesSection_->retranslate();
+    // The Polish texts first: every window below reads them.
     if (messages().language() == LangPolish) {
         const QString terms = QDir(programFolder_).filePath("TermsP.txt");
         const PolishTermsResult r = LoadPolishTerms(messages(), terms.toStdString());
         if (r.reportError) QMessageBox::information(this, windowTitle(), kErrorTermsFile);
     }
+    if (db_) db_->retranslate();
+    if (catalogueSection_) catalogueSection_->retranslate();
+    if (tapeSection_) tapeSection_->retranslate();
+    if (notesSection_) notesSection_->retranslate();
     applyMenuTexts();
     dataPage_->applyTexts();
     stockPage_->applyTexts();

@@ -185,6 +185,9 @@ private slots:
         QCOMPARE(yesText(), QString("&Tak"));
         QMessageBox box(QMessageBox::Question, "t", "q", QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(box.button(QMessageBox::No)->text(), QString("Nie!"));
+        // The catalogue's sections read the Polish texts, not the empty column before them.
+        QCOMPARE(control<QToolButton>("bpDB")->text(), QString("Główne funkcje"));
+        QCOMPARE(control<QToolButton>("bTapeTools")->text(), QString("Narzędzia"));
     }
 
     // Windows made before the switch read as windows made after it.

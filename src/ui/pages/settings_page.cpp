@@ -400,6 +400,8 @@ void SettingsPage::applyTexts() {
     const int language = messages().language();
     connectButton_->setText(uiText(334));
     for (int i = 0; i < SectionCount; ++i) sectionList_->item(i)->setText(uiText(kSections[i].headingRow));
+    // Whole section names, in every language, without a scroll bar.
+    sectionList_->setMinimumWidth(sectionList_->sizeHintForColumn(0) + 2 * sectionList_->frameWidth() + 12);
     if (currentSection() >= 0) heading_->setText(uiText(kSections[currentSection()].headingRow));
 
     const int basicRows[6] = {121, 122, 123, -1, 168, 312};

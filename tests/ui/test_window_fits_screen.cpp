@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLayout>
 #include <QAbstractScrollArea>
 #include <QPushButton>
@@ -54,6 +55,24 @@ QStringList buttonsOutside(const QWidget& window, const QWidget& page) {
         if (!window.rect().contains(r)) outside << b->objectName();
     }
     return outside;
+}
+
+// Texts cut short: a label or button narrower than its text needs.
+QStringList clippedTexts(const QWidget& window, const QWidget& page) {
+    QStringList clipped;
+    for (const QWidget* w : page.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&window)) continue;
+        const auto* label = qobject_cast<const QLabel*>(w);
+        const auto* button = qobject_cast<const QAbstractButton*>(w);
+        if (!(label && !label->wordWrap() && !label->text().isEmpty()) && !(button && !button->text().isEmpty()))
+            continue;
+        if (w->width() < w->minimumSizeHint().width())
+            clipped << QString("%1 \"%2\" (%3 < %4)")
+                           .arg(w->objectName(), label ? label->text() : button->text())
+                           .arg(w->width())
+                           .arg(w->minimumSizeHint().width());
+    }
+    return clipped;
 }
 
 void copyFolder(const QString& from, const QString& to) {
@@ -118,6 +137,8 @@ private slots:
             QCoreApplication::processEvents();
             const QStringList outside = buttonsOutside(w, *w.pages()->currentWidget());
             QVERIFY2(outside.isEmpty(), qPrintable(QString("page %1 cuts off %2").arg(page).arg(outside.join(", "))));
+            const QStringList clipped = clippedTexts(w, *w.pages()->currentWidget());
+            QVERIFY2(clipped.isEmpty(), qPrintable(QString("page %1 clips %2").arg(page).arg(clipped.join(", "))));
         }
     }
 };

@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/app/messages.h"
 #include "core/app/options.h"
 #include "core/engine/extended/extended.h"
@@ -444,7 +446,9 @@ void SettingsPage::applyTexts() {
     for (QGroupBox* box : findChildren<QGroupBox*>()) {
         QFont bold = box->font();
         bold.setBold(true);
-        box->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(box->title()) + 36);
+        box->setMinimumWidth(0);  // so that the hint below is the contents' own again
+        box->setMinimumWidth(
+            std::max(box->minimumSizeHint().width(), QFontMetrics(bold).horizontalAdvance(box->title()) + 36));
     }
 }
 

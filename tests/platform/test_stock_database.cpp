@@ -186,9 +186,7 @@ void TestStockDatabase::lockedDatabaseChangesNothing() {
     QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
 
     StockTransfer transfer;
-    StockItem first = *ReadStockRow(impatient, (*ids)[0]);
-    first.Q = 3;
-    transfer.updated = {first};
+    transfer.taken = {{(*ids)[0], 3, 2}, {(*ids)[1], 3, 1}};
     transfer.deleted = {(*ids)[1]};
     QString error;
     QVERIFY(!StoreStockTransfer(impatient, transfer, &error));

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "platform/database/stock_changes.h"
 #include "platform/database/tdm.h"
 
 namespace kalvex {
@@ -59,27 +60,6 @@ bool inTransaction(TDM& tdm, QString* error, Work work) {
         return false;
     }
     return tdm.commit(error);
-}
-
-std::optional<std::int64_t> insertRow(QSqlDatabase& db, StockItem row, QString* error) {
-    StockBeforePost(row);
-    QSqlQuery q(db);
-    // RETURNING: a server's driver reports no last insert id.
-    if (!q.prepare(QStringLiteral("INSERT INTO rxMat (Num, X, Y, Q, QM, N) VALUES (?, ?, ?, ?, ?, ?) RETURNING rowid"))) {
-        failed(error, q);
-        return std::nullopt;
-    }
-    q.addBindValue(row.Num);
-    q.addBindValue(value(row.X));
-    q.addBindValue(value(row.Y));
-    q.addBindValue(value(row.Q));
-    q.addBindValue(value(row.QM));
-    q.addBindValue(QString::fromStdString(row.N));
-    if (!q.exec() || !q.next()) {
-        failed(error, q);
-        return std::nullopt;
-    }
-    return q.value(0).toLongLong();
 }
 
 bool updateRow(QSqlDatabase& db, StockItem row, QString* error) {
@@ -152,17 +132,12 @@ std::optional<StockItem> ReadStockRow(TDM& tdm, std::int64_t id, QString* error)
 }
 
 std::optional<std::vector<std::int64_t>> AddStockRows(TDM& tdm, const std::vector<StockItem>& rows, QString* error) {
-    std::vector<std::int64_t> ids;
-    const bool ok = inTransaction(tdm, error, [&](QSqlDatabase& db) {
-        for (const StockItem& r : rows) {
-            const auto id = insertRow(db, r, error);
-            if (!id) return false;
-            ids.push_back(*id);
-        }
-        return true;
-    });
-    if (!ok) return std::nullopt;
-    return ids;
+    StockResult result = addStockRows(tdm, rows);
+    if (!result.ok()) {
+        setError(error, result.message);
+        return std::nullopt;
+    }
+    return result.ids;
 }
 
 std::optional<std::int64_t> AddStockRow(TDM& tdm, const StockItem& row, QString* error) {
@@ -200,13 +175,8 @@ bool DeleteStockRowWithNote(TDM& tdm, const QString& note, QString* error) {
 }
 
 bool StoreStockTransfer(TDM& tdm, const StockTransfer& transfer, QString* error) {
-    return inTransaction(tdm, error, [&](QSqlDatabase& db) {
-        for (const StockItem& r : transfer.updated)
-            if (!updateRow(db, r, error)) return false;
-        for (std::int64_t id : transfer.deleted)
-            if (!deleteRow(db, id, error)) return false;
-        return true;
-    });
+    const StockResult result = storeStockTransfer(tdm, transfer);
+    return result.ok() || setError(error, result.message);
 }
 
 }  // namespace kalvex

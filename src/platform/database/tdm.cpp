@@ -487,7 +487,12 @@ bool TDM::setMaterialName(int num, const QString& mat, QString* error) {
     q.prepare(QStringLiteral("UPDATE rxOM SET Mat = ? WHERE Num = ?"));
     q.addBindValue(mat);
     q.addBindValue(num);
-    return q.exec() ? true : fail(error, q);
+    if (!q.exec()) return fail(error, q);
+    if (q.numRowsAffected() < 1) {
+        setError(error, QStringLiteral("no material %1").arg(num));
+        return false;
+    }
+    return true;
 }
 
 bool TDM::setMaterialKW(int num, std::optional<double> kw, QString* error) {
@@ -496,7 +501,12 @@ bool TDM::setMaterialKW(int num, std::optional<double> kw, QString* error) {
     q.prepare(QStringLiteral("UPDATE rxOM SET KW = ? WHERE Num = ?"));
     q.addBindValue(optionalValue(kw));
     q.addBindValue(num);
-    return q.exec() ? true : fail(error, q);
+    if (!q.exec()) return fail(error, q);
+    if (q.numRowsAffected() < 1) {
+        setError(error, QStringLiteral("no material %1").arg(num));
+        return false;
+    }
+    return true;
 }
 
 bool TDM::deleteMaterial(int num, QString* error) {

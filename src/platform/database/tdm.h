@@ -100,6 +100,7 @@ public:
                                    const QByteArray& image, QString* error = nullptr);
     bool updateMaterial(int num, const QString& mat, std::optional<double> kw,
                         const QByteArray& image, QString* error = nullptr);
+    // False, with an error, when no such material is left.
     bool setMaterialName(int num, const QString& mat, QString* error = nullptr);
     bool setMaterialKW(int num, std::optional<double> kw, QString* error = nullptr);
     // Removes the catalogue row and then the material's stock rows, as one

@@ -381,7 +381,11 @@ void TestStockPage::anotherWorkstationGotThereFirst() {
     w->showPage(TfrmMain::PageStock);
     clickMaterial(QStringLiteral("MDF 19 mm"));
     QStringList statuses;
-    page()->showStatus = [&](const StatusMessage& m) { statuses << QString::fromStdString(m.text); };
+    const auto shown = page()->showStatus;
+    page()->showStatus = [&](const StatusMessage& m) {
+        statuses << QString::fromStdString(m.text);
+        shown(m);
+    };
     TDM other(QStringLiteral("other-workstation"));
     QVERIFY(other.open(tdm().path()));
     const std::vector<StockItem> rows = *ReadStock(other, kMdf);
@@ -395,6 +399,10 @@ void TestStockPage::anotherWorkstationGotThereFirst() {
     QVERIFY(sheets().empty());
     QCOMPARE(gmat()->model()->index(0, MC_Q).data().toString(), QStringLiteral("1"));
     QCOMPARE(ReadStockRow(tdm(), rows[1].id)->Q, std::optional<std::int32_t>(3));
+    if (const QByteArray shot = qgetenv("KALVEX_STOCK_CONFLICT_SHOT"); !shot.isEmpty()) {
+        QTest::qWait(200);
+        QVERIFY(w->grab().save(QString::fromLocal8Bit(shot)));
+    }
 
     // A note typed on a row whose Q changed meanwhile keeps the new Q.
     QVERIFY(takeFromStock(other, rows[1].id, 1).ok());

@@ -309,10 +309,12 @@ void StockPage::reportDatabaseError(const QString& error) {
 
 bool StockPage::ask(const QString& question) { return askYesNo && askYesNo(this, question); }
 
-bool StockPage::stored(const StockResult& result) {
+bool StockPage::stored(const StockResult& result, bool deferred) {
     if (result.ok()) return true;
     report({result.message.toStdString(), IconError, 20});
     if (result.outcome == StockOutcome::MaterialGone || result.connectionLost) emit catalogueStale();
+    else if (deferred) QTimer::singleShot(0, this, &StockPage::reloadRows);
+    else reloadRows();
     return false;
 }
 
@@ -331,11 +333,8 @@ void StockPage::rowStored(int row) {
     StockItem& item = table_.rows[std::size_t(row)];
     StockBeforePost(item);
     const StockItem before = seenRows({std::size_t(row)}).front();
-    if (!stored(saveStockEdit(*tdm_, before, item))) {
-        // Read again once the editor that stored the cell has closed.
-        QTimer::singleShot(0, this, &StockPage::reloadRows);
-        return;
-    }
+    // Read again, on a refusal, once the editor that stored the cell has closed.
+    if (!stored(saveStockEdit(*tdm_, before, item), true)) return;
     seen_[item.id] = item;
     model_->rowChanged(row);
     updateButtons();
@@ -349,10 +348,7 @@ void StockPage::appendRow() {
         return;
     }
     const StockResult added = addStockRows(*tdm_, {*fresh});
-    if (!stored(added)) {
-        reloadRows();
-        return;
-    }
+    if (!stored(added)) return;
     StockItem row = *fresh;
     row.id = added.ids.front();
     seen_[row.id] = row;
@@ -374,8 +370,7 @@ void StockPage::clearMaterial() {
     if (ask(uiText(51))) {
         std::vector<std::size_t> all;
         for (std::size_t i = 0; i < table_.rows.size(); ++i) all.push_back(i);
-        stored(deleteStockRows(*tdm_, seenRows(all)));
-        reloadRows();
+        if (stored(deleteStockRows(*tdm_, seenRows(all)))) reloadRows();
     }
     gmat_->setFocus();
 }
@@ -385,7 +380,8 @@ void StockPage::deleteMarked() {
     readGridState();
     if (!ask(uiText(13))) return;
     const std::vector<std::size_t> marked(table_.marked.begin(), table_.marked.end());
-    if (stored(deleteStockRows(*tdm_, seenRows(marked)))) table_.marked.clear();
+    if (!stored(deleteStockRows(*tdm_, seenRows(marked)))) return;
+    table_.marked.clear();
     reloadRows();
 }
 
@@ -408,10 +404,7 @@ void StockPage::pasteRows() {
     }
     if (!paste.rows.empty()) {
         const StockResult added = addStockRows(*tdm_, paste.rows);
-        if (!stored(added)) {
-            reloadRows();
-            return;
-        }
+        if (!stored(added)) return;
         const std::vector<std::int64_t>* ids = &added.ids;
         readRows();
         // The last row added that this material shows becomes current.
@@ -449,11 +442,8 @@ void StockPage::moveToSheets() {
     StockTable stock = table_;
     SheetTable sheets = jobTables_->tables().rxM;
     const StockTransfer transfer = MoveStockToSheets(stock, sheets, catalogue_, *chosen, *options_);
-    if (!stored(storeStockTransfer(*tdm_, transfer))) {
-        // Neither table changes: the grid shows what the stock holds now.
-        reloadRows();
-        return;
-    }
+    // Refused: neither table changes, and the grid shows what the stock holds now.
+    if (!stored(storeStockTransfer(*tdm_, transfer))) return;
     if (QComboBox* picker = jobTables_->sheetPicker()) {
         const QSignalBlocker blocker(picker);
         picker->setCurrentIndex(*chosen);

@@ -110,9 +110,11 @@ private:
     void rowStored(int row);
     void report(const StatusMessage& message);
     void reportDatabaseError(const QString& error);
-    // True when the change was stored; otherwise says why and reads the
-    // rows again, so the grid shows what the stock holds now.
-    bool stored(const StockResult& result);
+    // True when the change was stored. Otherwise says why and shows the
+    // stock as it is now: the rows read again (after the cell editor has
+    // closed when `deferred`) or, when the material or the connection has
+    // gone, the catalogue first.
+    bool stored(const StockResult& result, bool deferred = false);
     // The rows at `positions` as the user last saw them stored.
     std::vector<StockItem> seenRows(const std::vector<std::size_t>& positions) const;
     bool ask(const QString& question);

@@ -29,6 +29,7 @@
 #include "ui/pages/data_page.h"
 #include "ui/pages/stock_grid.h"
 #include "ui/pages/stock_page.h"
+#include "ui/status_panel.h"
 
 using namespace kalvex;
 
@@ -438,6 +439,11 @@ void TestStockPage::anotherWorkstationGotThereFirst() {
     QCOMPARE(statuses, QStringList{gone});
     QCOMPARE(int(sheets().size()), 1);
     QVERIFY(ReadStock(tdm(), kMdf)->empty());
+
+    // The sheet table's next reload moves the row to the first material, and says why.
+    w->showPage(TfrmMain::PageData);
+    QCOMPARE(w->statusPanel()->text(), gone);
+    QVERIFY(sheets().rows[0].Num != kMdf);
 }
 
 int main(int argc, char** argv) {

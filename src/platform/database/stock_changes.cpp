@@ -20,7 +20,7 @@ constexpr int kMsgRowDeleted = 339;
 constexpr int kMsgMaterialDeleted = 340;
 
 // Tries of one change when the engine reports a busy or serialisation error.
-constexpr int kAttempts = 5;
+constexpr int kAttempts = 3;
 
 // Stands for an empty Q in comparisons: a stored Q is never this small.
 constexpr qint64 kNoQ = INT_MIN;

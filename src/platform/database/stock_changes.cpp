@@ -149,30 +149,50 @@ bool deleteIfEmpty(QSqlQuery& q, std::int64_t rowId) {
     return q.exec();
 }
 
+// What a take leaves in QM: within the new Q (the batch tool's take), or
+// the new Q itself (the stock page's transfer).
+enum class QmAfterTake { KeepWithinQ, NewQ };
+
+// The one way pieces leave a stock row: a decrement that holds only while
+// the row has them (both sides of SET see the row as it was, on both
+// engines), and a row left empty is deleted. `taken` gets the row as stored.
+Attempt takePieces(TDM& tdm, const StockTaking& t, QmAfterTake qm, StockItem* taken) {
+    QSqlQuery q(tdm.database());
+    const QString qmValue = qm == QmAfterTake::NewQ
+                                ? QStringLiteral("Q - ?")
+                                : QStringLiteral("CASE WHEN QM > Q - ? THEN Q - ? WHEN QM < 0 THEN 0 ELSE QM END");
+    q.prepare(QStringLiteral("UPDATE rxMat SET Q = Q - ?, QM = ") + qmValue +
+              QStringLiteral(" WHERE rowid = ? AND Q >= ? RETURNING rowid, Num, X, Y, Q, QM, N"));
+    q.addBindValue(t.pieces);
+    q.addBindValue(t.pieces);
+    if (qm == QmAfterTake::KeepWithinQ) q.addBindValue(t.pieces);
+    q.addBindValue(qint64(t.id));
+    q.addBindValue(t.pieces);
+    if (!q.exec()) return queryFailed(q);
+    if (!q.next()) {
+        if (q.lastError().isValid()) return queryFailed(q);
+        q.finish();
+        return whyNot(tdm, t.id, t.Num ? std::optional<std::int32_t>(t.Num) : std::nullopt);
+    }
+    const StockItem row = rowFrom(q);
+    q.finish();
+    if (row.Q.value_or(0) <= 0 && !deleteIfEmpty(q, t.id)) return queryFailed(q);
+    if (taken) *taken = row;
+    return {done(), false};
+}
+
 }  // namespace
 
 StockResult takeFromStock(TDM& tdm, std::int64_t rowId, int pieces) {
     if (pieces <= 0) return failure(QStringLiteral("nothing to take"));
     return writeStock(tdm, [&]() -> Attempt {
-        QSqlQuery q(tdm.database());
-        // Both sides of SET see the row as it was, on both engines.
-        q.prepare(QStringLiteral("UPDATE rxMat SET Q = Q - ?, QM = CASE WHEN QM > Q - ? THEN Q - ? WHEN QM < 0 THEN 0 "
-                                 "ELSE QM END WHERE rowid = ? AND Q >= ? RETURNING rowid, Num, X, Y, Q, QM, N"));
-        for (const QVariant& v : {QVariant(pieces), QVariant(pieces), QVariant(pieces), QVariant(qint64(rowId)),
-                                  QVariant(pieces)})
-            q.addBindValue(v);
-        if (!q.exec()) return queryFailed(q);
-        if (!q.next()) {
-            if (q.lastError().isValid()) return queryFailed(q);
-            q.finish();
-            return whyNot(tdm, rowId, std::nullopt);
+        StockItem row;
+        Attempt a = takePieces(tdm, {rowId, 0, pieces}, QmAfterTake::KeepWithinQ, &row);
+        if (a.result.ok()) {
+            a.result.left = row.Q.value_or(0);
+            a.result.row = row;
         }
-        StockResult r = done();
-        r.row = rowFrom(q);
-        r.left = r.row->Q.value_or(0);
-        q.finish();
-        if (r.left <= 0 && !deleteIfEmpty(q, rowId)) return queryFailed(q);
-        return {r, false};
+        return a;
     });
 }
 
@@ -181,20 +201,12 @@ StockResult storeStockTransfer(TDM& tdm, const StockTransfer& transfer) {
     // One order for every workstation: two transfers never wait for each other in a circle.
     std::sort(taken.begin(), taken.end(), [](const StockTaking& a, const StockTaking& b) { return a.id < b.id; });
     return writeStock(tdm, [&]() -> Attempt {
-        QSqlQuery q(tdm.database());
         for (const StockTaking& t : taken) {
             if (t.pieces <= 0) continue;
-            q.prepare(QStringLiteral("UPDATE rxMat SET Q = Q - ?, QM = Q - ? WHERE rowid = ? AND Q >= ? RETURNING Q"));
-            for (const QVariant& v : {QVariant(t.pieces), QVariant(t.pieces), QVariant(qint64(t.id)), QVariant(t.pieces)})
-                q.addBindValue(v);
-            if (!q.exec()) return queryFailed(q);
-            const bool taken = q.next();
-            if (!taken && q.lastError().isValid()) return queryFailed(q);
-            const int left = taken ? q.value(0).toInt() : 0;
-            q.finish();
-            if (!taken) return whyNot(tdm, t.id, t.Num);
-            if (left <= 0 && !deleteIfEmpty(q, t.id)) return queryFailed(q);
+            Attempt a = takePieces(tdm, t, QmAfterTake::NewQ, nullptr);
+            if (!a.result.ok()) return a;
         }
+        QSqlQuery q(tdm.database());
         for (std::int64_t id : transfer.deleted)
             if (!deleteIfEmpty(q, id)) return queryFailed(q);
         return {done(), false};

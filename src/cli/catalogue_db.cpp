@@ -11,10 +11,10 @@
 
 #include "platform/database/server_uri.h"
 #include "platform/database/tdm.h"
+#include "platform/database/tdm_stock.h"
 #endif
 
 namespace kalvex::cli {
-namespace {
 
 bool isServerText(const std::string& text) {
     const auto start = text.find_first_not_of(" \t");
@@ -25,24 +25,47 @@ bool isServerText(const std::string& text) {
 }
 
 #if KALVEX_CLI_SERVER
-// The password comes from ~/.pgpass (PGPASSFILE) or PGPASSWORD: a batch run
-// has nobody to ask.
-std::optional<Catalogue> readServerCatalogue(const std::string& text, std::string& error) {
+bool openDataModule(TDM& tdm, const std::string& dbPath, std::string& error) {
     // Qt finds its SQL driver plugins only with an application object.
     static int argc = 1;
     static char name[] = "kalvex3-cli";
     static char* argv[] = {name, nullptr};
     // Never destroyed: it must outlive Qt's own statics at exit.
     if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    if (!isServerText(dbPath)) {
+        if (auto problem = inputFileProblem(dbPath, "database")) {
+            error = *problem;
+            return false;
+        }
+        if (!fileExists(dbPath)) {
+            error = "database not found: " + dbPath;
+            return false;
+        }
+    }
+    QString why;
+    if (tdm.open(QString::fromStdString(dbPath).trimmed(), &why)) return true;
+    error = "cannot open database " + dbPath + ": " + why.toStdString();
+    if (tdm.passwordRequired()) error += " (put the password in ~/.pgpass or PGPASSWORD)";
+    return false;
+}
+#endif
 
+namespace {
+
+#if KALVEX_CLI_SERVER
+// The password comes from ~/.pgpass (PGPASSFILE) or PGPASSWORD: a batch run
+// has nobody to ask.
+std::optional<Catalogue> readServerCatalogue(const std::string& text, std::string& error) {
     TDM tdm(QStringLiteral("kalvex-cli"));
     QString why;
-    const QString uri = QString::fromStdString(text).trimmed();
     std::optional<std::vector<MaterialRow>> rows;
-    if (tdm.open(uri, &why)) rows = tdm.materials(&why);
+    if (!openDataModule(tdm, text, error)) {
+        error = "cannot read the catalogue of " + text + ": " + error;
+        return std::nullopt;
+    }
+    rows = tdm.materials(&why);
     if (!rows) {
         error = "cannot read the catalogue of " + text + ": " + why.toStdString();
-        if (tdm.passwordRequired()) error += " (put the password in ~/.pgpass or PGPASSWORD)";
         return std::nullopt;
     }
     Catalogue catalogue;
@@ -82,6 +105,9 @@ sqlite3* openReadOnly(const std::string& dbPath, std::string& error) {
         sqlite3_close(db);
         return nullptr;
     }
+    // The desktop program may be writing: wait for its lock as its own
+    // driver does, rather than failing at once.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     return db;
 }
 
@@ -102,9 +128,6 @@ std::optional<Catalogue> readCatalogue(const std::string& dbPath, std::string& e
     }
     sqlite3* db = openReadOnly(dbPath, error);
     if (!db) return std::nullopt;
-    // The desktop program may be writing: wait for its lock as its own
-    // driver does, rather than failing at once.
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_stmt* st = nullptr;
     if (const int rc = sqlite3_prepare_v2(db, "SELECT Num, Mat, KW FROM rxOM", -1, &st, nullptr); rc != SQLITE_OK) {
         error = busyCode(rc) ? busyText(dbPath) : "not a catalogue database " + dbPath + ": " + sqlite3_errmsg(db);
@@ -131,6 +154,19 @@ std::optional<Catalogue> readCatalogue(const std::string& dbPath, std::string& e
 }
 
 std::optional<std::vector<StockItem>> readStockRows(const std::string& dbPath, std::int32_t num, std::string& error) {
+    if (isServerText(dbPath)) {
+#if KALVEX_CLI_SERVER
+        TDM tdm(QStringLiteral("kalvex-cli-stock"));
+        if (!openDataModule(tdm, dbPath, error)) return std::nullopt;
+        QString why;
+        auto rows = ReadStock(tdm, num, &why);
+        if (!rows) error = "cannot read the stock of " + dbPath + ": " + why.toStdString();
+        return rows;
+#else
+        error = "this kalvex3-cli was built without Qt and cannot reach a database server: " + dbPath;
+        return std::nullopt;
+#endif
+    }
     sqlite3* db = openReadOnly(dbPath, error);
     if (!db) return std::nullopt;
     sqlite3_stmt* st = nullptr;

@@ -10,6 +10,10 @@
 #include "core/job/catalogue.h"
 #include "core/stock/stock.h"
 
+namespace kalvex {
+class TDM;
+}
+
 namespace kalvex::cli {
 
 // How long a read waits for another program's write lock.
@@ -18,7 +22,17 @@ inline constexpr int kBusyTimeoutMs = 5000;
 // Nothing, with `error` set, when the file or server is missing or holds no catalogue.
 std::optional<Catalogue> readCatalogue(const std::string& dbPath, std::string& error);
 
+// Whether `dbPath` names a database server ("postgresql://...").
+bool isServerText(const std::string& dbPath);
+
 // The stock rows of material `num` in the order the database keeps them.
 std::optional<std::vector<StockItem>> readStockRows(const std::string& dbPath, std::int32_t num, std::string& error);
+
+#if KALVEX_CLI_SERVER
+// Opens the program's database through the data module: a file, which must
+// exist already (the batch tool never creates one), or a server, whose
+// password comes from ~/.pgpass (PGPASSFILE) or PGPASSWORD.
+bool openDataModule(TDM& tdm, const std::string& dbPath, std::string& error);
+#endif
 
 }  // namespace kalvex::cli

@@ -1,20 +1,23 @@
-// stock list|add|take: the stock table of the program's database, for
-// scripts and checks. Each change runs in one transaction; a refused input
-// changes nothing and exits 1.
-
-#include <sqlite3.h>
+// stock list|add|take: the stock table of the program's database (a file or
+// a shop server), for scripts and checks. Changes go through the same data
+// module steps as the window's stock page, each one transaction; a refused
+// input, or a row another program changed first, changes nothing and exits 1.
 
 #include <algorithm>
 #include <climits>
 #include <optional>
 #include <sstream>
 
+#include "cli/catalogue_db.h"
 #include "cli/cli.h"
 #include "cli/job_setup.h"
 #include "core/common/file_io.h"
 #include "core/common/json.h"
 #include "core/common/text.h"
 #include "core/stock/stock.h"
+#include "platform/database/stock_changes.h"
+#include "platform/database/tdm.h"
+#include "platform/database/tdm_stock.h"
 
 namespace kalvex::cli {
 namespace {
@@ -32,108 +35,6 @@ int refuse(Context& ctx, const std::string& message) {
     ctx.err << "kalvex3-cli: stock: " << message << '\n';
     return kExitRefused;
 }
-
-// One connection to the database file, closed on every path out.
-class Database {
-public:
-    Database(const std::string& path, bool writable) {
-        const int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-        if (!fileExists(path)) {
-            error_ = "database not found: " + path;
-            return;
-        }
-        if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-            error_ = "cannot open database " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
-            sqlite3_close(db_);
-            db_ = nullptr;
-            return;
-        }
-        // The window may hold the file for a moment; wait a little, not forever.
-        sqlite3_busy_timeout(db_, 2000);
-    }
-    ~Database() {
-        if (db_) sqlite3_close(db_);
-    }
-    Database(const Database&) = delete;
-    Database& operator=(const Database&) = delete;
-
-    bool ok() const { return db_ != nullptr; }
-    const std::string& error() const { return error_; }
-
-    bool exec(const char* sql) {
-        char* message = nullptr;
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-        error_ = message ? message : sqlite3_errmsg(db_);
-        sqlite3_free(message);
-        return false;
-    }
-
-    // A prepared statement with its values bound in order.
-    class Statement {
-    public:
-        Statement(Database& owner, const char* sql) : owner_(owner) {
-            if (sqlite3_prepare_v2(owner.db_, sql, -1, &st_, nullptr) != SQLITE_OK) {
-                owner.error_ = sqlite3_errmsg(owner.db_);
-                st_ = nullptr;
-            }
-        }
-        ~Statement() { sqlite3_finalize(st_); }
-        Statement(const Statement&) = delete;
-        Statement& operator=(const Statement&) = delete;
-
-        bool ok() const { return st_ != nullptr; }
-        Statement& bind(std::int64_t v) { return check(sqlite3_bind_int64(st_, ++index_, v)); }
-        Statement& bind(const std::optional<double>& v) {
-            return check(v ? sqlite3_bind_double(st_, ++index_, *v) : sqlite3_bind_null(st_, ++index_));
-        }
-        Statement& bind(const std::optional<std::int32_t>& v) {
-            return check(v ? sqlite3_bind_int(st_, ++index_, *v) : sqlite3_bind_null(st_, ++index_));
-        }
-        Statement& bind(const std::string& v) {
-            return check(sqlite3_bind_text(st_, ++index_, v.data(), int(v.size()), SQLITE_TRANSIENT));
-        }
-        // SQLITE_ROW, SQLITE_DONE or an error (kept in the owner).
-        int step() {
-            if (!st_ || !bound_) return SQLITE_ERROR;
-            const int rc = sqlite3_step(st_);
-            if (rc != SQLITE_ROW && rc != SQLITE_DONE) owner_.error_ = sqlite3_errmsg(owner_.db_);
-            return rc;
-        }
-        StockItem row() const {
-            StockItem r;
-            r.id = sqlite3_column_int64(st_, 0);
-            r.Num = sqlite3_column_int(st_, 1);
-            if (sqlite3_column_type(st_, 2) != SQLITE_NULL) r.X = sqlite3_column_double(st_, 2);
-            if (sqlite3_column_type(st_, 3) != SQLITE_NULL) r.Y = sqlite3_column_double(st_, 3);
-            if (sqlite3_column_type(st_, 4) != SQLITE_NULL) r.Q = sqlite3_column_int(st_, 4);
-            if (sqlite3_column_type(st_, 5) != SQLITE_NULL) r.QM = sqlite3_column_int(st_, 5);
-            const unsigned char* n = sqlite3_column_text(st_, 6);
-            if (n) r.N = reinterpret_cast<const char*>(n);
-            return r;
-        }
-
-    private:
-        Statement& check(int rc) {
-            if (rc != SQLITE_OK) {
-                bound_ = false;
-                owner_.error_ = sqlite3_errmsg(owner_.db_);
-            }
-            return *this;
-        }
-        Database& owner_;
-        sqlite3_stmt* st_ = nullptr;
-        int index_ = 0;
-        bool bound_ = true;
-    };
-
-    std::int64_t lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
-
-private:
-    sqlite3* db_ = nullptr;
-    std::string error_;
-};
-
-constexpr const char* kSelectRow = "SELECT rowid, Num, X, Y, Q, QM, N FROM rxMat";
 
 void writeRows(JsonWriter& j, const std::vector<StockItem>& rows) {
     j.beginObject().key("rows").beginArray();
@@ -169,16 +70,6 @@ int printRows(Context& ctx, const std::map<std::string, std::string>& opts, cons
     return kExitOk;
 }
 
-// Whether the catalogue holds material `num`; nothing on a database error.
-std::optional<bool> materialExists(Database& db, std::int32_t num) {
-    Database::Statement st(db, "SELECT 1 FROM rxOM WHERE Num = ?");
-    st.bind(std::int64_t(num));
-    const int rc = st.step();
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    return std::nullopt;
-}
-
 bool readMaterial(Context& ctx, const std::map<std::string, std::string>& opts, std::int32_t& num, int& exitCode) {
     long long n = 0;
     if (!parseInt(opts.at("material"), INT32_MIN, INT32_MAX, n)) {
@@ -189,50 +80,29 @@ bool readMaterial(Context& ctx, const std::map<std::string, std::string>& opts, 
     return true;
 }
 
-int runList(Context& ctx, std::map<std::string, std::string>& opts) {
-    Database db(opts["db"], false);
-    if (!db.ok()) return fail(ctx, "stock: " + db.error());
+std::string text(const QString& s) { return s.toStdString(); }
+
+int runList(Context& ctx, std::map<std::string, std::string>& opts, TDM& tdm) {
     std::optional<std::int32_t> num;
     if (opts.count("material")) {
         std::int32_t n = 0;
         int code = 0;
         if (!readMaterial(ctx, opts, n, code)) return code;
-        const auto known = materialExists(db, n);
-        if (!known) return fail(ctx, "stock: cannot read the catalogue: " + db.error());
-        if (!*known) return refuse(ctx, "no material " + std::to_string(n) + " in the catalogue");
+        QString error;
+        const auto material = tdm.material(n, &error);
+        if (!material) {
+            if (!tdm.connectionAlive()) return fail(ctx, "stock: cannot read the catalogue: " + text(error));
+            return refuse(ctx, "no material " + std::to_string(n) + " in the catalogue");
+        }
         num = n;
     }
-    const std::string sql = std::string(kSelectRow) + (num ? " WHERE Num = ?" : "") + " ORDER BY rowid";
-    Database::Statement st(db, sql.c_str());
-    if (num) st.bind(std::int64_t(*num));
-    std::vector<StockItem> rows;
-    int rc;
-    while ((rc = st.step()) == SQLITE_ROW) rows.push_back(st.row());
-    if (rc != SQLITE_DONE) return fail(ctx, "stock: cannot read the stock: " + db.error());
-    return printRows(ctx, opts, rows);
+    QString error;
+    const auto rows = ReadStock(tdm, num, &error);
+    if (!rows) return fail(ctx, "stock: cannot read the stock: " + text(error));
+    return printRows(ctx, opts, *rows);
 }
 
-// Runs `work` in one write transaction. `work` returns the exit code it
-// wants; anything but success rolls back.
-template <class Work>
-int inTransaction(Context& ctx, Database& db, Work work) {
-    if (!db.exec("BEGIN IMMEDIATE")) return fail(ctx, "stock: the database is busy or read-only: " + db.error());
-    const int code = work();
-    if (code != kExitOk) {
-        db.exec("ROLLBACK");
-        return code;
-    }
-    if (!db.exec("COMMIT")) {
-        const std::string error = db.error();
-        db.exec("ROLLBACK");
-        return fail(ctx, "stock: nothing was changed: " + error);
-    }
-    return kExitOk;
-}
-
-int runAdd(Context& ctx, std::map<std::string, std::string>& opts) {
-    for (const char* name : {"material", "x", "y", "q"})
-        if (!opts.count(name)) return fail(ctx, std::string("stock add: --") + name + " is required\nusage: kalvex3-cli " + kUsage);
+int runAdd(Context& ctx, std::map<std::string, std::string>& opts, TDM& tdm) {
     std::int32_t num = 0;
     int code = 0;
     if (!readMaterial(ctx, opts, num, code)) return code;
@@ -252,60 +122,46 @@ int runAdd(Context& ctx, std::map<std::string, std::string>& opts) {
     row.QM = std::int32_t(q);
     row.N = opts.count("note") ? firstCharacters(trimText(opts["note"]), kStockNoteSize) : std::string();
     if (const std::string why = CheckNewStockItem(row); !why.empty()) return refuse(ctx, why);
+    StockBeforePost(row);
 
-    Database db(opts["db"], true);
-    if (!db.ok()) return fail(ctx, "stock: " + db.error());
-    code = inTransaction(ctx, db, [&] {
-        const auto known = materialExists(db, num);
-        if (!known) return fail(ctx, "stock: cannot read the catalogue: " + db.error());
-        if (!*known) return refuse(ctx, "no material " + std::to_string(num) + " in the catalogue");
-        StockBeforePost(row);
-        Database::Statement st(db, "INSERT INTO rxMat (Num, X, Y, Q, QM, N) VALUES (?, ?, ?, ?, ?, ?)");
-        st.bind(std::int64_t(row.Num)).bind(row.X).bind(row.Y).bind(row.Q).bind(row.QM).bind(row.N);
-        if (st.step() != SQLITE_DONE) return fail(ctx, "stock add: nothing was changed: " + db.error());
-        row.id = db.lastInsertId();
-        return kExitOk;
-    });
-    if (code != kExitOk) return code;
+    // The same step as the stock page's: the material is checked (and held
+    // on a server) in the transaction that adds the row.
+    const StockResult added = addStockRows(tdm, {row});
+    if (added.outcome == StockOutcome::MaterialGone)
+        return refuse(ctx, "no material " + std::to_string(num) + " in the catalogue");
+    if (!added.ok()) return fail(ctx, "stock add: nothing was changed: " + text(added.message));
+    row.id = added.ids.front();
     return printRows(ctx, opts, {row});
 }
 
-int runTake(Context& ctx, std::map<std::string, std::string>& opts) {
-    for (const char* name : {"row", "q"})
-        if (!opts.count(name)) return fail(ctx, std::string("stock take: --") + name + " is required\nusage: kalvex3-cli " + kUsage);
+int runTake(Context& ctx, std::map<std::string, std::string>& opts, TDM& tdm) {
     long long id = 0, q = 0;
     if (!parseInt(opts["row"], LLONG_MIN, LLONG_MAX, id)) return fail(ctx, "stock take: --row takes a row id");
     if (!parseInt(opts["q"], LLONG_MIN, LLONG_MAX, q)) return fail(ctx, "stock take: --q takes a whole number");
     if (q < 1) return refuse(ctx, "the quantity to take must be at least 1");
 
-    Database db(opts["db"], true);
-    if (!db.ok()) return fail(ctx, "stock: " + db.error());
-    StockItem row;
-    const int code = inTransaction(ctx, db, [&] {
-        {
-            const std::string sql = std::string(kSelectRow) + " WHERE rowid = ?";
-            Database::Statement st(db, sql.c_str());
-            st.bind(std::int64_t(id));
-            const int rc = st.step();
-            if (rc == SQLITE_DONE) return refuse(ctx, "no stock row " + std::to_string(id));
-            if (rc != SQLITE_ROW) return fail(ctx, "stock: cannot read the stock: " + db.error());
-            row = st.row();
-        }
-        const std::string why = TakeFromStock(row, std::int32_t(std::min<long long>(q, INT32_MAX)));
-        if (!why.empty()) return refuse(ctx, why);
-        if (*row.Q == 0) {
-            Database::Statement st(db, "DELETE FROM rxMat WHERE rowid = ?");
-            st.bind(std::int64_t(id));
-            if (st.step() != SQLITE_DONE) return fail(ctx, "stock take: nothing was changed: " + db.error());
-        } else {
-            Database::Statement st(db, "UPDATE rxMat SET Q = ?, QM = ? WHERE rowid = ?");
-            st.bind(row.Q).bind(row.QM).bind(std::int64_t(id));
-            if (st.step() != SQLITE_DONE) return fail(ctx, "stock take: nothing was changed: " + db.error());
-        }
-        return kExitOk;
-    });
-    if (code != kExitOk) return code;
-    return printRows(ctx, opts, {row});
+    // What the row holds decides the plain refusals; the take itself is the
+    // conditional one, so a change by another program meanwhile is reported,
+    // never overwritten.
+    QString error;
+    std::optional<StockItem> row = ReadStockRow(tdm, id, &error);
+    if (!row) {
+        if (!tdm.connectionAlive()) return fail(ctx, "stock: cannot read the stock: " + text(error));
+        return refuse(ctx, "no stock row " + std::to_string(id));
+    }
+    StockItem checked = *row;
+    const std::string why = TakeFromStock(checked, std::int32_t(std::min<long long>(q, INT32_MAX)));
+    if (!why.empty()) return refuse(ctx, why);
+
+    const StockResult taken = takeFromStock(tdm, id, int(q));
+    switch (taken.outcome) {
+        case StockOutcome::Done: return printRows(ctx, opts, {*taken.row});
+        case StockOutcome::Conflict:
+        case StockOutcome::RowGone:
+        case StockOutcome::MaterialGone: return refuse(ctx, text(taken.message));
+        case StockOutcome::Failed: break;
+    }
+    return fail(ctx, "stock take: nothing was changed: " + text(taken.message));
 }
 
 int runStock(Context& ctx) {
@@ -328,9 +184,18 @@ int runStock(Context& ctx) {
             return fail(ctx, "stock " + action + ": unknown option --" + name + "\nusage: kalvex3-cli " + kUsage);
     }
     if (!opts.count("db")) return fail(ctx, "stock: --db DATABASE is required");
-    if (action == "list") return runList(ctx, opts);
-    if (action == "add") return runAdd(ctx, opts);
-    return runTake(ctx, opts);
+    std::vector<const char*> required;
+    if (action == "add") required = {"material", "x", "y", "q"};
+    else if (action == "take") required = {"row", "q"};
+    for (const char* name : required)
+        if (!opts.count(name))
+            return fail(ctx, "stock " + action + ": --" + name + " is required\nusage: kalvex3-cli " + kUsage);
+
+    TDM tdm(QStringLiteral("kalvex-cli-stock"));
+    if (!openDataModule(tdm, opts["db"], error)) return fail(ctx, "stock: " + error);
+    if (action == "list") return runList(ctx, opts, tdm);
+    if (action == "add") return runAdd(ctx, opts, tdm);
+    return runTake(ctx, opts, tdm);
 }
 
 const RegisterCommand reg{{"stock", kShortUsage,

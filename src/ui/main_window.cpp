@@ -221,6 +221,11 @@ void TfrmMain::wireJobTables() {
         if (index == PageStock) stockPage_->pageShown();
     });
     connect(catalogueSection_, &CatalogueSection::stockChanged, stockPage_, &StockPage::reloadRows);
+    // Queued: the stock command that found the catalogue stale has finished first.
+    connect(stockPage_, &StockPage::catalogueStale, this, [this] {
+        ReloadCatalogue(pages_->currentIndex());
+        stockPage_->reloadRows();
+    }, Qt::QueuedConnection);
     JobMainMenu menu;
     menu.selectAll = selectAllAction_;
     menu.clearTables = clearTablesAction_;

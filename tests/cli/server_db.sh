@@ -50,4 +50,20 @@ check "no password: the message says where the password goes" grep -q pgpass "$W
 check "password in the address: refused" test $? != 0
 check "password in the address: the message says so" grep -q "password does not belong" "$WORK/err"
 
+# The stock on the server: the same command, the same conditional take.
+"$CLI" stock add --db "$SERVER/shop" --material 3 --x 2800 --y 2070 --q 3 --note shop --json "$WORK/add.json"
+check "stock add on the server: exit 0" test $? = 0
+ROW=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["rows"][0]["id"])' "$WORK/add.json")
+for i in 1 2 3 4 5; do
+    "$CLI" stock take --db "$SERVER/shop" --row "$ROW" --q 1 >"$WORK/take$i.out" 2>"$WORK/take$i.err" &
+    pids[$i]=$!
+done
+codes=""
+for i in 1 2 3 4 5; do wait ${pids[$i]}; codes="$codes$?"; done
+check "stock take on the server: three taken, two refused" test "$(echo "$codes" | grep -o . | sort | tr -d '\n')" = "00011"
+check "stock take on the server: the row taken to 0 is gone" \
+    test "$(psql -At -w "$SERVER/shop" -c "SELECT COUNT(*) FROM rxMat WHERE rowid = $ROW")" = 0
+"$CLI" stock add --db "$SERVER/shop" --material 99 --x 100 --y 100 --q 1 --json - >/dev/null 2>"$WORK/err"
+check "stock add of an unknown material on the server: exit 1" test $? = 1
+
 finish

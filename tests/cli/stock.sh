@@ -9,6 +9,8 @@ py "$DB" <<'PY'
 import sqlite3, sys
 c = sqlite3.connect(sys.argv[1])
 c.execute("CREATE TABLE rxMat (Num INTEGER, X DOUBLE, Y DOUBLE, Q INTEGER, QM INTEGER, N VARCHAR(50))")
+c.execute("CREATE TABLE rxT (NameE VARCHAR(50))")
+c.execute("CREATE TABLE rxN (NameN VARCHAR(50))")
 c.execute("INSERT INTO rxMat VALUES (3, 2800, 2070, 5, 2, 'whole sheet')")
 c.execute("INSERT INTO rxMat VALUES (6, 3210, 2250, 1, 1, NULL)")
 c.commit()
@@ -93,22 +95,40 @@ run list --db "$WORK/none.db" --json -
 check "missing database: exit 2" test $rc = 2
 check "missing database: not created" test ! -e "$WORK/none.db"
 
-# Another program holds the write lock: the take waits a little, then
-# fails cleanly and changes nothing.
+# Another program holds the write lock for a few seconds: the take waits
+# for it instead of failing, and then takes exactly its piece.
+py "$DB" <<'PY'
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+c.execute("UPDATE rxMat SET Q = 3, QM = 3 WHERE rowid = 1")
+c.commit()
+PY
 py "$DB" "$WORK/locked" <<'PY' &
 import sqlite3, sys, time, os
 c = sqlite3.connect(sys.argv[1], isolation_level=None)
 c.execute("BEGIN EXCLUSIVE")
 open(sys.argv[2], "w").close()
-time.sleep(5)
+time.sleep(3)
 c.execute("ROLLBACK")
 PY
 holder=$!
 for _ in $(seq 50); do test -e "$WORK/locked" && break; sleep 0.1; done
 run take --db "$DB" --row 1 --q 1 --json -
-check "locked database: exit 2" test $rc = 2
-check "locked database: says so" grep -qi "locked\|busy" "$WORK/err.txt"
+check "locked database: the take waited and took" test $rc = 0
+check "locked database: no lock message" test ! -s "$WORK/err.txt"
 wait $holder
-check "locked database: nothing changed" test "$(dump)" = "$before"
+check "locked database: one piece taken" json_ok 'assert j["rows"][0]["Q"] == 2, j'
+
+# Processes taking from the same row at once never take a piece twice.
+for i in 1 2 3 4; do
+    "$CLI" stock take --db "$DB" --row 1 --q 1 >"$WORK/par$i.out" 2>"$WORK/par$i.err" &
+    pids[$i]=$!
+done
+codes=""
+for i in 1 2 3 4; do wait ${pids[$i]}; codes="$codes $?"; done
+check "parallel takes: two taken, two refused" test "$(echo $codes | tr ' ' '\n' | sort | tr -d '\n')" = "0011"
+row_gone() { ! dump | grep -q "^($1,"; }
+check "parallel takes: the row is gone" row_gone 1
+check "parallel takes: the refusals say why" sh -c "cat $WORK/par*.err | grep -q 'kalvex3-cli: stock: '"
 
 finish

@@ -14,7 +14,7 @@ using namespace kalvex;
 class RestStockTest : public QObject {
     Q_OBJECT
 
-    static RestStockRow row(const char* name, double x, int q) { return {x, 200, q, q, 11, name, 0}; }
+    static RestStockRow row(const char* name, double x, int q) { return {x, 200, q, q, 5, name, 0}; }
 
 private slots:
     void storesEveryRowOrNone() {
@@ -22,7 +22,7 @@ private slots:
         TDM tdm(QStringLiteral("rest_stock_1"));
         QVERIFY(tdm.open(dir.filePath("k.db")));
         QVERIFY(StoreRestsInStock(tdm, {row("R1", 300, 1), row("R2", 400, 3), row("R3", 500, 2)}));
-        const auto rows = tdm.stockOf(11);
+        const auto rows = tdm.stockOf(5);
         QCOMPARE(int(rows->size()), 3);
         QCOMPARE(rows->at(1).N, QString("R2"));
         QCOMPARE(*rows->at(1).Q, 3);
@@ -37,7 +37,7 @@ private slots:
         QString error;
         QVERIFY(!StoreRestsInStock(tdm, {row("R4", 100, 1), row("bad", 100, 1)}, &error));
         QVERIFY(error.contains("refused"));
-        QCOMPARE(int(tdm.stockOf(11)->size()), 3);
+        QCOMPARE(int(tdm.stockOf(5)->size()), 3);
     }
 
     void deletesTheFirstRowOfEachName() {
@@ -46,7 +46,7 @@ private slots:
         QVERIFY(tdm.open(dir.filePath("k.db")));
         QVERIFY(StoreRestsInStock(tdm, {row("R7", 1, 1), row("R8", 2, 1), row("R7", 3, 1)}));
         QVERIFY(DeleteStockRowsNamed(tdm, {"R7", "R99"}));
-        const auto rows = tdm.stockOf(11);
+        const auto rows = tdm.stockOf(5);
         QCOMPARE(int(rows->size()), 2);
         QCOMPARE(rows->at(0).N, QString("R8"));
         QCOMPARE(*rows->at(1).X, 3.0);  // the later R7 stays

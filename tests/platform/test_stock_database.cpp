@@ -6,10 +6,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "platform/database/rest_stock.h"
+#include "platform/database/stock_changes.h"
 #include "platform/database/tdm.h"
 #include "platform/database/tdm_stock.h"
 
 using namespace kalvex;
+
+Q_DECLARE_METATYPE(kalvex::StockOutcome)
 
 namespace {
 
@@ -99,11 +103,12 @@ void TestStockDatabase::rowsRoundTripWithTheQmRule() {
 
     StockItem edited = three->front();
     edited.Q = 2;
-    QVERIFY(SaveStockRow(*tdm_, edited));
+    QVERIFY(saveStockEdit(*tdm_, three->front(), edited).ok());
     QCOMPARE(ReadStockRow(*tdm_, edited.id)->QM, std::optional<std::int32_t>(2));
-    QVERIFY(DeleteStockRows(*tdm_, *ids));
+    QVERIFY(deleteStockRows(*tdm_, *ReadStock(*tdm_, std::nullopt)).ok());
     QVERIFY(ReadStock(*tdm_, std::nullopt)->empty());
-    QVERIFY(!SaveStockRow(*tdm_, edited));  // the row is gone
+    edited.N = "gone";
+    QCOMPARE(saveStockEdit(*tdm_, three->front(), edited).outcome, StockOutcome::RowGone);
 }
 
 void TestStockDatabase::transferOfFivePiecesIsAllOrNothing_data() {
@@ -186,9 +191,7 @@ void TestStockDatabase::lockedDatabaseChangesNothing() {
     QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
 
     StockTransfer transfer;
-    StockItem first = *ReadStockRow(impatient, (*ids)[0]);
-    first.Q = 3;
-    transfer.updated = {first};
+    transfer.taken = {{(*ids)[0], 3, 2}, {(*ids)[1], 3, 1}};
     transfer.deleted = {(*ids)[1]};
     QString error;
     QVERIFY(!StoreStockTransfer(impatient, transfer, &error));
@@ -202,13 +205,10 @@ void TestStockDatabase::lockedDatabaseChangesNothing() {
 
 void TestStockDatabase::deleteByNoteTakesTheFirstMatchOnly() {
     QVERIFY(AddStockRows(*tdm_, {piece(3, 1, 1, 1, 1, "R12"), piece(4, 2, 2, 1, 1, "R12"), piece(3, 3, 3, 1, 1, "R1")}));
-    QVERIFY(DeleteStockRowWithNote(*tdm_, QStringLiteral("R12")));
+    QVERIFY(DeleteStockRowsNamed(*tdm_, {"R12", "R9"}));  // R9: no row, nothing deleted
     const auto rows = *ReadStock(*tdm_, std::nullopt);
     QCOMPARE(int(rows.size()), 2);
     QCOMPARE(rows.front().Num, 4);
-    QString error = QStringLiteral("stale");
-    QVERIFY(!DeleteStockRowWithNote(*tdm_, QStringLiteral("R9"), &error));
-    QVERIFY(error.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestStockDatabase)

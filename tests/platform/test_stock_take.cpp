@@ -8,12 +8,13 @@
 #include <memory>
 
 #include "pg_test_cluster.h"
-#include "platform/database/stock_take.h"
+#include "platform/database/stock_changes.h"
 #include "platform/database/tdm.h"
 
 using namespace kalvex;
 
 Q_DECLARE_METATYPE(kalvex::DbEngine)
+Q_DECLARE_METATYPE(kalvex::StockOutcome)
 
 namespace {
 
@@ -28,9 +29,12 @@ int runWorker(const QString& text, qint64 rowId, int takes) {
     }
     int taken = 0, conflicts = 0, failures = 0;
     for (int i = 0; i < takes; ++i) {
-        const StockTakeResult r = takeFromStock(tdm, rowId, 1);
-        if (r.outcome == TakeOutcome::Taken) ++taken;
-        else if (r.outcome == TakeOutcome::Conflict && r.left == 0 && r.message.contains(QLatin1String("0 pieces are left"))) ++conflicts;
+        const StockResult r = takeFromStock(tdm, rowId, 1);
+        if (r.outcome == StockOutcome::Done) ++taken;
+        // The last piece deletes the row: later takes find it gone.
+        else if ((r.outcome == StockOutcome::Conflict && r.left == 0 && r.message.endsWith(QLatin1String(": 0"))) ||
+                 (r.outcome == StockOutcome::RowGone && !r.message.isEmpty()))
+            ++conflicts;
         else {
             ++failures;
             std::fprintf(stderr, "%s\n", qPrintable(r.message));
@@ -89,29 +93,38 @@ void TestStockTake::takeKeepsQMWithinQAndRefusesTooMany() {
     QVERIFY(tdm.open(fresh()));
     struct Case {
         int q, qm, take;
-        TakeOutcome outcome;
-        int q2, qm2;
+        StockOutcome outcome;
+        int q2, qm2;  // the row afterwards; Q 0: deleted
     };
     const Case cases[] = {
-        {5, 5, 2, TakeOutcome::Taken, 3, 3},    {5, 1, 2, TakeOutcome::Taken, 3, 1},
-        {5, 4, 5, TakeOutcome::Taken, 0, 0},    {2, 2, 3, TakeOutcome::Conflict, 2, 2},
-        {0, 0, 1, TakeOutcome::Conflict, 0, 0},
+        {5, 5, 2, StockOutcome::Done, 3, 3},     {5, 1, 2, StockOutcome::Done, 3, 1},
+        {5, 4, 5, StockOutcome::Done, 0, 0},     {2, 2, 3, StockOutcome::Conflict, 2, 2},
+        {0, 0, 1, StockOutcome::Conflict, 0, 0},
     };
     for (const Case& c : cases) {
         const auto id = tdm.addStock({0, 1, 1000.0, 500.0, c.q, c.qm, QStringLiteral("rest")});
         QVERIFY(id);
-        const StockTakeResult r = takeFromStock(tdm, *id, c.take);
+        const StockResult r = takeFromStock(tdm, *id, c.take);
         QCOMPARE(r.outcome, c.outcome);
         QCOMPARE(r.left, c.q2);
-        if (c.outcome == TakeOutcome::Conflict)
-            QCOMPARE(r.message, QStringLiteral("The stock changed, %1 pieces are left").arg(c.q));
-        const StockRow row = tdm.stockOf(1)->back();
-        QCOMPARE(row.Q.value(), c.q2);
-        QCOMPARE(row.QM.value(), c.qm2);
+        if (c.outcome == StockOutcome::Conflict)
+            QCOMPARE(r.message, QStringLiteral("The stock changed on another workstation, pieces left: %1").arg(c.q));
+        else
+            QCOMPARE(r.row->QM.value(), c.qm2);
+        const auto rows = tdm.stockOf(1);
+        const bool kept = !rows->empty() && rows->back().rowId == *id;
+        QCOMPARE(kept, c.q2 > 0 || c.outcome == StockOutcome::Conflict);
+        if (kept) {
+            QCOMPARE(rows->back().Q.value(), c.q2);
+            QCOMPARE(rows->back().QM.value(), c.qm2);
+        }
+        QSqlQuery(tdm.database()).exec(QStringLiteral("DELETE FROM rxMat"));
     }
     const auto id = tdm.addStock({0, 1, 10.0, 10.0, 1, 1, QString()});
     QVERIFY(tdm.deleteMaterial(1));
-    QCOMPARE(takeFromStock(tdm, *id, 1).outcome, TakeOutcome::Gone);
+    const StockResult gone = takeFromStock(tdm, *id, 1);
+    QCOMPARE(gone.outcome, StockOutcome::RowGone);
+    QCOMPARE(gone.message, QStringLiteral("The stock row has been deleted on another workstation"));
 }
 
 void TestStockTake::parallelProcessesNeverTakeMoreThanThereIs_data() {
@@ -152,9 +165,8 @@ void TestStockTake::parallelProcessesNeverTakeMoreThanThereIs() {
     QCOMPARE(failures, 0);
     QCOMPARE(taken, kPieces);
     QCOMPARE(conflicts, kWorkers * takesEach - kPieces);
-    const StockRow row = tdm.stockOf(2)->back();
-    QCOMPARE(row.Q.value(), 0);
-    QCOMPARE(row.QM.value(), 0);
+    // The last piece taken deleted the row.
+    QVERIFY(tdm.stockOf(2)->empty());
 }
 
 int main(int argc, char** argv) {

@@ -91,6 +91,7 @@ private slots:
     void addingStoresABitmap();
     void editingChangesTheMaterialAndTellsTheJobTables();
     void deletingAsksThenTakesStockAndJobRows();
+    void materialDeletedOnAnotherWorkstation();
     void tapeRenameReachesPickersButNotTheDashEntry();
     void tapeInsertAndEnterAppend();
     void deletingMarkedTapesAsksFirst();
@@ -337,6 +338,52 @@ void TestCatalogueSection::deletingAsksThenTakesStockAndJobRows() {
     QCOMPARE(stock.count(), 1);
     QCOMPARE(section.model()->rowCount(), 7);
     QCOMPARE(script.informations, QStringList{QStringLiteral("Material is deleted")});
+}
+
+void TestCatalogueSection::materialDeletedOnAnotherWorkstation() {
+    Db db("s7b");
+    Script script;
+    script.answers = {true};
+    CatalogueSection section(db.tdm, script.prompts());
+    QList<int> deleted;
+    section.materialDeleted = [&](int num) { deleted << num; };
+    QSignalSpy stock(&section, &CatalogueSection::stockChanged);
+    section.show();
+    section.activate();
+    const QString gone = QStringLiteral("The material has been deleted from the catalogue on another workstation");
+
+    // Editing a material that another workstation deletes meanwhile.
+    section.grid()->setCurrentIndex(section.model()->index(section.model()->rowOfNum(3), 0));
+    section.openEdit();
+    TDM other(QStringLiteral("s7b-other"));
+    QVERIFY(other.open(db.tdm.path()));
+    QVERIFY(other.deleteMaterial(3));
+    child<QLineEdit>(&section, "Emat")->setText(QStringLiteral("MDF 19 mm raw"));
+    QTest::mouseClick(child<QPushButton>(&section, "bMAE"), Qt::LeftButton);
+    QCOMPARE(script.warnings, QStringList{gone});
+    QVERIFY(script.informations.isEmpty());
+    QCOMPARE(section.model()->rowCount(), 7);
+    QVERIFY(!db.tdm.material(3));
+
+    // Deleting one that is already gone: the same message, and its job rows go.
+    section.grid()->setCurrentIndex(section.model()->index(section.model()->rowOfNum(4), 0));
+    QVERIFY(other.deleteMaterial(4));
+    section.deleteCurrent();
+    QCOMPARE(script.warnings, (QStringList{gone, gone}));
+    QCOMPARE(deleted, QList<int>{4});
+    QCOMPARE(section.model()->rowCount(), 6);
+    QCOMPARE(stock.count(), 2);
+
+    // A name typed into the grid for a material deleted meanwhile.
+    const QModelIndex first = section.model()->index(0, 0);
+    const QString firstName = first.data(Qt::EditRole).toString();
+    QVERIFY(other.deleteMaterial(section.model()->rowAt(0).Num));
+    QVERIFY(!section.model()->setData(first, QStringLiteral("renamed"), Qt::EditRole));
+    QTRY_COMPARE(script.warnings.size(), 3);
+    QCOMPARE(script.warnings.last(), gone);
+    QCOMPARE(section.model()->rowCount(), 5);
+    QVERIFY(section.model()->index(0, 0).data(Qt::EditRole).toString() != firstName);
+    QVERIFY(db.tdm.checkTables());
 }
 
 void TestCatalogueSection::tapeRenameReachesPickersButNotTheDashEntry() {

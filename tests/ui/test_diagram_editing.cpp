@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -256,6 +257,8 @@ private slots:
         QTemporaryDir dir;
         TDM tdm(QStringLiteral("editing"));
         QVERIFY(tdm.open(dir.filePath("stock.db")));
+        // The job's material is in the database's catalogue: rests are stored only under one that is.
+        QVERIFY(QSqlQuery(tdm.database()).exec(QStringLiteral("INSERT INTO rxOM (Num, Mat, KW) VALUES (11, 'Chipboard', 4)")));
         QVERIFY(tdm.addStock(StockRow{0, 11, 100.0, 100.0, 1, 1, QStringLiteral("old R12")}));
         options_.SignRests = 1;
         QVERIFY(calculated());

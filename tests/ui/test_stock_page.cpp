@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include "core/app/messages.h"
+#include "platform/database/stock_changes.h"
 #include "platform/database/tdm_stock.h"
 #include "platform/registry.h"
 #include "ui/database/connection_dialog.h"
@@ -28,6 +29,7 @@
 #include "ui/pages/data_page.h"
 #include "ui/pages/stock_grid.h"
 #include "ui/pages/stock_page.h"
+#include "ui/status_panel.h"
 #include "window_fixture.h"
 
 using namespace kalvex;
@@ -135,6 +137,7 @@ private slots:
     void keysAndConfirmations();
     void clipboardRoundTrip();
     void databaseFailureMovesNothing();
+    void anotherWorkstationGotThereFirst();
 };
 
 void TestStockPage::chooseMarkAndMoveIntoTheSheetTable() {
@@ -369,6 +372,76 @@ void TestStockPage::databaseFailureMovesNothing() {
     QVERIFY(*ReadStock(tdm(), kMdf) == before);
     QCOMPARE(gmat()->model()->rowCount(), 3);
     QCOMPARE(gmat()->model()->index(0, MC_Q).data().toString(), QStringLiteral("5"));
+}
+
+void TestStockPage::anotherWorkstationGotThereFirst() {
+    TfrmMain* w = open();
+    seedStock();
+    w->showPage(TfrmMain::PageStock);
+    clickMaterial(QStringLiteral("MDF 19 mm"));
+    QStringList statuses;
+    const auto shown = page()->showStatus;
+    page()->showStatus = [&](const StatusMessage& m) {
+        statuses << QString::fromStdString(m.text);
+        shown(m);
+    };
+    TDM other(QStringLiteral("other-workstation"));
+    QVERIFY(other.open(tdm().path()));
+    const std::vector<StockItem> rows = *ReadStock(other, kMdf);
+
+    // 4 of the 5 whole sheets the page still shows go elsewhere; the page
+    // wants 2 of them and all 3 R12: nothing moves, the grid shows the 1 left.
+    QVERIFY(takeFromStock(other, rows[0].id, 4).ok());
+    gmat()->showTableState(0, {0, 1}, -1);
+    page()->moveButton()->click();
+    QCOMPARE(statuses, QStringList{QStringLiteral("The stock changed on another workstation, pieces left: 1")});
+    QVERIFY(sheets().empty());
+    QCOMPARE(gmat()->model()->index(0, MC_Q).data().toString(), QStringLiteral("1"));
+    QCOMPARE(ReadStockRow(tdm(), rows[1].id)->Q, std::optional<std::int32_t>(3));
+    if (const QByteArray shot = qgetenv("KALVEX_STOCK_CONFLICT_SHOT"); !shot.isEmpty()) {
+        QTest::qWait(200);
+        QVERIFY(w->grab().save(QString::fromLocal8Bit(shot)));
+    }
+
+    // A note typed on a row whose Q changed meanwhile keeps the new Q.
+    QVERIFY(takeFromStock(other, rows[1].id, 1).ok());
+    QVERIFY(gmat()->model()->setData(gmat()->model()->index(1, MC_N), QStringLiteral("R12 checked")));
+    QApplication::processEvents();
+    QCOMPARE(ReadStockRow(tdm(), rows[1].id)->Q, std::optional<std::int32_t>(2));
+    QCOMPARE(ReadStockRow(tdm(), rows[1].id)->N, std::string("R12 checked"));
+
+    // The material is deleted on the other workstation: a transfer and a
+    // return of its sheets say so, change nothing, and the list forgets it.
+    QVERIFY(other.deleteMaterial(kMdf));
+    statuses.clear();
+    gmat()->showTableState(0, {0}, -1);
+    page()->moveButton()->click();
+    const QString gone = QStringLiteral("The material has been deleted from the catalogue on another workstation");
+    QCOMPARE(statuses, QStringList{gone});
+    QVERIFY(sheets().empty());
+    QTRY_COMPARE(page()->materialList()->count(), 7);
+    QCOMPARE(gmat()->model()->rowCount(), 0);
+
+    SheetRow sheet;
+    sheet.Name = "MDF 19 mm";
+    sheet.Num = kMdf;
+    sheet.X = 2800;
+    sheet.Y = 2070;
+    sheet.Q = 2;
+    sheets().append(sheet);
+    RenumberRows(sheets());
+    sheets().current = 0;
+    w->dataPage()->jobTables()->tablesReset();
+    statuses.clear();
+    w->dataPage()->jobTables()->findChild<QAction*>("mToStockM")->trigger();
+    QCOMPARE(statuses, QStringList{gone});
+    QCOMPARE(int(sheets().size()), 1);
+    QVERIFY(ReadStock(tdm(), kMdf)->empty());
+
+    // The sheet table's next reload moves the row to the first material, and says why.
+    w->showPage(TfrmMain::PageData);
+    QCOMPARE(w->statusPanel()->text(), gone);
+    QVERIFY(sheets().rows[0].Num != kMdf);
 }
 
 int main(int argc, char** argv) { return kalvex::testing::runWithOwnRegistry<TestStockPage>(argc, argv); }

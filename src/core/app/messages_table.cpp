@@ -330,6 +330,9 @@ const BuiltInMessage kBuiltInMessages[] = {
     {334, "Соединение с базой данных", "Connecting to database..."},
     {335, "Укажите путь к базе данных Kalvex 3 Net", "Locate the path to Kalvex 3 Net database"},
     {336, "Соединиться", "Connect"},
+    {338, "Склад изменен на другом рабочем месте, осталось штук: ", "The stock changed on another workstation, pieces left: "},
+    {339, "Строка склада удалена на другом рабочем месте", "The stock row has been deleted on another workstation"},
+    {340, "Материал удален из каталога на другом рабочем месте", "The material has been deleted from the catalogue on another workstation"},
     {345, "В файлах (кодировка 1251) эти символы станут \"?\": ", "The files (code page 1251) cannot keep these characters, they become \"?\": "},
     {346, "Символы, потерянные в файле: ", "Characters lost in the file: "},
 };

@@ -133,6 +133,7 @@ void PostDetail(DetailRow& row, const Options& options, JobEditState& state) {
 }
 
 PickerSelection RefreshMaterialNames(JobTables& tables, const Catalogue& catalogue) {
+    PickerSelection sel;
     auto refresh = [&](auto& row) {
         if (catalogue.empty()) return;
         int i = FindMaterialByNum(catalogue, row.Num);
@@ -142,13 +143,13 @@ PickerSelection RefreshMaterialNames(JobTables& tables, const Catalogue& catalog
             row.Name = catalogue.front().Mat;
             row.Num = catalogue.front().Num;
             row.Ind = 0;
+            ++sel.movedToFirstEntry;
         }
     };
     for (SheetRow& r : tables.rxM.rows) refresh(r);
     for (DetailRow& r : tables.rxD.rows) refresh(r);
     // A stale Ind beyond the list selects nothing, as a picker does.
     auto entry = [&](int ind) { return inPicker(catalogue, ind) ? ind : -1; };
-    PickerSelection sel;
     sel.sheetPicker = tables.rxM.rows.empty() ? 0 : entry(tables.rxM.rows.front().Ind);
     sel.detailPicker = tables.rxD.rows.empty() ? 0 : entry(tables.rxD.rows.front().Ind);
     return sel;

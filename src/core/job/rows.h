@@ -74,6 +74,9 @@ void PostDetail(DetailRow& row, const Options& options, JobEditState& state);
 struct PickerSelection {
     int sheetPicker = 0;
     int detailPicker = 0;
+    // Rows whose material had left the catalogue (deleted on another
+    // workstation) and that took the first entry: the user is told.
+    int movedToFirstEntry = 0;
 };
 PickerSelection RefreshMaterialNames(JobTables& tables, const Catalogue& catalogue);
 

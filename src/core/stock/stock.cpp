@@ -290,6 +290,7 @@ StockTransfer MoveStockToSheets(StockTable& stock, SheetTable& rxM, const Catalo
         row.Name = material.Mat;
         row.KW = SheetKerfWidth(options, catalogue, row.Name);
         row.Note = firstCharacters(piece.N, kStockNoteSize);
+        result.taken.push_back({piece.id, piece.Num, *piece.QM});
         // Q and QM are stored integers: the difference stays in range.
         const std::int64_t left = std::int64_t(*piece.Q) - *piece.QM;
         piece.Q = static_cast<std::int32_t>(std::max<std::int64_t>(left, INT32_MIN));

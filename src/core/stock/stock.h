@@ -117,7 +117,18 @@ bool StockSortEnabled(const StockTable& table, StockSortKey key);
 // next one follows. Afterwards every shown row with Q 0 or less goes, the
 // sheet table is renumbered with its first row current, and the last stock
 // row becomes current and marked.
+struct StockTaking {
+    std::int64_t id = 0;      // the stock row
+    std::int32_t Num = 0;     // its material
+    std::int32_t pieces = 0;  // taken from its Q (its QM at the time)
+
+    bool operator==(const StockTaking&) const = default;
+};
 struct StockTransfer {
+    // What leaves each stock row: stored as a decrement of what the row holds
+    // then, never as the Q worked out here, so that another workstation's
+    // change to the same row is not overwritten.
+    std::vector<StockTaking> taken;
     std::vector<StockItem> updated;     // rows that stay, as stored afterwards
     std::vector<std::int64_t> deleted;  // ids of the rows that go
     int moved = 0;

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -56,6 +57,10 @@ enum class NameTable { Tapes, Notes };
 
 enum class DbEngine { SQLite, PostgreSQL };
 
+// A failure that another try may not meet: SQLite busy or locked after the
+// busy timeout, a PostgreSQL serialisation failure or deadlock.
+bool transientSqlError(const QSqlError& error);
+
 class TDM {
 public:
     // `connectionName` keeps several modules (tests) apart in Qt's registry.
@@ -95,9 +100,11 @@ public:
                                    const QByteArray& image, QString* error = nullptr);
     bool updateMaterial(int num, const QString& mat, std::optional<double> kw,
                         const QByteArray& image, QString* error = nullptr);
+    // False, with an error, when no such material is left.
     bool setMaterialName(int num, const QString& mat, QString* error = nullptr);
     bool setMaterialKW(int num, std::optional<double> kw, QString* error = nullptr);
-    // Removes the material's stock rows and then its catalogue row, as one step.
+    // Removes the catalogue row and then the material's stock rows, as one
+    // step; false with an error when no such material is left.
     bool deleteMaterial(int num, QString* error = nullptr);
 
     // Tapes and notes in name order (letter case ignored, then insertion).
@@ -119,11 +126,21 @@ public:
 
     // Starts a transaction that is going to write. SQLite takes its write lock
     // at once (BEGIN IMMEDIATE), so a second writer waits in the busy timeout
-    // instead of failing with "database is locked" halfway through.
-    bool beginWrite(QString* error = nullptr);
+    // instead of failing with "database is locked" halfway through. `busy`
+    // tells a failure worth another try (see transientSqlError).
+    bool beginWrite(QString* error = nullptr, bool* busy = nullptr);
     // Commits, or rolls back with the reason in `error`.
-    bool commit(QString* error = nullptr);
+    bool commit(QString* error = nullptr, bool* busy = nullptr);
     void rollback();
+
+    // Inside a write transaction: whether material `num` is in the catalogue.
+    // On the server its row stays locked until the transaction ends, so a
+    // deletion of the material on another workstation waits for it and then
+    // also removes the stock rows this transaction added.
+    std::optional<bool> lockMaterial(int num, QString* error = nullptr);
+
+    // The connection still answers (a server may have gone away since).
+    bool connectionAlive();
 
 private:
     bool openServer(const QString& text, QString* error);

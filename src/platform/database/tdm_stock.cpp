@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "platform/database/stock_changes.h"
 #include "platform/database/tdm.h"
 
 namespace kalvex {
@@ -15,11 +16,6 @@ bool setError(QString* error, const QString& text) {
 }
 
 bool failed(QString* error, const QSqlQuery& q) { return setError(error, q.lastError().text()); }
-
-QVariant value(const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double)); }
-QVariant value(const std::optional<std::int32_t>& v) {
-    return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Int));
-}
 
 std::optional<double> optionalDouble(const QVariant& v) {
     bool ok = false;
@@ -43,67 +39,6 @@ StockItem rowFrom(const QSqlQuery& q) {
     r.QM = optionalInt(q.value(5));
     r.N = q.value(6).toString().toStdString();
     return r;
-}
-
-// Runs `work` inside a transaction: committed when it succeeds, rolled back
-// (and the first error kept) when it or the commit fails.
-template <class Work>
-bool inTransaction(TDM& tdm, QString* error, Work work) {
-    if (!tdm.isOpen()) return setError(error, QStringLiteral("database is not open"));
-    QSqlDatabase db = tdm.database();
-    // The engine's write transaction: SQLite takes its write lock at once, so
-    // two workstations wait for each other instead of failing half-way.
-    if (!tdm.beginWrite(error)) return false;
-    if (!work(db)) {
-        tdm.rollback();
-        return false;
-    }
-    return tdm.commit(error);
-}
-
-std::optional<std::int64_t> insertRow(QSqlDatabase& db, StockItem row, QString* error) {
-    StockBeforePost(row);
-    QSqlQuery q(db);
-    // RETURNING: a server's driver reports no last insert id.
-    if (!q.prepare(QStringLiteral("INSERT INTO rxMat (Num, X, Y, Q, QM, N) VALUES (?, ?, ?, ?, ?, ?) RETURNING rowid"))) {
-        failed(error, q);
-        return std::nullopt;
-    }
-    q.addBindValue(row.Num);
-    q.addBindValue(value(row.X));
-    q.addBindValue(value(row.Y));
-    q.addBindValue(value(row.Q));
-    q.addBindValue(value(row.QM));
-    q.addBindValue(QString::fromStdString(row.N));
-    if (!q.exec() || !q.next()) {
-        failed(error, q);
-        return std::nullopt;
-    }
-    return q.value(0).toLongLong();
-}
-
-bool updateRow(QSqlDatabase& db, StockItem row, QString* error) {
-    StockBeforePost(row);
-    QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("UPDATE rxMat SET Num = ?, X = ?, Y = ?, Q = ?, QM = ?, N = ? WHERE rowid = ?")))
-        return failed(error, q);
-    q.addBindValue(row.Num);
-    q.addBindValue(value(row.X));
-    q.addBindValue(value(row.Y));
-    q.addBindValue(value(row.Q));
-    q.addBindValue(value(row.QM));
-    q.addBindValue(QString::fromStdString(row.N));
-    q.addBindValue(qint64(row.id));
-    if (!q.exec()) return failed(error, q);
-    if (q.numRowsAffected() != 1) return setError(error, QStringLiteral("stock row %1 is gone").arg(row.id));
-    return true;
-}
-
-bool deleteRow(QSqlDatabase& db, std::int64_t id, QString* error) {
-    QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("DELETE FROM rxMat WHERE rowid = ?"))) return failed(error, q);
-    q.addBindValue(qint64(id));
-    return q.exec() ? true : failed(error, q);
 }
 
 }  // namespace
@@ -152,61 +87,17 @@ std::optional<StockItem> ReadStockRow(TDM& tdm, std::int64_t id, QString* error)
 }
 
 std::optional<std::vector<std::int64_t>> AddStockRows(TDM& tdm, const std::vector<StockItem>& rows, QString* error) {
-    std::vector<std::int64_t> ids;
-    const bool ok = inTransaction(tdm, error, [&](QSqlDatabase& db) {
-        for (const StockItem& r : rows) {
-            const auto id = insertRow(db, r, error);
-            if (!id) return false;
-            ids.push_back(*id);
-        }
-        return true;
-    });
-    if (!ok) return std::nullopt;
-    return ids;
-}
-
-std::optional<std::int64_t> AddStockRow(TDM& tdm, const StockItem& row, QString* error) {
-    const auto ids = AddStockRows(tdm, {row}, error);
-    if (!ids) return std::nullopt;
-    return ids->front();
-}
-
-bool SaveStockRow(TDM& tdm, const StockItem& row, QString* error) {
-    return inTransaction(tdm, error, [&](QSqlDatabase& db) { return updateRow(db, row, error); });
-}
-
-bool DeleteStockRows(TDM& tdm, const std::vector<std::int64_t>& ids, QString* error) {
-    return inTransaction(tdm, error, [&](QSqlDatabase& db) {
-        for (std::int64_t id : ids)
-            if (!deleteRow(db, id, error)) return false;
-        return true;
-    });
-}
-
-bool DeleteStockRowWithNote(TDM& tdm, const QString& note, QString* error) {
-    if (error) error->clear();
-    bool found = false;
-    const bool ok = inTransaction(tdm, error, [&](QSqlDatabase& db) {
-        QSqlQuery q(db);
-        if (!q.prepare(QStringLiteral("SELECT rowid FROM rxMat WHERE N = ? ORDER BY rowid LIMIT 1")))
-            return failed(error, q);
-        q.addBindValue(note);
-        if (!q.exec()) return failed(error, q);
-        if (!q.next()) return true;
-        found = true;
-        return deleteRow(db, q.value(0).toLongLong(), error);
-    });
-    return ok && found;
+    StockResult result = addStockRows(tdm, rows);
+    if (!result.ok()) {
+        setError(error, result.message);
+        return std::nullopt;
+    }
+    return result.ids;
 }
 
 bool StoreStockTransfer(TDM& tdm, const StockTransfer& transfer, QString* error) {
-    return inTransaction(tdm, error, [&](QSqlDatabase& db) {
-        for (const StockItem& r : transfer.updated)
-            if (!updateRow(db, r, error)) return false;
-        for (std::int64_t id : transfer.deleted)
-            if (!deleteRow(db, id, error)) return false;
-        return true;
-    });
+    const StockResult result = storeStockTransfer(tdm, transfer);
+    return result.ok() || setError(error, result.message);
 }
 
 }  // namespace kalvex

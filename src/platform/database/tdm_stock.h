@@ -1,9 +1,9 @@
 #pragma once
-// The stock table `rxMat` of the data module, for the stock page, the sheet
-// table's stock commands and the stored rests. Every change that touches
-// more than one row runs in one transaction: it is stored whole or, on a
-// database error, not at all (the error text says why). Rows are the core's
-// StockItem; `id` is the row identifier the database gives.
+// Reading the stock table `rxMat`, and the two changes that callers want as
+// plain success or an error text (stored rests, tests). The changes
+// themselves are the conditional ones of stock_changes.h, one transaction
+// each. Rows are the core's StockItem; `id` is the row identifier the
+// database gives.
 
 #include <QString>
 #include <cstdint>
@@ -22,18 +22,11 @@ std::optional<std::vector<StockItem>> ReadStock(TDM& tdm, std::optional<std::int
 std::optional<StockItem> ReadStockRow(TDM& tdm, std::int64_t id, QString* error = nullptr);
 
 // Appends rows (QM rule applied) in one transaction; their new ids in order.
+// Refused when a row's material is no longer in the catalogue.
 std::optional<std::vector<std::int64_t>> AddStockRows(TDM& tdm, const std::vector<StockItem>& rows,
                                                       QString* error = nullptr);
-// One row, as a stored rest or an edited grid row needs it.
-std::optional<std::int64_t> AddStockRow(TDM& tdm, const StockItem& row, QString* error = nullptr);
-// Stores an edited row (QM rule applied). False when the row is gone.
-bool SaveStockRow(TDM& tdm, const StockItem& row, QString* error = nullptr);
-// Deletes rows in one transaction; ids no longer present are skipped.
-bool DeleteStockRows(TDM& tdm, const std::vector<std::int64_t>& ids, QString* error = nullptr);
-// Deletes the first row (in table order) whose N is `note`; false with an
-// empty error when there is none.
-bool DeleteStockRowWithNote(TDM& tdm, const QString& note, QString* error = nullptr);
-// Stores what MoveStockToSheets decided, in one transaction.
+// Stores what MoveStockToSheets decided, in one transaction (see
+// storeStockTransfer: the pieces are taken by conditional decrements).
 bool StoreStockTransfer(TDM& tdm, const StockTransfer& transfer, QString* error = nullptr);
 
 }  // namespace kalvex

@@ -80,7 +80,10 @@ bool MaterialTableModel::setData(const QModelIndex& index, const QVariant& value
     if (index.column() == ColMat) {
         const QString name = value.toString().left(kDbNameLength);
         if (name == r.Mat) return true;
-        if (!tdm_.setMaterialName(r.Num, name)) return false;
+        if (!tdm_.setMaterialName(r.Num, name)) {
+            emit materialNotStored(r.Num);
+            return false;
+        }
         r.Mat = name;
     } else {
         const auto kw = parseKerf(value.toString());
@@ -89,7 +92,10 @@ bool MaterialTableModel::setData(const QModelIndex& index, const QVariant& value
             return false;
         }
         if (*kw == r.KW) return true;
-        if (!tdm_.setMaterialKW(r.Num, *kw)) return false;
+        if (!tdm_.setMaterialKW(r.Num, *kw)) {
+            emit materialNotStored(r.Num);
+            return false;
+        }
         r.KW = *kw;
     }
     emit dataChanged(index, index);

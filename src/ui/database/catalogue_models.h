@@ -43,6 +43,8 @@ public:
 signals:
     // A kerf cell was given an empty, unreadable or unreasonable value.
     void kerfRefused();
+    // A cell could not be stored: the material's row has gone or the database failed.
+    void materialNotStored(int num);
 
 private:
     TDM& tdm_;

@@ -40,6 +40,7 @@ constexpr int kMsgChanged = 326;
 constexpr int kMsgReallyDelete = 327;
 constexpr int kMsgDeleteWarning = 328;
 constexpr int kMsgDeleted = 329;
+constexpr int kMsgDeletedElsewhere = 340;
 
 constexpr int kPanelTop = 100;
 }  // namespace
@@ -48,6 +49,10 @@ CatalogueSection::CatalogueSection(TDM& tdm, Prompts prompts, QWidget* parent)
     : QWidget(parent), tdm_(tdm), prompts_(std::move(prompts)) {
     setObjectName(QStringLiteral("CatalogueSection"));
     model_ = new MaterialTableModel(tdm_, this);
+    // Queued: the grid's editor has closed before the catalogue is read again.
+    connect(model_, &MaterialTableModel::materialNotStored, this, [this](int num) {
+        if (!goneElsewhere(num)) prompts_.warning(this, uiText(kMsgConnectError));
+    }, Qt::QueuedConnection);
     connect(model_, &MaterialTableModel::kerfRefused, this,
             [this] { prompts_.warning(this, QString::fromStdString(KerfRefusedMessage().text)); });
 
@@ -265,6 +270,7 @@ void CatalogueSection::storeMaterial() {
         return;
     }
     if (editNum_ == 0 || !tdm_.updateMaterial(editNum_, name, kw, bytes)) {
+        if (editNum_ != 0 && goneElsewhere(editNum_)) return;
         prompts_.warning(this, uiText(kMsgConnectError));
         return;
     }
@@ -275,13 +281,30 @@ void CatalogueSection::storeMaterial() {
     prompts_.information(this, uiText(kMsgChanged));
 }
 
+bool CatalogueSection::goneElsewhere(int num) {
+    // A database that still answers but no longer has the row: another
+    // workstation deleted the material (and its stock rows) first.
+    if (!tdm_.connectionAlive() || tdm_.material(num)) return false;
+    prompts_.warning(this, uiText(kMsgDeletedElsewhere));
+    if (editNum_ == num) closePanel();
+    reload();
+    emit stockChanged();
+    emit catalogueChanged();
+    return true;
+}
+
 void CatalogueSection::deleteCurrent() {
     const int num = currentNum();
     if (num == 0) return;
     if (!prompts_.askYesNo(this, uiText(kMsgReallyDelete) + QStringLiteral("\n") + uiText(kMsgDeleteWarning))) return;
     // The database step goes first: the job rows go only if the material did.
     if (!tdm_.deleteMaterial(num)) {
-        prompts_.warning(this, uiText(kMsgConnectError));
+        if (!goneElsewhere(num)) {
+            prompts_.warning(this, uiText(kMsgConnectError));
+            return;
+        }
+        // Gone already, as the user wanted: its job rows go too.
+        if (materialDeleted) materialDeleted(num);
         return;
     }
     if (materialDeleted) materialDeleted(num);

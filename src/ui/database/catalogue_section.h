@@ -66,6 +66,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // After a failed edit or deletion of material `num`: when another
+    // workstation has deleted it, says so and shows the catalogue as it is.
+    bool goneElsewhere(int num);
     void placePanel();
     void setPanelMode(bool adding);
     void showPicture();

@@ -49,6 +49,7 @@ QString fixedText(const char* russian, const char* english, const char* polish) 
     }
 }
 
+constexpr int kMsgMaterialDeletedElsewhere = 340;
 constexpr int kMsgClearTable = 83;
 constexpr int kMsgClearTables = 12;
 constexpr int kMsgDeleteSelected = 13;
@@ -377,6 +378,7 @@ void JobTablesView::fillCatalogueTargets(CatalogueTargets& targets) {
         catalogue_ = catalogue;
         pendingSelection_ = RefreshMaterialNames(tables_, catalogue_);
         tablesReset();
+        if (pendingSelection_.movedToFirstEntry > 0) emit statusRequested({Text(kMsgMaterialDeletedElsewhere), IconError, 20});
     };
     targets.selectMaterialPickers = [this] {
         const QSignalBlocker m(cbMaterialM_);

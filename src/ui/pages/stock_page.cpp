@@ -19,6 +19,7 @@
 
 #include "core/app/messages.h"
 #include "core/app/options.h"
+#include "platform/database/stock_changes.h"
 #include "platform/database/tdm.h"
 #include "platform/database/tdm_stock.h"
 #include "ui/database/prompts.h"
@@ -263,6 +264,8 @@ void StockPage::readRows() {
         }
         rows = std::move(*read);
     }
+    seen_.clear();
+    for (const StockItem& r : rows) seen_[r.id] = r;
     ApplyStockOrder(rows, sortState_);
     // The current row and the marks stay on their rows where they still are.
     std::int64_t currentId = table_.currentRow() ? table_.currentRow()->id : 0;
@@ -306,17 +309,33 @@ void StockPage::reportDatabaseError(const QString& error) {
 
 bool StockPage::ask(const QString& question) { return askYesNo && askYesNo(this, question); }
 
+bool StockPage::stored(const StockResult& result, bool deferred) {
+    if (result.ok()) return true;
+    report({result.message.toStdString(), IconError, 20});
+    if (result.outcome == StockOutcome::MaterialGone || result.connectionLost) emit catalogueStale();
+    else if (deferred) QTimer::singleShot(0, this, &StockPage::reloadRows);
+    else reloadRows();
+    return false;
+}
+
+std::vector<StockItem> StockPage::seenRows(const std::vector<std::size_t>& positions) const {
+    std::vector<StockItem> rows;
+    for (std::size_t p : positions) {
+        if (p >= table_.rows.size()) continue;
+        const auto seen = seen_.find(table_.rows[p].id);
+        rows.push_back(seen != seen_.end() ? seen->second : table_.rows[p]);
+    }
+    return rows;
+}
+
 void StockPage::rowStored(int row) {
     if (!tdm_ || row < 0 || row >= int(table_.size())) return;
     StockItem& item = table_.rows[std::size_t(row)];
     StockBeforePost(item);
-    QString error;
-    if (!SaveStockRow(*tdm_, item, &error)) {
-        reportDatabaseError(error);
-        // Read again once the editor that stored the cell has closed.
-        QTimer::singleShot(0, this, &StockPage::reloadRows);
-        return;
-    }
+    const StockItem before = seenRows({std::size_t(row)}).front();
+    // Read again, on a refusal, once the editor that stored the cell has closed.
+    if (!stored(saveStockEdit(*tdm_, before, item), true)) return;
+    seen_[item.id] = item;
     model_->rowChanged(row);
     updateButtons();
 }
@@ -328,14 +347,11 @@ void StockPage::appendRow() {
         report({Text(kMsgNoMaterial), IconError, 20});
         return;
     }
-    QString error;
-    const std::optional<std::int64_t> id = AddStockRow(*tdm_, *fresh, &error);
-    if (!id) {
-        reportDatabaseError(error);
-        return;
-    }
+    const StockResult added = addStockRows(*tdm_, {*fresh});
+    if (!stored(added)) return;
     StockItem row = *fresh;
-    row.id = *id;
+    row.id = added.ids.front();
+    seen_[row.id] = row;
     table_.append(row);
     table_.marked.clear();
     showRows(MC_X);
@@ -352,11 +368,9 @@ void StockPage::selectAll() {
 void StockPage::clearMaterial() {
     if (!tdm_ || !gmat_->finishEditing()) return;
     if (ask(uiText(51))) {
-        std::vector<std::int64_t> ids;
-        for (const StockItem& r : table_.rows) ids.push_back(r.id);
-        QString error;
-        if (!DeleteStockRows(*tdm_, ids, &error)) reportDatabaseError(error);
-        reloadRows();
+        std::vector<std::size_t> all;
+        for (std::size_t i = 0; i < table_.rows.size(); ++i) all.push_back(i);
+        if (stored(deleteStockRows(*tdm_, seenRows(all)))) reloadRows();
     }
     gmat_->setFocus();
 }
@@ -365,11 +379,8 @@ void StockPage::deleteMarked() {
     if (!tdm_ || !gmat_->finishEditing() || table_.empty()) return;
     readGridState();
     if (!ask(uiText(13))) return;
-    std::vector<std::int64_t> ids;
-    for (std::size_t m : table_.marked)
-        if (m < table_.rows.size()) ids.push_back(table_.rows[m].id);
-    QString error;
-    if (!DeleteStockRows(*tdm_, ids, &error)) reportDatabaseError(error);
+    const std::vector<std::size_t> marked(table_.marked.begin(), table_.marked.end());
+    if (!stored(deleteStockRows(*tdm_, seenRows(marked)))) return;
     table_.marked.clear();
     reloadRows();
 }
@@ -392,12 +403,9 @@ void StockPage::pasteRows() {
         return;
     }
     if (!paste.rows.empty()) {
-        QString error;
-        const auto ids = AddStockRows(*tdm_, paste.rows, &error);
-        if (!ids) {
-            reportDatabaseError(error);
-            return;
-        }
+        const StockResult added = addStockRows(*tdm_, paste.rows);
+        if (!stored(added)) return;
+        const std::vector<std::int64_t>* ids = &added.ids;
         readRows();
         // The last row added that this material shows becomes current.
         for (auto id = ids->rbegin(); id != ids->rend(); ++id) {
@@ -434,19 +442,20 @@ void StockPage::moveToSheets() {
     StockTable stock = table_;
     SheetTable sheets = jobTables_->tables().rxM;
     const StockTransfer transfer = MoveStockToSheets(stock, sheets, catalogue_, *chosen, *options_);
-    QString error;
-    if (!StoreStockTransfer(*tdm_, transfer, &error)) {
-        reportDatabaseError(error);
-        reloadRows();
-        return;
-    }
+    // Refused: neither table changes, and the grid shows what the stock holds now.
+    if (!stored(storeStockTransfer(*tdm_, transfer))) return;
     if (QComboBox* picker = jobTables_->sheetPicker()) {
         const QSignalBlocker blocker(picker);
         picker->setCurrentIndex(*chosen);
     }
     jobTables_->tables().rxM = std::move(sheets);
     jobTables_->tablesReset();
-    table_ = std::move(stock);
+    // The rows as the database holds them, with what other workstations
+    // changed meanwhile; the last one current and marked.
+    readRows();
+    table_.marked.clear();
+    table_.current = table_.empty() ? -1 : int(table_.size()) - 1;
+    if (!table_.empty()) table_.marked.insert(table_.size() - 1);
     showRows();
     if (transfer.refused > 0) report({Text(kMsgBadSizes), IconError, 20});
 }
@@ -460,11 +469,8 @@ void StockPage::returnSheetsToStock() {
         return;
     }
     if (!back.added.empty()) {
-        QString error;
-        if (!AddStockRows(*tdm_, back.added, &error)) {
-            reportDatabaseError(error);
-            return;
-        }
+        // Sheets of a material deleted elsewhere stay in the sheet table.
+        if (!stored(addStockRows(*tdm_, back.added))) return;
         RemoveReturnedSheets(rxM, back.returnedSheets);
         jobTables_->tablesReset();
         reloadRows();

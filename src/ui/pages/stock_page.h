@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "core/common/status.h"
@@ -31,6 +32,7 @@ class JobTablesView;
 class StockGrid;
 class StockGridModel;
 class TDM;
+struct StockResult;
 
 class StockPage : public QWidget {
     Q_OBJECT
@@ -92,6 +94,9 @@ public slots:
 signals:
     // "Печать": the stock list of the chosen material is to be printed.
     void printRequested();
+    // A stock change found the material deleted elsewhere or the database
+    // gone: the catalogue is to be read again (which, failing, reconnects).
+    void catalogueStale();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -105,6 +110,13 @@ private:
     void rowStored(int row);
     void report(const StatusMessage& message);
     void reportDatabaseError(const QString& error);
+    // True when the change was stored. Otherwise says why and shows the
+    // stock as it is now: the rows read again (after the cell editor has
+    // closed when `deferred`) or, when the material or the connection has
+    // gone, the catalogue first.
+    bool stored(const StockResult& result, bool deferred = false);
+    // The rows at `positions` as the user last saw them stored.
+    std::vector<StockItem> seenRows(const std::vector<std::size_t>& positions) const;
     bool ask(const QString& question);
 
     TDM* tdm_ = nullptr;
@@ -115,6 +127,9 @@ private:
     QList<QPixmap> pictures_;
     std::optional<int> chosen_ = 0;  // the first material at start-up
     StockTable table_;
+    // The rows as last read or stored, by id: an edit or a deletion holds
+    // only while the database still has what the user saw.
+    std::map<std::int64_t, StockItem> seen_;
     StockSortState sortState_;
 
     QSplitter* splitter_;

@@ -198,6 +198,8 @@ TEST(RefreshMaterialNames, RenamesByNumberOrFallsBackToFirstEntry) {
     EXPECT_EQ(tables.rxD.rows[0].Name, "Стекло");
     EXPECT_EQ(sel.sheetPicker, -1);  // Ind 5 is kept but names no entry
     EXPECT_EQ(sel.detailPicker, 2);
+    EXPECT_EQ(sel.movedToFirstEntry, 1);
+    EXPECT_EQ(RefreshMaterialNames(tables, test::sampleCatalogue()).movedToFirstEntry, 0);
 
     JobTables empty;
     sel = RefreshMaterialNames(empty, test::sampleCatalogue());

@@ -244,6 +244,8 @@ TEST_F(StockTest, MoveToSheetsTwoMarkedRows) {
     ASSERT_EQ(tr.updated.size(), 1u);
     EXPECT_EQ(tr.updated[0].id, 11);
     EXPECT_EQ(tr.deleted, std::vector<std::int64_t>{12});
+    // What leaves each row is stored as a decrement of what the database holds then.
+    EXPECT_EQ(tr.taken, (std::vector<StockTaking>{{11, 20, 2}, {12, 20, 3}}));
 }
 
 TEST_F(StockTest, MoveToSheetsCurrentRowAndRefusedPieces) {

@@ -132,7 +132,7 @@ void PostDetail(DetailRow& row, const Options& options, JobEditState& state) {
     if (options.OrderColumn) state.lastOrderNumber = firstCharacters(row.Zakaz, 50);
 }
 
-PickerSelection RefreshMaterialNames(JobTables& tables, const Catalogue& catalogue) {
+PickerSelection RefreshMaterialNames(JobTables& tables, const Catalogue& catalogue, const Catalogue& previous) {
     PickerSelection sel;
     auto refresh = [&](auto& row) {
         if (catalogue.empty()) return;
@@ -140,10 +140,10 @@ PickerSelection RefreshMaterialNames(JobTables& tables, const Catalogue& catalog
         if (i >= 0) {
             row.Name = catalogue[static_cast<std::size_t>(i)].Mat;
         } else {
+            if (FindMaterialByNum(previous, row.Num) >= 0) ++sel.movedToFirstEntry;
             row.Name = catalogue.front().Mat;
             row.Num = catalogue.front().Num;
             row.Ind = 0;
-            ++sel.movedToFirstEntry;
         }
     };
     for (SheetRow& r : tables.rxM.rows) refresh(r);

@@ -74,11 +74,13 @@ void PostDetail(DetailRow& row, const Options& options, JobEditState& state);
 struct PickerSelection {
     int sheetPicker = 0;
     int detailPicker = 0;
-    // Rows whose material had left the catalogue (deleted on another
-    // workstation) and that took the first entry: the user is told.
+    // Rows whose material was in `previous` but has left the catalogue
+    // (deleted on another workstation) and that took the first entry: the
+    // user is told. Rows of a material never known here (an old job file, a
+    // new row without one) move without a word.
     int movedToFirstEntry = 0;
 };
-PickerSelection RefreshMaterialNames(JobTables& tables, const Catalogue& catalogue);
+PickerSelection RefreshMaterialNames(JobTables& tables, const Catalogue& catalogue, const Catalogue& previous = {});
 
 // Field sizes in characters.
 inline constexpr std::size_t kNameSize = 50;

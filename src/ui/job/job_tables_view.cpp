@@ -20,6 +20,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "core/common/cp1251.h"
 #include "core/job/text_loss.h"
 #include "core/app/messages.h"
@@ -375,8 +377,8 @@ void JobTablesView::fillCatalogueTargets(CatalogueTargets& targets) {
     targets.refreshJobMaterialNames = [this](const Catalogue& catalogue) {
         gm_->finishEditing();
         gd_->finishEditing();
-        catalogue_ = catalogue;
-        pendingSelection_ = RefreshMaterialNames(tables_, catalogue_);
+        const Catalogue previous = std::exchange(catalogue_, catalogue);
+        pendingSelection_ = RefreshMaterialNames(tables_, catalogue_, previous);
         tablesReset();
         if (pendingSelection_.movedToFirstEntry > 0) emit statusRequested({Text(kMsgMaterialDeletedElsewhere), IconError, 20});
     };

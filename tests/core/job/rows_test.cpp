@@ -189,7 +189,12 @@ TEST(RefreshMaterialNames, RenamesByNumberOrFallsBackToFirstEntry) {
     d.Ind = 2;
     tables.rxD.rows = {d};
 
-    PickerSelection sel = RefreshMaterialNames(tables, test::sampleCatalogue());
+    Catalogue before = test::sampleCatalogue();
+    before.push_back(before.back());
+    before.back().Num = 99;  // known until this reload
+    JobTables unknownBefore = tables;
+    EXPECT_EQ(RefreshMaterialNames(unknownBefore, test::sampleCatalogue()).movedToFirstEntry, 0);
+    PickerSelection sel = RefreshMaterialNames(tables, test::sampleCatalogue(), before);
     EXPECT_EQ(tables.rxM.rows[0].Name, "Board beech");
     EXPECT_EQ(tables.rxM.rows[0].Ind, 5);
     EXPECT_EQ(tables.rxM.rows[1].Name, "Board white");
@@ -199,7 +204,7 @@ TEST(RefreshMaterialNames, RenamesByNumberOrFallsBackToFirstEntry) {
     EXPECT_EQ(sel.sheetPicker, -1);  // Ind 5 is kept but names no entry
     EXPECT_EQ(sel.detailPicker, 2);
     EXPECT_EQ(sel.movedToFirstEntry, 1);
-    EXPECT_EQ(RefreshMaterialNames(tables, test::sampleCatalogue()).movedToFirstEntry, 0);
+    EXPECT_EQ(RefreshMaterialNames(tables, test::sampleCatalogue(), before).movedToFirstEntry, 0);
 
     JobTables empty;
     sel = RefreshMaterialNames(empty, test::sampleCatalogue());

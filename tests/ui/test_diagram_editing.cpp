@@ -153,6 +153,25 @@ private slots:
         options_ = defaultOptions("");
     }
 
+    // A drop of our kind that no drag of this page started (another program
+    // can offer the same data type) finds no layout to take it from.
+    void aForeignDropBeforeAnyLayoutChangesNothing() {
+        store_ = std::make_unique<LayoutStore>();
+        page_ = std::make_unique<DiagramsPage>();
+        page_->setStore(store_.get());
+        page_->setCatalogue(&catalogue_);
+        page_->setOptions(&options_);
+        page_->setTextures({texture()});
+        page_->editing()->setBusyCheck([] { return false; });
+        page_->resize(1300, 850);
+        page_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+        auto* sbu = page_->findChild<QScrollArea*>("SBU");
+        QVERIFY(sbu);
+        dropOn(sbu->viewport(), QPoint(20, 20), 7);
+        QVERIFY(store_->slot(store_->ShownSlot).Details.empty());
+    }
+
     void dragsBetweenDiagramsTheStripAndBack() {
         QVERIFY(calculated());
         const std::int32_t id = small().Id;

@@ -357,6 +357,36 @@ private slots:
         QTest::keyClick(page_->diagramBox(), Qt::Key_Y, Qt::ControlModifier);
         QVERIFY(rests.empty());
     }
+
+    // Rows of the saved-rests table are the only link to the rests put into
+    // stock: while the stock cannot be reached, deleting them must not
+    // drop that link and leave the rests in stock.
+    void savedRowsStayWhileTheStockIsClosed() {
+        QTemporaryDir dir;
+        TDM tdm(QStringLiteral("closedstock"));
+        QVERIFY(tdm.open(dir.filePath("stock.db")));
+        QVERIFY(calculated());
+        page_->editing()->setStock(&tdm);
+        MList* b = diagramOf(1 - small().SheetIndex);
+        QTest::mouseClick(b, Qt::LeftButton, {}, px(1800, 500));
+        QCOMPARE(int(store_->slot(store_->ShownSlot).Rests.size()), 1);
+        RestsPanel* panel = page_->editing()->restsPanel();
+        panel->findChild<QAction*>("N37")->trigger();
+        QCOMPARE(panel->model()->rowCount(), 1);
+        QCOMPARE(int(StockNotes(tdm)->size()), 1);
+
+        page_->editing()->setStock(nullptr);
+        for (const char* action : {"N38", "N40"}) {
+            panel->grid()->selectRow(0);
+            panel->findChild<QAction*>(action)->trigger();
+            QCOMPARE(panel->model()->rowCount(), 1);
+            QCOMPARE(int(StockNotes(tdm)->size()), 1);
+        }
+        page_->editing()->setStock(&tdm);
+        panel->findChild<QAction*>("N40")->trigger();
+        QCOMPARE(panel->model()->rowCount(), 0);
+        QCOMPARE(int(StockNotes(tdm)->size()), 0);
+    }
 };
 
 QTEST_MAIN(DiagramEditingTest)

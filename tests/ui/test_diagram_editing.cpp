@@ -154,6 +154,25 @@ private slots:
         options_ = defaultOptions("");
     }
 
+    // A drop of our kind that no drag of this page started (another program
+    // can offer the same data type) finds no layout to take it from.
+    void aForeignDropBeforeAnyLayoutChangesNothing() {
+        store_ = std::make_unique<LayoutStore>();
+        page_ = std::make_unique<DiagramsPage>();
+        page_->setStore(store_.get());
+        page_->setCatalogue(&catalogue_);
+        page_->setOptions(&options_);
+        page_->setTextures({texture()});
+        page_->editing()->setBusyCheck([] { return false; });
+        page_->resize(1300, 850);
+        page_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+        auto* sbu = page_->findChild<QScrollArea*>("SBU");
+        QVERIFY(sbu);
+        dropOn(sbu->viewport(), QPoint(20, 20), 7);
+        QVERIFY(store_->slot(store_->ShownSlot).Details.empty());
+    }
+
     void dragsBetweenDiagramsTheStripAndBack() {
         QVERIFY(calculated());
         const std::int32_t id = small().Id;
@@ -340,6 +359,36 @@ private slots:
         QCOMPARE(int(b->rests().size()), 1);
         QTest::keyClick(page_->diagramBox(), Qt::Key_Y, Qt::ControlModifier);
         QVERIFY(rests.empty());
+    }
+
+    // Rows of the saved-rests table are the only link to the rests put into
+    // stock: while the stock cannot be reached, deleting them must not
+    // drop that link and leave the rests in stock.
+    void savedRowsStayWhileTheStockIsClosed() {
+        QTemporaryDir dir;
+        TDM tdm(QStringLiteral("closedstock"));
+        QVERIFY(tdm.open(dir.filePath("stock.db")));
+        QVERIFY(calculated());
+        page_->editing()->setStock(&tdm);
+        MList* b = diagramOf(1 - small().SheetIndex);
+        QTest::mouseClick(b, Qt::LeftButton, {}, px(1800, 500));
+        QCOMPARE(int(store_->slot(store_->ShownSlot).Rests.size()), 1);
+        RestsPanel* panel = page_->editing()->restsPanel();
+        panel->findChild<QAction*>("N37")->trigger();
+        QCOMPARE(panel->model()->rowCount(), 1);
+        QCOMPARE(int(StockNotes(tdm)->size()), 1);
+
+        page_->editing()->setStock(nullptr);
+        for (const char* action : {"N38", "N40"}) {
+            panel->grid()->selectRow(0);
+            panel->findChild<QAction*>(action)->trigger();
+            QCOMPARE(panel->model()->rowCount(), 1);
+            QCOMPARE(int(StockNotes(tdm)->size()), 1);
+        }
+        page_->editing()->setStock(&tdm);
+        panel->findChild<QAction*>("N40")->trigger();
+        QCOMPARE(panel->model()->rowCount(), 0);
+        QCOMPARE(int(StockNotes(tdm)->size()), 0);
     }
 };
 

@@ -323,6 +323,42 @@ private slots:
         w->hide();
     }
 
+    // A prepared report is a file from anywhere: a page of a few metres must
+    // not become a picture of gigabytes, and very many tall pages must not
+    // run the page positions past the end of an int.
+    void hugePagesFromAFileStayCheap() {
+        TfrmPrint* w = makeWindow(nullptr);
+        report::Report big;
+        report::Page page;
+        page.width = page.height = 12000;  // 3.2 m square: 144 million pixels at 100 %
+        big.pages.push_back(page);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("big.fr3");
+        QVERIFY(report::SaveReportFile(big, file.toStdString()));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(w->openReportFrom(file));
+        w->preview()->setZoom(1.0);
+        w->preview()->widget()->repaint();
+        QApplication::processEvents();
+        QVERIFY(w->preview()->renderedPages() >= 1);
+        QVERIFY2(w->preview()->cachedPixels() <= 64ll * 1000 * 1000,
+                 qPrintable(QString::number(w->preview()->cachedPixels())));
+
+        report::Report tall;
+        page.width = 800;
+        page.height = 1e6;
+        tall.pages.assign(500, page);
+        QVERIFY(report::SaveReportFile(tall, file.toStdString()));
+        QVERIFY(w->openReportFrom(file));
+        w->preview()->setZoom(5.0);  // 500 pages of 5 million pixels each
+        QVERIFY(w->preview()->widget()->height() > 0);
+        w->preview()->goToPage(400);
+        QCOMPARE(w->preview()->currentPage(), 400);
+        QVERIFY(w->preview()->verticalScrollBar()->value() >= 0);
+        w->hide();
+    }
+
     void cleanup() {
         window_.reset();
         store_.reset();

@@ -443,8 +443,10 @@ DxfPreviewBox FitDxfPreviewBox(int clientWidth, const ShapeStore& preview) {
         } else {
             box.width = int(roundHalfAway(w * box.height / h));
         }
-        box.width = std::max(box.width, 1);
-        box.height = std::max(box.height, 1);
+        // A damaged box (negative or not a number) from a job's companion
+        // file must not make the picture larger than the square.
+        box.width = std::clamp(box.width, 1, side);
+        box.height = std::clamp(box.height, 1, side);
     }
     box.left = (clientWidth - box.width) / 2;
     box.clientHeight = box.height + 55;

@@ -29,11 +29,14 @@ Grid PageGrid(const Page& page) {
     std::vector<double> cols;
     for (double e : edges)
         if (cols.empty() || e - cols.back() > kColumnTolerance) cols.push_back(e);
+    // The nearest column edge (the left one of two as near); the edges are
+    // sorted, so a page of many boxes is not searched once per box.
     auto columnOf = [&](double x) {
-        int best = 0;
-        for (std::size_t k = 0; k < cols.size(); ++k)
-            if (std::fabs(cols[k] - x) < std::fabs(cols[std::size_t(best)] - x)) best = int(k);
-        return best;
+        const auto after = std::lower_bound(cols.begin(), cols.end(), x);
+        if (after == cols.begin()) return 0;
+        if (after == cols.end()) return int(cols.size()) - 1;
+        const auto before = after - 1;
+        return int((std::fabs(*before - x) <= std::fabs(*after - x) ? before : after) - cols.begin());
     };
     for (std::size_t k = 0; k + 1 < cols.size(); ++k) grid.columnWidths.push_back(cols[k + 1] - cols[k]);
     if (grid.columnWidths.empty()) grid.columnWidths.push_back(std::max(1.0, memos.front()->w));

@@ -78,10 +78,14 @@ std::vector<TextRun> parseMemoHtml(const std::string& text) {
         current.color = colors.empty() ? std::nullopt : colors.back();
     };
     std::size_t i = 0;
+    // Once no '>' follows, every later '<' is text: searching again for each
+    // one would read the rest of a long text over and over.
+    bool closingFollows = true;
     while (i < text.size()) {
         const char c = text[i];
         if (c == '<') {
-            const std::size_t end = text.find('>', i);
+            const std::size_t end = closingFollows ? text.find('>', i) : std::string::npos;
+            if (end == std::string::npos) closingFollows = false;
             if (end == std::string::npos) {  // a lone '<' is text
                 current.text += c;
                 ++i;

@@ -375,8 +375,9 @@ bool DiagramEditing::diagramEvent(MList* diagram, QEvent* event) {
             const DragState drag = drag_;
             const int source = drag.DragSource;
             std::int32_t fromSheet = -1;
-            if (source == 0) {
-                const auto& details = page_->store_->slot(page_->store_->ShownSlot).Details;
+            // A drop this page did not start may name any material.
+            const auto& details = page_->store_->slot(page_->store_->ShownSlot).Details;
+            if (source == 0 && std::size_t(drag.DragMatIndex) < details.size()) {
                 for (const Detail& d : details[std::size_t(drag.DragMatIndex)])
                     if (d.Id == drag.DragId) fromSheet = d.SheetIndex;
             }
@@ -421,7 +422,9 @@ bool DiagramEditing::stripEvent(QWidget* target, QEvent* event) {
             if (!ourDrag(e->mimeData()) || busy() || !page_->store_) return true;
             const DragState drag = drag_;
             std::int32_t fromSheet = -1;
-            for (const Detail& d : page_->store_->slot(page_->store_->ShownSlot).Details[std::size_t(drag.DragMatIndex)])
+            const auto& details = page_->store_->slot(page_->store_->ShownSlot).Details;
+            if (std::size_t(drag.DragMatIndex) >= details.size()) return true;
+            for (const Detail& d : details[std::size_t(drag.DragMatIndex)])
                 if (d.Id == drag.DragId) fromSheet = d.SheetIndex;
             // Only a sheet tile changes anything here.
             if (drag.DragSource == 0 && editor().dropOnStrip(drag)) {

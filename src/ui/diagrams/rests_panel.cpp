@@ -217,8 +217,11 @@ void RestsPanel::deleteSelectedRows() {
     for (const QModelIndex& index : grid_->selectionModel()->selectedRows()) positions.insert(index.row());
     std::vector<std::string> names;
     for (int row : positions) names.push_back(model_->table().rows()[std::size_t(row)].Note);
-    QString error;
-    if (TDM* tdm = editing_->stock(); tdm && !names.empty() && !DeleteStockRowsNamed(*tdm, names, &error)) {
+    // The rows are the only link to the rests in stock: they go only with
+    // their stock rows.
+    QString error = QStringLiteral("database is not open");
+    TDM* tdm = editing_->stock();
+    if (!names.empty() && (!tdm || !DeleteStockRowsNamed(*tdm, names, &error))) {
         page_->showStatus({error.toStdString(), IconError, 20});
         return;
     }
@@ -230,8 +233,9 @@ void RestsPanel::deleteAllRows() {
     if (model_->table().empty() || !editing_->ask(uiText(kMsgClearTable))) return;
     std::vector<std::string> names;
     for (const SavedRestRow& r : model_->table().rows()) names.push_back(r.Note);
-    QString error;
-    if (TDM* tdm = editing_->stock(); tdm && !DeleteStockRowsNamed(*tdm, names, &error)) {
+    QString error = QStringLiteral("database is not open");
+    TDM* tdm = editing_->stock();
+    if (!tdm || !DeleteStockRowsNamed(*tdm, names, &error)) {
         page_->showStatus({error.toStdString(), IconError, 20});
         return;
     }

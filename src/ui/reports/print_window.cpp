@@ -59,6 +59,9 @@ enum : int {
 
 constexpr int kGap = 10;          // pixels between pages
 constexpr int kCachedPages = 12;  // page pictures kept
+// A larger page (an A4 page at 500 % is 22 million) is drawn straight into
+// the view each time: a prepared report from a file may have pages of metres.
+constexpr qint64 kMaxCachedPagePixels = 32ll * 1000 * 1000;
 
 // The fifth export item has no row in the message table.
 QString pdfItemText() {
@@ -112,6 +115,12 @@ ReportPreview::ReportPreview(QWidget* parent) : QScrollArea(parent) {
 }
 
 int ReportPreview::pageCount() const { return report_ ? int(report_->pages.size()) : 0; }
+
+qint64 ReportPreview::cachedPixels() const {
+    qint64 n = 0;
+    for (const QPixmap& pm : cache_) n += qint64(pm.width()) * pm.height();
+    return n;
+}
 
 void ReportPreview::setReport(const report::Report* report) {
     report_ = report;
@@ -169,14 +178,18 @@ void ReportPreview::resizeEvent(QResizeEvent* event) {
 
 void ReportPreview::relayout() {
     tops_.clear();
-    int y = kGap, width = 0;
+    // A widget is at most QWIDGETSIZE_MAX tall: pages below that are not
+    // reachable anyway, and the sum must not overflow.
+    constexpr qint64 kLimit = QWIDGETSIZE_MAX;
+    qint64 y = kGap;
+    int width = 0;
     if (report_)
         for (const report::Page& p : report_->pages) {
-            tops_.push_back(y);
-            y += int(std::ceil(p.height * zoom_)) + kGap;
+            tops_.push_back(int(std::min(y, kLimit)));
+            y = std::min(y + qint64(std::ceil(p.height * zoom_)) + kGap, kLimit);
             width = std::max(width, int(std::ceil(p.width * zoom_)));
         }
-    widget()->resize(std::max(width + 2 * kGap, viewport()->width()), std::max(y, viewport()->height()));
+    widget()->resize(std::max(width + 2 * kGap, viewport()->width()), std::max(int(y), viewport()->height()));
 }
 
 void ReportPreview::updateCurrent() {
@@ -205,6 +218,18 @@ void ReportPreview::paintPages(QPainter& p, const QRect& exposed) {
         const int w = int(std::ceil(page.width * zoom_)), h = int(std::ceil(page.height * zoom_));
         const QRect rect((canvasW - w) / 2, tops_[k], w, h);
         if (!rect.intersects(exposed)) continue;
+        if (qint64(std::ceil(w * ratio)) * qint64(std::ceil(h * ratio)) > kMaxCachedPagePixels) {
+            p.save();
+            p.setClipRect(rect & exposed);
+            p.fillRect(rect & exposed, Qt::white);
+            p.translate(rect.topLeft());
+            report::RenderPage(p, page, zoom_);
+            p.restore();
+            ++rendered_;
+            p.setPen(QColor(60, 60, 60));
+            p.drawRect(rect.adjusted(0, 0, -1, -1));
+            continue;
+        }
         auto it = cache_.find(int(k));
         if (it == cache_.end()) {
             QPixmap pm(QSize(std::max(1, int(w * ratio)), std::max(1, int(h * ratio))));

@@ -49,6 +49,8 @@ public:
     int pageCount() const;
     // Pages drawn since the report was set or the zoom changed.
     int renderedPages() const { return rendered_; }
+    // Pixels held by the page pictures kept for repainting.
+    qint64 cachedPixels() const;
 
 signals:
     void pageChanged(int page);

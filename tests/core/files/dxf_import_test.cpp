@@ -483,5 +483,27 @@ TEST(DxfPreviewBox, FitsTheOutlinesProportions) {
     EXPECT_EQ(empty.height, 400);
 }
 
+// Outline records also come from a job's companion file, where any float may
+// stand: the box must stay within the square whatever the 'b' record says.
+TEST(DxfPreviewBox, StaysInsideTheSquareForDamagedBoxes) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float w, h;
+    } cases[] = {
+        {-1000, -1}, {-3e38f, -1e-38f}, {nan, 200}, {300, nan}, {nan, nan}, {-inf, 5}, {5, inf}, {-5, -1e-30f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << " x " << c.h);
+        const DxfPreviewBox b = FitDxfPreviewBox(420, {marker('b', c.w, c.h)});
+        EXPECT_GE(b.width, 1);
+        EXPECT_LE(b.width, 400);
+        EXPECT_GE(b.height, 1);
+        EXPECT_LE(b.height, 400);
+        EXPECT_GE(b.left, 10);
+        EXPECT_EQ(b.clientHeight, b.height + 55);
+    }
+}
+
 }  // namespace
 }  // namespace kalvex

@@ -4,6 +4,7 @@
 
 #include "core/app/options.h"
 #include "core/reports/page_range.h"
+#include "core/reports/report_file.h"
 #include "core/reports/report_page.h"
 
 namespace kalvex::report {
@@ -171,6 +172,19 @@ TEST(MemoHtml, RunsCarryUnderlineAndColour) {
     m.html = true;
     m.text = "x <b>y</b> < z";
     EXPECT_EQ(plainText(m), "x y < z");
+}
+
+// A prepared report file may hold a text of the longest length made of
+// nothing but '<': each one is text, and reading them must stay a single
+// pass over the text (it took minutes when every '<' searched the rest).
+TEST(MemoHtml, ALongRunOfLoneOpeningBracketsIsText) {
+    Memo m;
+    m.html = true;
+    m.text = "<b>x</b>" + std::string(kMaxReportString - 8, '<');
+    const std::string text = plainText(m);
+    EXPECT_EQ(text.size(), kMaxReportString - 7);
+    EXPECT_EQ(text.front(), 'x');
+    EXPECT_EQ(text.find_first_not_of('<', 1), std::string::npos);
 }
 
 TEST(MemoHtml, AnEscapedTextReadsBackAsItself) {

@@ -368,6 +368,7 @@ private slots:
         QTemporaryDir dir;
         TDM tdm(QStringLiteral("closedstock"));
         QVERIFY(tdm.open(dir.filePath("stock.db")));
+        QVERIFY(QSqlQuery(tdm.database()).exec(QStringLiteral("INSERT INTO rxOM (Num, Mat, KW) VALUES (11, 'Chipboard', 4)")));
         QVERIFY(calculated());
         page_->editing()->setStock(&tdm);
         MList* b = diagramOf(1 - small().SheetIndex);

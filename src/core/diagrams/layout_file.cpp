@@ -377,6 +377,15 @@ namespace {
 // damaged file, reported by throwing.
 struct Damaged {};
 
+// A sheet repeated, or a rest cut, more than a million times is damage, not
+// a layout: its labels alone would exhaust the memory.
+constexpr std::int32_t kMaxCopies = 1'000'000;
+
+std::int32_t copiesOf(std::int32_t n) {
+    if (n < 0 || n > kMaxCopies) throw Damaged{};
+    return n;
+}
+
 class LayoutDecoder {
 public:
     LayoutDecoder(ConstBytes file, std::size_t recordSize, const Catalogue& catalogue,
@@ -517,7 +526,7 @@ private:
         s.RestArea = getF32(rec, 88);
         s.WasteArea = getF32(rec, 92);
         s.CutLength = getF32(rec, 96);
-        s.Copies = getI32(rec, 100);
+        s.Copies = copiesOf(getI32(rec, 100));
         s.RepeatOf = getI32(rec, 104);
         s.Turned = getU8(rec, 108);
         s.Note = trimText(getShortString(rec, 110, 50));
@@ -576,7 +585,7 @@ private:
         r.Num = getI32(rec, 40);
         r.MatIndex = getI32(rec, 44);
         r.Area = getF32(rec, 84);
-        r.Pieces = getI32(rec, 100);
+        r.Pieces = copiesOf(getI32(rec, 100));
         r.Name = trimText(getShortString(rec, 110, 50));
         resolve(r.Num, r.MatIndex);
         out_.slot.Rests.push_back(std::move(r));

@@ -561,6 +561,13 @@ TEST(LayoutFileRestore, DamagedFilesChangeNothing) {
         setI32(f, rec * R + off, v);
         return f;
     };
+    auto withRest = [&](std::int32_t pieces) {
+        auto f = base();
+        auto rest = restRecord(12, 100);
+        setI32(rest, 100, pieces);
+        f.insert(f.end(), rest.begin(), rest.end());
+        return f;
+    };
     auto truncated = base();
     truncated.resize(truncated.size() - 1);
     auto lastTagUnknown = base();
@@ -582,6 +589,10 @@ TEST(LayoutFileRestore, DamagedFilesChangeNothing) {
         {"sheet with a negative material", with(1, 316, -5)},
         {"detail position beyond its array", with(4, 320, 1)},
         {"detail material beyond the catalogue", with(4, 316, 2)},
+        {"sheet repeated more than a million times", with(1, 100, 1000001)},
+        {"negative sheet copies", with(1, 100, -1)},
+        {"rest of more than a million pieces", withRest(0x7FFFFFFF)},
+        {"rest of negative pieces", withRest(-3)},
         {"sheet before its material record",
          join({sheetRecord(0, 0, 100), materialRecord('1', 100, 0, 1), materialRecord('1', 101, 1, 0)})},
         {"length not a whole number of records", truncated},
@@ -618,6 +629,8 @@ TEST(LayoutFileRestore, DamagedFilesChangeNothing) {
     writeBytes(dir.file("good.sl3"), base());
     LayoutStore store = emptyStore(2);
     EXPECT_TRUE(RestoreLayoutFile(store, catalogue, dir.file("good.sl3")).ok);
+    writeBytes(dir.file("rest.sl3"), withRest(3));
+    EXPECT_TRUE(RestoreLayoutFile(store, catalogue, dir.file("rest.sl3")).ok);
 }
 
 TEST(LayoutFileRestore, FileOfThirtyMaterialsIsRefusedByTwentyFive) {

@@ -1,7 +1,5 @@
 #include "ui/about_window.h"
 
-#include "ui/language_support.h"
-
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLinearGradient>
@@ -10,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/app/messages.h"
+#include "ui/language_support.h"
 
 namespace kalvex {
 

@@ -219,6 +219,14 @@ private slots:
         });
         child<QToolButton>("butP")->click();
         QCOMPARE(pdfPages(pdf), 5);
+        // A printer that refuses the job is said so, not passed over.
+        w->printer().setOutputFileName(dir.filePath("no such folder/printed.pdf"));
+        statuses_.clear();
+        QTimer::singleShot(0, [&] { w->pageDialog()->accept(); });
+        child<QToolButton>("butP")->click();
+        QCOMPARE(statuses_.size(), 1);
+        QCOMPARE(statuses_.back().icon, int(IconError));
+        QVERIFY(QString::fromStdString(statuses_.back().text).startsWith("The printer did not take the job: "));
     }
 
     void savedReportReopensEqualAndDamagedFilesAreRefused() {

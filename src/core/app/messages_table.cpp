@@ -333,6 +333,7 @@ const BuiltInMessage kBuiltInMessages[] = {
     {338, "Склад изменен на другом рабочем месте, осталось штук: ", "The stock changed on another workstation, pieces left: "},
     {339, "Строка склада удалена на другом рабочем месте", "The stock row has been deleted on another workstation"},
     {340, "Материал удален из каталога на другом рабочем месте", "The material has been deleted from the catalogue on another workstation"},
+    {341, "Принтер не принял задание: ", "The printer did not take the job: "},
     {345, "В файлах (кодировка 1251) эти символы станут \"?\": ", "The files (code page 1251) cannot keep these characters, they become \"?\": "},
     {346, "Символы, потерянные в файле: ", "Characters lost in the file: "},
 };

@@ -7,8 +7,8 @@
 
 #include "core/diagrams/shape_drawing.h"
 #include "platform/outline_painter.h"
-#include "ui/ui_text.h"
 #include "ui/language_support.h"
+#include "ui/ui_text.h"
 
 namespace kalvex {
 

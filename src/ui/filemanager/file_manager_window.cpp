@@ -22,8 +22,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "ui/ui_text.h"
 #include "ui/language_support.h"
+#include "ui/ui_text.h"
 
 namespace kalvex {
 

@@ -21,9 +21,9 @@
 
 #include "core/reports/report_file.h"
 #include "platform/reports/report_render.h"
+#include "ui/language_support.h"
 #include "ui/reports/print_page_dialog.h"
 #include "ui/ui_text.h"
-#include "ui/language_support.h"
 
 namespace kalvex {
 
@@ -31,6 +31,7 @@ namespace {
 
 enum : int {
     kMsgFileDestroyed = 80,
+    kMsgPrinterRefused = 341,
     kMsgInputError = 79,
     kMsgScale = 103,
     kMsgPrint = 109,
@@ -518,7 +519,9 @@ bool TfrmPrint::printPages(const std::vector<int>& pages) {
 
 void TfrmPrint::butPClick() {
     if (pageDialog_->exec() != QDialog::Accepted) return;
-    printPages(pageDialog_->pagesToPrint(preview_->currentPage(), preview_->pageCount()));
+    const std::vector<int> pages = pageDialog_->pagesToPrint(preview_->currentPage(), preview_->pageCount());
+    if (!pages.empty() && !report_.pages.empty() && !printPages(pages))
+        showStatus({uiText(kMsgPrinterRefused).toStdString() + printer_.printerName().toStdString(), IconError, 20});
 }
 
 bool TfrmPrint::saveReportTo(const QString& path) {

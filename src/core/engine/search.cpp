@@ -63,7 +63,7 @@ void Engine::loadMaterial(int m) {
     typeBegin_.assign(T, 0);
     typeEnd_.assign(T, 0);
     typeCursor_.assign(T, 0);
-    typeAvail_.assign(T, 0);
+    liveIndex_.assign(T, 0);
     typePositions_.assign(details.size(), 0);
     liveTypes_.clear();
     liveTypes_.reserve(T);
@@ -158,6 +158,7 @@ void Engine::turnSheet(List& sheet) {
         if (!h.Placed && h.Rotation == 0) std::swap(h.X, h.Y);
     for (DetailType& t : types_)
         if (t.Rotation == 0) std::swap(t.X, t.Y);
+    passDirty_ = true;
 }
 
 void Engine::unturnSheet(List& sheet) {
@@ -168,6 +169,7 @@ void Engine::unturnSheet(List& sheet) {
         if (!h.Placed && h.Rotation == 0) std::swap(h.X, h.Y);
     for (DetailType& t : types_)
         if (t.Rotation == 0) std::swap(t.X, t.Y);
+    passDirty_ = true;
 }
 
 void Engine::startAttempt(const List& sheet) {
@@ -181,19 +183,12 @@ void Engine::startAttempt(const List& sheet) {
     ended_ = abandoned_ = false;
     ++outcome_.attempts;
     if (passDirty_) rebuildPass();
-    // The list of available positions starts as the pass's unplaced ones;
-    // only those, as late sheets of a large job have few left.
-    int prev = n_;
-    for (std::int32_t p : unplaced_) {
-        next_[prev] = p;
-        prev_[p] = prev;
-        prev = p;
-    }
-    next_[prev] = n_;
-    prev_[n_] = prev;
-    for (std::int32_t t : liveTypes_) {
+    listBuilt_ = false;
+    for (int l = 0; l < static_cast<int>(liveTypes_.size()); ++l) {
+        const std::int32_t t = liveTypes_[static_cast<std::size_t>(l)];
         typeCursor_[t] = typeBegin_[t];
-        typeAvail_[t] = typeEnd_[t] - typeBegin_[t];
+        lFirst_[static_cast<std::size_t>(l)] = typePositions_[static_cast<std::size_t>(typeBegin_[t])];
+        lAvail_[static_cast<std::size_t>(l)] = typeEnd_[t] - typeBegin_[t];
     }
     // Every space of the attempt is at most the usable area; a detail area
     // of at least one float step of it never vanishes from a score, which
@@ -237,6 +232,150 @@ void Engine::rebuildPass() {
     }
     for (std::int32_t p : unplaced_) typePositions_[typeCursor_[hot_[p].type]++] = p;
     for (std::size_t t = 0; t < T; ++t) typeEnd_[t] = typeCursor_[t];
+
+    const std::size_t L = liveTypes_.size();
+    lanes_ = static_cast<int>((L + 3) / 4);
+    const std::size_t padded = static_cast<std::size_t>(lanes_) * 4;
+    // Padding lanes never fit and have nothing available.
+    lX_.assign(padded, std::numeric_limits<float>::infinity());
+    lY_.assign(padded, std::numeric_limits<float>::infinity());
+    lA_.assign(padded, 0);
+    lFirst_.assign(padded, kNone);
+    lAvail_.assign(padded, 0);
+    lModeU_.assign(padded, 0);
+    lModeR_.assign(padded, 0);
+    for (std::size_t l = 0; l < L; ++l) {
+        const std::int32_t t = liveTypes_[l];
+        liveIndex_[static_cast<std::size_t>(t)] = static_cast<std::int32_t>(l);
+        lX_[l] = types_[static_cast<std::size_t>(t)].X;
+        lY_[l] = types_[static_cast<std::size_t>(t)].Y;
+        lA_[l] = types_[static_cast<std::size_t>(t)].Area;
+    }
+    modesJoint_ = -1;
+}
+
+void Engine::buildList() {
+    listBuilt_ = true;
+    int prev = n_;
+    for (std::int32_t p : unplaced_) {
+        if (inWork_[p] == stamp_) continue;
+        next_[prev] = p;
+        prev_[p] = prev;
+        prev = p;
+    }
+    next_[prev] = n_;
+    prev_[n_] = prev;
+}
+
+// Which orientations each live type may take: fixed by its rule, and for
+// joint-rotation details by the joint orientation and the turned pass.
+void Engine::refreshModes() {
+    modesJoint_ = joint_;
+    modesTurned_ = turnedPass_;
+    for (std::size_t l = 0; l < liveTypes_.size(); ++l) {
+        bool u = false, r = false;
+        switch (types_[static_cast<std::size_t>(liveTypes_[l])].Rotation) {
+            case 0: u = true; break;
+            case 1: u = r = true; break;
+            case 2:
+                // Undecided: the scans go position by position and never ask.
+                if (joint_ != 0) {
+                    u = (joint_ == 1) != turnedPass_;
+                    r = !u;
+                }
+                break;
+            default: break;
+        }
+        lModeU_[l] = u ? -1 : 0;
+        lModeR_[l] = r ? -1 : 0;
+    }
+}
+
+namespace {
+
+using F4 = float __attribute__((vector_size(16)));
+using I4 = std::int32_t __attribute__((vector_size(16)));
+
+inline F4 loadF(const float* p) {
+    F4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline I4 loadI(const std::int32_t* p) {
+    I4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline I4 select(I4 mask, I4 a, I4 b) { return (a & mask) | (b & ~mask); }
+
+}  // namespace
+
+int Engine::nextFittingLanes(float W, float H) {
+    if (modesJoint_ != joint_ || modesTurned_ != turnedPass_) refreshModes();
+    const float area = W * H;
+    const F4 vW = {W, W, W, W}, vH = {H, H, H, H}, vArea = {area, area, area, area};
+    const I4 none = {kNone, kNone, kNone, kNone};
+    I4 best = none;
+    for (int b = 0; b < lanes_ * 4; b += 4) {
+        const F4 x = loadF(&lX_[b]), y = loadF(&lY_[b]), a = loadF(&lA_[b]);
+        const I4 fit = (((x <= vW) & (y <= vH)) & loadI(&lModeU_[b])) | (((y <= vW) & (x <= vH)) & loadI(&lModeR_[b]));
+        const I4 ok = fit & ((vArea - a) < vArea);
+        const I4 first = select(ok, loadI(&lFirst_[b]), none);
+        best = select(first < best, first, best);
+    }
+    std::int32_t m = std::min(std::min(best[0], best[1]), std::min(best[2], best[3]));
+    return m == kNone ? n_ : m;
+}
+
+Fit Engine::findBestFitLanes(float W, float H) {
+    if (modesJoint_ != joint_ || modesTurned_ != turnedPass_) refreshModes();
+    const float area = W * H;
+    const F4 vW = {W, W, W, W}, vH = {H, H, H, H}, vArea = {area, area, area, area};
+    const I4 none = {kNone, kNone, kNone, kNone};
+    // Per lane the least score and, among equal scores, the lowest position.
+    F4 bestScore = vArea;
+    I4 bestPos = none, bestLane = {-1, -1, -1, -1};
+    const I4 step = {0, 1, 2, 3};
+    for (int b = 0; b < lanes_ * 4; b += 4) {
+        const F4 x = loadF(&lX_[b]), y = loadF(&lY_[b]), a = loadF(&lA_[b]);
+        const I4 fit = (((x <= vW) & (y <= vH)) & loadI(&lModeU_[b])) | (((y <= vW) & (x <= vH)) & loadI(&lModeR_[b]));
+        const I4 first = loadI(&lFirst_[b]);
+        const F4 score = vArea - a;
+        const I4 ok = fit & (first != none) & (score < vArea);
+        const I4 better = ok & ((score < bestScore) | ((score == bestScore) & (first < bestPos)));
+        bestScore = (F4)select(better, (I4)score, (I4)bestScore);
+        bestPos = select(better, first, bestPos);
+        bestLane = select(better, step + b, bestLane);
+    }
+    int lane = -1;
+    for (int k = 0; k < 4; ++k) {
+        if (bestLane[k] < 0) continue;
+        if (lane < 0 || bestScore[k] < bestScore[lane] || (bestScore[k] == bestScore[lane] && bestPos[k] < bestPos[lane]))
+            lane = k;
+    }
+    if (lane < 0) return Fit{};
+    const int l = bestLane[lane];
+    const DetailType& type = types_[static_cast<std::size_t>(liveTypes_[static_cast<std::size_t>(l)])];
+    const bool rotated = !(lModeU_[static_cast<std::size_t>(l)] && type.Y <= H && type.X <= W);
+    return rotated ? Fit{true, type.Y, type.X, true, bestPos[lane]} : Fit{true, type.X, type.Y, false, bestPos[lane]};
+}
+
+bool Engine::anyFitsLanes(int excludedType, float W, float H) {
+    if (modesJoint_ != joint_ || modesTurned_ != turnedPass_) refreshModes();
+    const float area = W * H;
+    const F4 vW = {W, W, W, W}, vH = {H, H, H, H}, vArea = {area, area, area, area};
+    const int excluded = excludedType >= 0 ? liveIndex_[static_cast<std::size_t>(excludedType)] : -1;
+    const I4 ex = {excluded, excluded, excluded, excluded};
+    const I4 step = {0, 1, 2, 3};
+    I4 any = {0, 0, 0, 0};
+    for (int b = 0; b < lanes_ * 4; b += 4) {
+        const F4 x = loadF(&lX_[b]), y = loadF(&lY_[b]), a = loadF(&lA_[b]);
+        const I4 fit = (((x <= vW) & (y <= vH)) & loadI(&lModeU_[b])) | (((y <= vW) & (x <= vH)) & loadI(&lModeR_[b]));
+        // The excluded detail leaves one fewer of its type.
+        const I4 need = (step + b == ex) & 1;
+        any |= fit & ((vArea - a) < vArea) & (loadI(&lAvail_[b]) > need);
+    }
+    return (any[0] | any[1] | any[2] | any[3]) != 0;
 }
 
 // The scans over positions look only at positions whose type fits: within
@@ -257,23 +396,17 @@ int Engine::walkNext(int i, float W, float H) {
 
 int Engine::nextFitting(float W, float H) {
     if (nothingCanFit(W, H)) return n_;
+    if (laneScans(W, H)) return nextFittingLanes(W, H);
     const float area = W * H;
     int best = n_;
     for (std::int32_t t : liveTypes_) {
-        if (typeAvail_[t] == 0) continue;
+        const int p = firstOfType(t);
+        if (p < 0) continue;
         const DetailType& type = types_[t];
         if (fitOf(type, W, H) == 0 || !(area - type.Area < area)) continue;
-        const int p = firstOfType(t);
-        if (p >= 0 && p < best) best = p;
+        if (p < best) best = p;
     }
     return best;
-}
-
-int Engine::firstOfType(int t) {
-    std::int32_t& c = typeCursor_[t];
-    const std::int32_t end = typeEnd_[t];
-    while (c < end && inWork_[typePositions_[c]] == stamp_) ++c;
-    return c < end ? typePositions_[c] : -1;
 }
 
 inline int Engine::fitOf(const DetailType& t, float W, float H) const {
@@ -325,11 +458,12 @@ Fit Engine::findBestFitAll(float W, float H) {
         }
         return result;
     }
+    if (laneScans(W, H)) return findBestFitLanes(W, H);
     const float area = W * H;
     float best = area;
     int bestType = -1, bestPos = 0, bestFit = 0;
     for (std::int32_t t : liveTypes_) {
-        if (typeAvail_[t] == 0) continue;
+        if (firstOfType(t) < 0) continue;
         const DetailType& type = types_[t];
         const int fit = fitOf(type, W, H);
         if (fit == 0) continue;
@@ -448,8 +582,9 @@ float Engine::chooseExtent(int excluded, int dir, float w, float h, float W, flo
     // Any available detail but the excluded one that fits ends the scan.
     const float area = SW * SH;
     const int excludedType = excluded >= 0 && excluded < n_ && available(excluded) ? hot_[excluded].type : -1;
+    if (laneScans(SW, SH)) return anyFitsLanes(excludedType, SW, SH) ? fitted : whole;
     for (std::int32_t t : liveTypes_) {
-        const std::int32_t count = typeAvail_[t] - (t == excludedType ? 1 : 0);
+        const std::int32_t count = lAvail_[static_cast<std::size_t>(liveIndex_[t])] - (t == excludedType ? 1 : 0);
         if (count <= 0) continue;
         const DetailType& type = types_[t];
         if (fitOf(type, SW, SH) != 0 && area - type.Area < area) return fitted;
@@ -465,9 +600,18 @@ void Engine::recordPlacement(int pos, bool rotated, float x, float y) {
     const Hot& d = hot_[pos];
     work_[workCount_++] = Entry{d.Id, x, y, static_cast<std::uint8_t>(rotated)};
     inWork_[pos] = stamp_;
-    --typeAvail_[d.type];
-    next_[prev_[pos]] = next_[pos];  // pos keeps its own link: a walk standing on it goes on
-    prev_[next_[pos]] = prev_[pos];
+    const std::size_t l = static_cast<std::size_t>(liveIndex_[d.type]);
+    --lAvail_[l];
+    if (lFirst_[l] == pos) {
+        std::int32_t& c = typeCursor_[d.type];
+        const std::int32_t end = typeEnd_[d.type];
+        while (c < end && inWork_[typePositions_[c]] == stamp_) ++c;
+        lFirst_[l] = c < end ? typePositions_[c] : kNone;
+    }
+    if (listBuilt_) {
+        next_[prev_[pos]] = next_[pos];  // pos keeps its own link: a walk standing on it goes on
+        prev_[next_[pos]] = prev_[pos];
+    }
     remaining_ -= d.Area;
     // A full list cannot change any more: what follows would only spin on
     // details that can no longer be recorded.

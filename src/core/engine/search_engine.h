@@ -80,14 +80,27 @@ public:  // internal to the engine; open so that tests can drive single steps
     // -- one layout attempt ------------------------------------------------
     bool available(int i) const { return !hot_[i].Placed && inWork_[i] != stamp_; }
     // The next available position after i in array order (n_ at the end).
-    int nextAvailable(int i) const {
+    // The list is built only for attempts that walk position by position.
+    int nextAvailable(int i) {
+        if (!listBuilt_) buildList();
         int j = next_[i];
         while (j != n_ && inWork_[j] == stamp_) j = next_[j];
         return j;
     }
-    int firstAvailable() const { return nextAvailable(n_); }
+    int firstAvailable() { return nextAvailable(n_); }
+    void buildList();
     // The lowest available position of type t, or -1.
-    int firstOfType(int t);
+    int firstOfType(int t) const {
+        const std::int32_t p = lFirst_[static_cast<std::size_t>(liveIndex_[t])];
+        return p == kNone ? -1 : p;
+    }
+    // The per-type scans over the live types' arrays, four lanes at a time;
+    // only while sizes are numbers (NaN compares differently in the rules).
+    bool laneScans(float W, float H) const { return allFinite_ && W == W && H == H; }
+    void refreshModes();
+    int nextFittingLanes(float W, float H);
+    Fit findBestFitLanes(float W, float H);
+    bool anyFitsLanes(int excludedType, float W, float H);
     // 0 no fit, 1 unrotated, 2 rotated, for a type whose answer does not
     // depend on an undecided joint orientation.
     int fitOf(const DetailType& t, float W, float H) const;
@@ -144,8 +157,20 @@ public:  // internal to the engine; open so that tests can drive single steps
     bool ended_ = false;
 
     // Types, and per pass the unplaced positions of each type in array order.
+    static constexpr std::int32_t kNone = 0x7fffffff;
     std::vector<DetailType> types_;
-    std::vector<std::int32_t> typeBegin_, typeEnd_, typeCursor_, typeAvail_;
+    std::vector<std::int32_t> typeBegin_, typeEnd_, typeCursor_;
+    // The live types side by side, padded to whole lanes of four: sizes,
+    // areas, the lowest available position (kNone when none is left), the
+    // number available, and which orientations the rotation rule allows
+    // (all bits set or none) for the current joint orientation.
+    std::vector<std::int32_t> liveIndex_;  // type -> index in the arrays below
+    std::vector<float> lX_, lY_, lA_;
+    std::vector<std::int32_t> lFirst_, lAvail_, lModeU_, lModeR_;
+    int lanes_ = 0;
+    int modesJoint_ = -1;
+    bool modesTurned_ = false;
+    bool listBuilt_ = false;
     std::vector<std::int32_t> typePositions_;
     std::vector<std::int32_t> liveTypes_;  // types with unplaced details
     std::vector<std::int32_t> unplaced_;   // unplaced positions in array order

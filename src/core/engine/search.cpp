@@ -35,7 +35,7 @@ void Engine::loadMaterial(int m) {
     hot_.resize(details.size());
     for (int i = 0; i < n_; ++i) {
         const Detail& d = details[static_cast<std::size_t>(i)];
-        hot_[i] = Hot{d.X, d.Y, d.Area, d.Id, d.SheetIndex, i, 0, d.NC, d.Rotation, d.Placed};
+        hot_[i] = Hot{d.X, d.Y, d.Area, d.Id, d.SheetIndex, i, 0, 0, 0, 0, d.NC, d.Rotation, d.Placed};
     }
     types_.clear();
     {
@@ -59,6 +59,7 @@ void Engine::loadMaterial(int m) {
             h.type = it->second;
         }
     }
+    rankSizes();
     const std::size_t T = types_.size();
     typeBegin_.assign(T, 0);
     typeEnd_.assign(T, 0);
@@ -77,6 +78,37 @@ void Engine::loadMaterial(int m) {
     inWork_.assign(details.size(), 0);
     stamp_ = 0;
     kerf_ = static_cast<std::size_t>(m) < store_.MaterialKerf.size() ? store_.MaterialKerf[static_cast<std::size_t>(m)] : 0.0f;
+}
+
+void Engine::rankSizes() {
+    ranked_ = true;
+    std::vector<float> sides, areas;
+    sides.reserve(hot_.size() * 2);
+    areas.reserve(hot_.size());
+    for (const Hot& h : hot_) {
+        if (h.X != h.X || h.Y != h.Y || h.Area != h.Area) {
+            ranked_ = false;
+            return;
+        }
+        sides.push_back(h.X);
+        sides.push_back(h.Y);
+        areas.push_back(h.Area);
+    }
+    // Equal values (0 and -0 too) share a rank, as the sort sees them equal.
+    auto distinct = [](std::vector<float>& v) {
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end(), [](float a, float b) { return a == b; }), v.end());
+    };
+    distinct(sides);
+    distinct(areas);
+    auto rank = [](const std::vector<float>& v, float x) {
+        return static_cast<std::uint32_t>(std::lower_bound(v.begin(), v.end(), x) - v.begin());
+    };
+    for (Hot& h : hot_) {
+        h.rankX = rank(sides, h.X);
+        h.rankY = rank(sides, h.Y);
+        h.rankArea = rank(areas, h.Area);
+    }
 }
 
 // The store's array takes the order the passes left.
@@ -112,6 +144,23 @@ void Engine::reorder(int pass) {
         };
         // The sort sees only the keys, so sorting small key-index pairs
         // moves the records into the same order as sorting them would.
+        if (ranked_) {
+            packed_.resize(static_cast<std::size_t>(n_));
+            std::uint64_t* k = packed_.data();
+            for (int i = 0; i < n_; ++i) {
+                const Hot& h = hot_[i];
+                const std::uint32_t r = key == SortX ? h.rankX : key == SortY ? h.rankY : key == SortArea ? h.rankArea : h.NC;
+                k[i] = static_cast<std::uint64_t>(r) << 32 | static_cast<std::uint32_t>(i);
+            }
+            HoareSort(k, 0, n_ - 1, [](std::uint64_t e) { return static_cast<std::uint32_t>(e >> 32); });
+            if (pass % 2 == 0 && pass < 7) {
+                for (int pos = 0; pos < n_; ++pos) scratch_[n_ - 1 - pos] = hot_[static_cast<std::uint32_t>(k[pos])];
+            } else {
+                for (int pos = 0; pos < n_; ++pos) scratch_[pos] = hot_[static_cast<std::uint32_t>(k[pos])];
+            }
+            hot_.swap(scratch_);
+            return;
+        }
         keyed_.resize(static_cast<std::size_t>(n_));
         for (int i = 0; i < n_; ++i) keyed_[static_cast<std::size_t>(i)] = Keyed{keyOf(hot_[i]), i};
         HoareSort(keyed_.data(), 0, n_ - 1, [](const Keyed& k) { return k.key; });
@@ -155,7 +204,10 @@ void Engine::turnSheet(List& sheet) {
     std::swap(sheet.UX, sheet.UY);
     sheet.Turned = 1;
     for (Hot& h : hot_)
-        if (!h.Placed && h.Rotation == 0) std::swap(h.X, h.Y);
+        if (!h.Placed && h.Rotation == 0) {
+            std::swap(h.X, h.Y);
+            std::swap(h.rankX, h.rankY);
+        }
     for (DetailType& t : types_)
         if (t.Rotation == 0) std::swap(t.X, t.Y);
     passDirty_ = true;
@@ -166,7 +218,10 @@ void Engine::unturnSheet(List& sheet) {
     std::swap(sheet.UX, sheet.UY);
     sheet.Turned = 0;
     for (Hot& h : hot_)
-        if (!h.Placed && h.Rotation == 0) std::swap(h.X, h.Y);
+        if (!h.Placed && h.Rotation == 0) {
+            std::swap(h.X, h.Y);
+            std::swap(h.rankX, h.rankY);
+        }
     for (DetailType& t : types_)
         if (t.Rotation == 0) std::swap(t.X, t.Y);
     passDirty_ = true;

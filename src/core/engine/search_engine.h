@@ -20,6 +20,9 @@ struct Hot {
     std::int32_t SheetIndex;
     std::int32_t src;
     std::int32_t type;  // index into the material's detail types
+    // Ranks of X and Y (one scale for both, as turning exchanges them) and
+    // of Area: the fixed sorts compare these integers instead of the sizes.
+    std::uint32_t rankX, rankY, rankArea;
     std::uint16_t NC;
     std::uint8_t Rotation;
     std::uint8_t Placed;
@@ -144,6 +147,9 @@ public:  // internal to the engine; open so that tests can drive single steps
         std::int32_t index;
     };
     std::vector<Keyed> keyed_;
+    std::vector<std::uint64_t> packed_;  // rank << 32 | position
+    bool ranked_ = false;                 // no size is NaN: ranks order as the sizes do
+    void rankSizes();
     std::vector<Hot> hot_, scratch_;
     std::vector<std::uint8_t> taken_;
     std::vector<std::uint32_t> inWork_;

@@ -648,7 +648,7 @@ float Engine::chooseExtent(int excluded, int dir, float w, float h, float W, flo
 }
 
 void Engine::recordPlacement(int pos, bool rotated, float x, float y) {
-    if (workCount_ >= kWorkListSize) {
+    if (workCount_ >= kWorkListSize || workCount_ >= static_cast<int>(work_.size())) {
         ended_ = true;
         return;
     }
@@ -896,16 +896,21 @@ void Engine::assignRepeats(int m, int a) {
 void Engine::init() {
     LayoutStore::Slot& slot = store_.slot(slot_);
     minRest_ = settings_.MinRest;
-    work_.assign(kWorkListSize, Entry{-1, -1, -1, 0});
-    best_.assign(kWorkListSize, Entry{-1, -1, -1, 0});
 
     std::int32_t maxId = -1;
     int maxNC = settings_.DetailKinds;
-    for (const auto& details : slot.Details)
+    std::size_t most = 1;
+    for (const auto& details : slot.Details) {
+        most = std::max(most, details.size());
         for (const Detail& d : details) {
             maxId = std::max(maxId, d.Id);
             maxNC = std::max(maxNC, static_cast<int>(d.NC));
         }
+    }
+    // An attempt records each detail at most once: small jobs need no more.
+    const std::size_t entries = std::min<std::size_t>(kWorkListSize, most);
+    work_.assign(entries, Entry{-1, -1, -1, 0});
+    best_.assign(entries, Entry{-1, -1, -1, 0});
     entryOfId_.assign(static_cast<std::size_t>(maxId + 1), -1);
     kindOnSheet_.assign(static_cast<std::size_t>(maxNC + 1), 0);
     kindFree_.assign(static_cast<std::size_t>(maxNC + 1), 0);

@@ -72,7 +72,7 @@ void Engine::loadMaterial(int m) {
     unplaced_.reserve(details.size());
     next_.assign(details.size() + 1, n_);
     prev_.assign(details.size() + 1, n_);
-    passDirty_ = true;
+    passDirty_ = liveDirty_ = true;
     scratch_.resize(details.size());
     taken_.assign(details.size(), 0);
     inWork_.assign(details.size(), 0);
@@ -210,7 +210,7 @@ void Engine::turnSheet(List& sheet) {
         }
     for (DetailType& t : types_)
         if (t.Rotation == 0) std::swap(t.X, t.Y);
-    passDirty_ = true;
+    passDirty_ = liveDirty_ = true;
 }
 
 void Engine::unturnSheet(List& sheet) {
@@ -224,7 +224,7 @@ void Engine::unturnSheet(List& sheet) {
         }
     for (DetailType& t : types_)
         if (t.Rotation == 0) std::swap(t.X, t.Y);
-    passDirty_ = true;
+    passDirty_ = liveDirty_ = true;
 }
 
 void Engine::startAttempt(const List& sheet) {
@@ -256,6 +256,23 @@ void Engine::startAttempt(const List& sheet) {
 // The unplaced positions of the current order, grouped by type.
 void Engine::rebuildPass() {
     passDirty_ = false;
+    if (!liveDirty_) {
+        // Only the order changed: the types' counts and sizes stand.
+        unplaced_.resize(static_cast<std::size_t>(n_));
+        std::int32_t* out = unplaced_.data();
+        std::int32_t* positions = typePositions_.data();
+        for (std::int32_t t : liveTypes_) typeCursor_[t] = typeBegin_[t];
+        int u = 0;
+        for (int i = 0; i < n_; ++i) {
+            const Hot& h = hot_[i];
+            if (h.Placed) continue;
+            out[u++] = i;
+            positions[typeCursor_[h.type]++] = i;
+        }
+        unplaced_.resize(static_cast<std::size_t>(u));
+        return;
+    }
+    liveDirty_ = false;
     unplaced_.clear();
     liveTypes_.clear();
     const std::size_t T = types_.size();
@@ -819,7 +836,7 @@ void Engine::writeBest(int m) {
     sheet.DetailCount = static_cast<std::uint16_t>(bestCount_);
     sheet.Used = 1;
     sheet.Copies = 1;
-    passDirty_ = true;
+    passDirty_ = liveDirty_ = true;
     for (int e = 0; e < bestCount_; ++e) entryOfId_[static_cast<std::size_t>(best_[e].Id)] = e;
     for (Hot& h : hot_) {
         if (h.Placed) continue;
@@ -846,7 +863,7 @@ void Engine::assignRepeats(int m, int a) {
     std::vector<List>& sheets = store_.Sheets(slot_)[static_cast<std::size_t>(m)];
     std::vector<Detail>& details = store_.Details(slot_)[static_cast<std::size_t>(m)];
     const std::size_t kinds = kindOnSheet_.size();
-    passDirty_ = true;
+    passDirty_ = liveDirty_ = true;
     std::fill(kindOnSheet_.begin(), kindOnSheet_.end(), 0);
     std::fill(kindFree_.begin(), kindFree_.end(), 0);
     for (auto& positions : kindPositions_) positions.clear();

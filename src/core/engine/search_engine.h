@@ -182,6 +182,7 @@ public:  // internal to the engine; open so that tests can drive single steps
     std::vector<std::int32_t> unplaced_;   // unplaced positions in array order
     std::vector<std::int32_t> next_, prev_;  // available positions as a list; n_ is its head
     bool passDirty_ = true;
+    bool liveDirty_ = true;  // details placed or sizes turned since the types were counted
     bool jointLive_ = false;
     float minSide_ = 0;
     float minArea_ = 0;

@@ -115,10 +115,23 @@ void Engine::rankSizes() {
 void Engine::storeOrder(int m) {
     finishDraws();
     std::vector<Detail>& details = store_.Details(slot_)[static_cast<std::size_t>(m)];
-    std::vector<Detail> ordered;
-    ordered.reserve(details.size());
-    for (int i = 0; i < n_; ++i) ordered.push_back(std::move(details[static_cast<std::size_t>(hot_[i].src)]));
-    details = std::move(ordered);
+    // In place, cycle by cycle: position i takes the record from hot_[i].src.
+    // The records are large, and a second array of them would cost more.
+    std::vector<std::uint8_t>& done = taken_;
+    done.assign(static_cast<std::size_t>(n_), 0);
+    for (int i = 0; i < n_; ++i) {
+        if (done[i]) continue;
+        int j = i;
+        Detail held = std::move(details[static_cast<std::size_t>(i)]);
+        for (;;) {
+            done[j] = 1;
+            const int from = hot_[j].src;
+            if (from == i) break;
+            details[static_cast<std::size_t>(j)] = std::move(details[static_cast<std::size_t>(from)]);
+            j = from;
+        }
+        details[static_cast<std::size_t>(j)] = std::move(held);
+    }
 }
 
 // The generator continues from the permutations actually used.

@@ -6,12 +6,13 @@
 //
 //   engine_speed [--sizes 50,200,1000,3000,10000] [--levels 0,1,2]
 //                [--materials 1,2,3] [--reference-limit 3000] [--repeat 3]
-//                [--kinds N] [--no-reference]
+//                [--kinds N] [--threads N] [--no-reference]
 //   engine_speed --large   10,000 instances at level 2 and 100,000 at level 0
 //
 // --kinds N gives jobs of about N detail rows whatever their size (the
 // default gives about a dozen per material: a sawyer's big order of few
-// parts, where most sheets repeat).
+// parts, where most sheets repeat). --threads 1 keeps the search on one
+// thread (the default draws the random orders ahead on a second one).
 
 #include <algorithm>
 #include <chrono>
@@ -88,7 +89,7 @@ int placedSheets(LayoutStore& store) {
 
 int main(int argc, char** argv) {
     std::vector<int> sizes{50, 200, 1000, 3000, 10000}, levels{0, 1, 2}, materialCounts{1, 2, 3};
-    int referenceLimit = 3000, repeat = 3, kinds = 0;
+    int referenceLimit = 3000, repeat = 3, kinds = 0, threads = 0;
     bool reference = true, large = false;
     for (int a = 1; a < argc; ++a) {
         const std::string arg = argv[a];
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
         else if (arg == "--reference-limit") referenceLimit = std::atoi(value), ++a;
         else if (arg == "--repeat") repeat = std::max(1, std::atoi(value)), ++a;
         else if (arg == "--kinds") kinds = std::atoi(value), ++a;
+        else if (arg == "--threads") threads = std::atoi(value), ++a;
         else if (arg == "--no-reference") reference = false;
         else if (arg == "--large") large = true;
         else {
@@ -119,6 +121,7 @@ int main(int argc, char** argv) {
             LcgRandom random(17);
             SearchControl control;
             control.random = &random;
+            control.threads = threads;
             const Timing time = timed([&] { RunSearch(store, 0, SearchSettings{t.level, 0, 0, rows}, control); });
             std::printf("%7d %5d %5d %6zu %7d %10.3f %10.3f %10.0f\n", t.instances, rows, t.level,
                         store.slot(0).Sheets[0].size(), placedSheets(store), time.wall, time.cpu, t.limit);
@@ -148,6 +151,7 @@ int main(int argc, char** argv) {
                     LcgRandom random(17);
                     SearchControl control;
                     control.random = &random;
+                    control.threads = threads;
                     engine.keepBest(timed([&] { RunSearch(a, 0, SearchSettings{level, 0, 0, rows}, control); }));
                     if (r >= refRuns) continue;
                     LayoutStore b;

@@ -130,8 +130,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::printf("%7s %4s %5s %5s %10s %10s %10s %10s %8s\n", "size", "mats", "kinds", "level", "wall_s", "cpu_s",
-                "ref_wall_s", "ref_cpu_s", "speedup");
+    // speedup: reference wall time over ours; cpu_x: processor times, which
+    // a busy machine disturbs less (ours adds up both threads).
+    std::printf("%7s %4s %5s %5s %10s %10s %10s %10s %8s %8s\n", "size", "mats", "kinds", "level", "wall_s", "cpu_s",
+                "ref_wall_s", "ref_cpu_s", "speedup", "cpu_x");
     for (int instances : sizes)
         for (int materials : materialCounts)
             for (int level : levels) {
@@ -167,9 +169,10 @@ int main(int argc, char** argv) {
                     std::printf("%7d %4d %5d %5d %10.4f %10.4f %10s %10s %8s\n", instances, materials, rows, level,
                                 engine.wall, engine.cpu, "-", "-", "-");
                 } else {
-                    std::printf("%7d %4d %5d %5d %10.4f %10.4f %10.3f %10.3f %8.1f%s\n", instances, materials, rows,
-                                level, engine.wall, engine.cpu, ref.wall, ref.cpu,
-                                engine.wall > 0 ? ref.wall / engine.wall : 0.0, same ? "" : "  LAYOUTS DIFFER");
+                    std::printf("%7d %4d %5d %5d %10.4f %10.4f %10.3f %10.3f %8.1f %8.1f%s\n", instances, materials,
+                                rows, level, engine.wall, engine.cpu, ref.wall, ref.cpu,
+                                engine.wall > 0 ? ref.wall / engine.wall : 0.0, engine.cpu > 0 ? ref.cpu / engine.cpu : 0.0,
+                                same ? "" : "  LAYOUTS DIFFER");
                 }
                 std::fflush(stdout);
             }

@@ -23,6 +23,7 @@ struct JobShape {
     bool integerSizes = true;
     bool equalAreas = false;  // shapes of a few equal areas: ties everywhere
     int lastRowSheets = 0;    // when not 0, the last sheet row's quantity (large jobs on few sheets)
+    int kindsPerMaterial = 0; // when not 0, about this many detail rows per material
 };
 
 // Fills slot 0 of `store` and returns the number of detail rows (kinds).
@@ -57,7 +58,9 @@ inline int MakeJob(LayoutStore& store, const JobShape& shape) {
         int made = 0;
         while (made < perMaterial) {
             ++detailNC;
-            int q = std::min(perMaterial - made, pick(1, std::max(1, perMaterial / 6)));
+            const int most = shape.kindsPerMaterial > 0 ? std::max(1, 2 * perMaterial / shape.kindsPerMaterial - 1)
+                                                        : std::max(1, perMaterial / 6);
+            int q = std::min(perMaterial - made, pick(1, most));
             float dx = size(40, X * 0.6f), dy = size(40, Y * 0.6f);
             if (shape.equalAreas) {
                 static const float shapes[][2] = {{400, 100}, {100, 400}, {200, 200}, {250, 160}, {160, 250},

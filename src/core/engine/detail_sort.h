@@ -18,14 +18,14 @@ enum DetailSortKey : int {
 
 double DetailKey(const Detail& d, int key);
 
-// Sorts a[lo..hi] by key(a[i]) (a double). The smaller side is handled by
+// Sorts a[lo..hi] by key(a[i]) (a double, or any key that orders the same way). The smaller side is handled by
 // recursion and the larger one by iteration, which bounds the stack depth
 // without changing the result: the two sides never share an element.
 template <class T, class KeyOf>
 void HoareSort(T* a, std::int64_t lo, std::int64_t hi, const KeyOf& key) {
     while (lo < hi) {
         std::int64_t i = lo, j = hi;
-        const double pivot = key(a[(lo + hi) / 2]);
+        const auto pivot = key(a[(lo + hi) / 2]);
         do {
             while (key(a[i]) < pivot) ++i;
             while (key(a[j]) > pivot) --j;

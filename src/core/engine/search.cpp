@@ -35,7 +35,7 @@ void Engine::loadMaterial(int m) {
     hot_.resize(details.size());
     for (int i = 0; i < n_; ++i) {
         const Detail& d = details[static_cast<std::size_t>(i)];
-        hot_[i] = Hot{d.X, d.Y, d.Area, d.Id, d.SheetIndex, i, 0, d.NC, d.Rotation, d.Placed};
+        hot_[i] = Hot{d.X, d.Y, d.Area, d.Id, d.SheetIndex, i, 0, 0, 0, 0, d.NC, d.Rotation, d.Placed};
     }
     types_.clear();
     {
@@ -59,11 +59,12 @@ void Engine::loadMaterial(int m) {
             h.type = it->second;
         }
     }
+    rankSizes();
     const std::size_t T = types_.size();
     typeBegin_.assign(T, 0);
     typeEnd_.assign(T, 0);
     typeCursor_.assign(T, 0);
-    typeAvail_.assign(T, 0);
+    liveIndex_.assign(T, 0);
     typePositions_.assign(details.size(), 0);
     liveTypes_.clear();
     liveTypes_.reserve(T);
@@ -71,7 +72,7 @@ void Engine::loadMaterial(int m) {
     unplaced_.reserve(details.size());
     next_.assign(details.size() + 1, n_);
     prev_.assign(details.size() + 1, n_);
-    passDirty_ = true;
+    passDirty_ = liveDirty_ = true;
     scratch_.resize(details.size());
     taken_.assign(details.size(), 0);
     inWork_.assign(details.size(), 0);
@@ -79,14 +80,58 @@ void Engine::loadMaterial(int m) {
     kerf_ = static_cast<std::size_t>(m) < store_.MaterialKerf.size() ? store_.MaterialKerf[static_cast<std::size_t>(m)] : 0.0f;
 }
 
+void Engine::rankSizes() {
+    ranked_ = true;
+    std::vector<float> sides, areas;
+    sides.reserve(hot_.size() * 2);
+    areas.reserve(hot_.size());
+    for (const Hot& h : hot_) {
+        if (h.X != h.X || h.Y != h.Y || h.Area != h.Area) {
+            ranked_ = false;
+            return;
+        }
+        sides.push_back(h.X);
+        sides.push_back(h.Y);
+        areas.push_back(h.Area);
+    }
+    // Equal values (0 and -0 too) share a rank, as the sort sees them equal.
+    auto distinct = [](std::vector<float>& v) {
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end(), [](float a, float b) { return a == b; }), v.end());
+    };
+    distinct(sides);
+    distinct(areas);
+    auto rank = [](const std::vector<float>& v, float x) {
+        return static_cast<std::uint32_t>(std::lower_bound(v.begin(), v.end(), x) - v.begin());
+    };
+    for (Hot& h : hot_) {
+        h.rankX = rank(sides, h.X);
+        h.rankY = rank(sides, h.Y);
+        h.rankArea = rank(areas, h.Area);
+    }
+}
+
 // The store's array takes the order the passes left.
 void Engine::storeOrder(int m) {
     finishDraws();
     std::vector<Detail>& details = store_.Details(slot_)[static_cast<std::size_t>(m)];
-    std::vector<Detail> ordered;
-    ordered.reserve(details.size());
-    for (int i = 0; i < n_; ++i) ordered.push_back(std::move(details[static_cast<std::size_t>(hot_[i].src)]));
-    details = std::move(ordered);
+    // In place, cycle by cycle: position i takes the record from hot_[i].src.
+    // The records are large, and a second array of them would cost more.
+    std::vector<std::uint8_t>& done = taken_;
+    done.assign(static_cast<std::size_t>(n_), 0);
+    for (int i = 0; i < n_; ++i) {
+        if (done[i]) continue;
+        int j = i;
+        Detail held = std::move(details[static_cast<std::size_t>(i)]);
+        for (;;) {
+            done[j] = 1;
+            const int from = hot_[j].src;
+            if (from == i) break;
+            details[static_cast<std::size_t>(j)] = std::move(details[static_cast<std::size_t>(from)]);
+            j = from;
+        }
+        details[static_cast<std::size_t>(j)] = std::move(held);
+    }
 }
 
 // The generator continues from the permutations actually used.
@@ -112,6 +157,23 @@ void Engine::reorder(int pass) {
         };
         // The sort sees only the keys, so sorting small key-index pairs
         // moves the records into the same order as sorting them would.
+        if (ranked_) {
+            packed_.resize(static_cast<std::size_t>(n_));
+            std::uint64_t* k = packed_.data();
+            for (int i = 0; i < n_; ++i) {
+                const Hot& h = hot_[i];
+                const std::uint32_t r = key == SortX ? h.rankX : key == SortY ? h.rankY : key == SortArea ? h.rankArea : h.NC;
+                k[i] = static_cast<std::uint64_t>(r) << 32 | static_cast<std::uint32_t>(i);
+            }
+            HoareSort(k, 0, n_ - 1, [](std::uint64_t e) { return static_cast<std::uint32_t>(e >> 32); });
+            if (pass % 2 == 0 && pass < 7) {
+                for (int pos = 0; pos < n_; ++pos) scratch_[n_ - 1 - pos] = hot_[static_cast<std::uint32_t>(k[pos])];
+            } else {
+                for (int pos = 0; pos < n_; ++pos) scratch_[pos] = hot_[static_cast<std::uint32_t>(k[pos])];
+            }
+            hot_.swap(scratch_);
+            return;
+        }
         keyed_.resize(static_cast<std::size_t>(n_));
         for (int i = 0; i < n_; ++i) keyed_[static_cast<std::size_t>(i)] = Keyed{keyOf(hot_[i]), i};
         HoareSort(keyed_.data(), 0, n_ - 1, [](const Keyed& k) { return k.key; });
@@ -155,9 +217,13 @@ void Engine::turnSheet(List& sheet) {
     std::swap(sheet.UX, sheet.UY);
     sheet.Turned = 1;
     for (Hot& h : hot_)
-        if (!h.Placed && h.Rotation == 0) std::swap(h.X, h.Y);
+        if (!h.Placed && h.Rotation == 0) {
+            std::swap(h.X, h.Y);
+            std::swap(h.rankX, h.rankY);
+        }
     for (DetailType& t : types_)
         if (t.Rotation == 0) std::swap(t.X, t.Y);
+    passDirty_ = liveDirty_ = true;
 }
 
 void Engine::unturnSheet(List& sheet) {
@@ -165,9 +231,13 @@ void Engine::unturnSheet(List& sheet) {
     std::swap(sheet.UX, sheet.UY);
     sheet.Turned = 0;
     for (Hot& h : hot_)
-        if (!h.Placed && h.Rotation == 0) std::swap(h.X, h.Y);
+        if (!h.Placed && h.Rotation == 0) {
+            std::swap(h.X, h.Y);
+            std::swap(h.rankX, h.rankY);
+        }
     for (DetailType& t : types_)
         if (t.Rotation == 0) std::swap(t.X, t.Y);
+    passDirty_ = liveDirty_ = true;
 }
 
 void Engine::startAttempt(const List& sheet) {
@@ -181,19 +251,12 @@ void Engine::startAttempt(const List& sheet) {
     ended_ = abandoned_ = false;
     ++outcome_.attempts;
     if (passDirty_) rebuildPass();
-    // The list of available positions starts as the pass's unplaced ones;
-    // only those, as late sheets of a large job have few left.
-    int prev = n_;
-    for (std::int32_t p : unplaced_) {
-        next_[prev] = p;
-        prev_[p] = prev;
-        prev = p;
-    }
-    next_[prev] = n_;
-    prev_[n_] = prev;
-    for (std::int32_t t : liveTypes_) {
+    listBuilt_ = false;
+    for (int l = 0; l < static_cast<int>(liveTypes_.size()); ++l) {
+        const std::int32_t t = liveTypes_[static_cast<std::size_t>(l)];
         typeCursor_[t] = typeBegin_[t];
-        typeAvail_[t] = typeEnd_[t] - typeBegin_[t];
+        lFirst_[static_cast<std::size_t>(l)] = typePositions_[static_cast<std::size_t>(typeBegin_[t])];
+        lAvail_[static_cast<std::size_t>(l)] = typeEnd_[t] - typeBegin_[t];
     }
     // Every space of the attempt is at most the usable area; a detail area
     // of at least one float step of it never vanishes from a score, which
@@ -206,6 +269,23 @@ void Engine::startAttempt(const List& sheet) {
 // The unplaced positions of the current order, grouped by type.
 void Engine::rebuildPass() {
     passDirty_ = false;
+    if (!liveDirty_) {
+        // Only the order changed: the types' counts and sizes stand.
+        unplaced_.resize(static_cast<std::size_t>(n_));
+        std::int32_t* out = unplaced_.data();
+        std::int32_t* positions = typePositions_.data();
+        for (std::int32_t t : liveTypes_) typeCursor_[t] = typeBegin_[t];
+        int u = 0;
+        for (int i = 0; i < n_; ++i) {
+            const Hot& h = hot_[i];
+            if (h.Placed) continue;
+            out[u++] = i;
+            positions[typeCursor_[h.type]++] = i;
+        }
+        unplaced_.resize(static_cast<std::size_t>(u));
+        return;
+    }
+    liveDirty_ = false;
     unplaced_.clear();
     liveTypes_.clear();
     const std::size_t T = types_.size();
@@ -237,6 +317,150 @@ void Engine::rebuildPass() {
     }
     for (std::int32_t p : unplaced_) typePositions_[typeCursor_[hot_[p].type]++] = p;
     for (std::size_t t = 0; t < T; ++t) typeEnd_[t] = typeCursor_[t];
+
+    const std::size_t L = liveTypes_.size();
+    lanes_ = static_cast<int>((L + 3) / 4);
+    const std::size_t padded = static_cast<std::size_t>(lanes_) * 4;
+    // Padding lanes never fit and have nothing available.
+    lX_.assign(padded, std::numeric_limits<float>::infinity());
+    lY_.assign(padded, std::numeric_limits<float>::infinity());
+    lA_.assign(padded, 0);
+    lFirst_.assign(padded, kNone);
+    lAvail_.assign(padded, 0);
+    lModeU_.assign(padded, 0);
+    lModeR_.assign(padded, 0);
+    for (std::size_t l = 0; l < L; ++l) {
+        const std::int32_t t = liveTypes_[l];
+        liveIndex_[static_cast<std::size_t>(t)] = static_cast<std::int32_t>(l);
+        lX_[l] = types_[static_cast<std::size_t>(t)].X;
+        lY_[l] = types_[static_cast<std::size_t>(t)].Y;
+        lA_[l] = types_[static_cast<std::size_t>(t)].Area;
+    }
+    modesJoint_ = -1;
+}
+
+void Engine::buildList() {
+    listBuilt_ = true;
+    int prev = n_;
+    for (std::int32_t p : unplaced_) {
+        if (inWork_[p] == stamp_) continue;
+        next_[prev] = p;
+        prev_[p] = prev;
+        prev = p;
+    }
+    next_[prev] = n_;
+    prev_[n_] = prev;
+}
+
+// Which orientations each live type may take: fixed by its rule, and for
+// joint-rotation details by the joint orientation and the turned pass.
+void Engine::refreshModes() {
+    modesJoint_ = joint_;
+    modesTurned_ = turnedPass_;
+    for (std::size_t l = 0; l < liveTypes_.size(); ++l) {
+        bool u = false, r = false;
+        switch (types_[static_cast<std::size_t>(liveTypes_[l])].Rotation) {
+            case 0: u = true; break;
+            case 1: u = r = true; break;
+            case 2:
+                // Undecided: the scans go position by position and never ask.
+                if (joint_ != 0) {
+                    u = (joint_ == 1) != turnedPass_;
+                    r = !u;
+                }
+                break;
+            default: break;
+        }
+        lModeU_[l] = u ? -1 : 0;
+        lModeR_[l] = r ? -1 : 0;
+    }
+}
+
+namespace {
+
+using F4 = float __attribute__((vector_size(16)));
+using I4 = std::int32_t __attribute__((vector_size(16)));
+
+inline F4 loadF(const float* p) {
+    F4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline I4 loadI(const std::int32_t* p) {
+    I4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline I4 select(I4 mask, I4 a, I4 b) { return (a & mask) | (b & ~mask); }
+
+}  // namespace
+
+int Engine::nextFittingLanes(float W, float H) {
+    if (modesJoint_ != joint_ || modesTurned_ != turnedPass_) refreshModes();
+    const float area = W * H;
+    const F4 vW = {W, W, W, W}, vH = {H, H, H, H}, vArea = {area, area, area, area};
+    const I4 none = {kNone, kNone, kNone, kNone};
+    I4 best = none;
+    for (int b = 0; b < lanes_ * 4; b += 4) {
+        const F4 x = loadF(&lX_[b]), y = loadF(&lY_[b]), a = loadF(&lA_[b]);
+        const I4 fit = (((x <= vW) & (y <= vH)) & loadI(&lModeU_[b])) | (((y <= vW) & (x <= vH)) & loadI(&lModeR_[b]));
+        const I4 ok = fit & ((vArea - a) < vArea);
+        const I4 first = select(ok, loadI(&lFirst_[b]), none);
+        best = select(first < best, first, best);
+    }
+    std::int32_t m = std::min(std::min(best[0], best[1]), std::min(best[2], best[3]));
+    return m == kNone ? n_ : m;
+}
+
+Fit Engine::findBestFitLanes(float W, float H) {
+    if (modesJoint_ != joint_ || modesTurned_ != turnedPass_) refreshModes();
+    const float area = W * H;
+    const F4 vW = {W, W, W, W}, vH = {H, H, H, H}, vArea = {area, area, area, area};
+    const I4 none = {kNone, kNone, kNone, kNone};
+    // Per lane the least score and, among equal scores, the lowest position.
+    F4 bestScore = vArea;
+    I4 bestPos = none, bestLane = {-1, -1, -1, -1};
+    const I4 step = {0, 1, 2, 3};
+    for (int b = 0; b < lanes_ * 4; b += 4) {
+        const F4 x = loadF(&lX_[b]), y = loadF(&lY_[b]), a = loadF(&lA_[b]);
+        const I4 fit = (((x <= vW) & (y <= vH)) & loadI(&lModeU_[b])) | (((y <= vW) & (x <= vH)) & loadI(&lModeR_[b]));
+        const I4 first = loadI(&lFirst_[b]);
+        const F4 score = vArea - a;
+        const I4 ok = fit & (first != none) & (score < vArea);
+        const I4 better = ok & ((score < bestScore) | ((score == bestScore) & (first < bestPos)));
+        bestScore = (F4)select(better, (I4)score, (I4)bestScore);
+        bestPos = select(better, first, bestPos);
+        bestLane = select(better, step + b, bestLane);
+    }
+    int lane = -1;
+    for (int k = 0; k < 4; ++k) {
+        if (bestLane[k] < 0) continue;
+        if (lane < 0 || bestScore[k] < bestScore[lane] || (bestScore[k] == bestScore[lane] && bestPos[k] < bestPos[lane]))
+            lane = k;
+    }
+    if (lane < 0) return Fit{};
+    const int l = bestLane[lane];
+    const DetailType& type = types_[static_cast<std::size_t>(liveTypes_[static_cast<std::size_t>(l)])];
+    const bool rotated = !(lModeU_[static_cast<std::size_t>(l)] && type.Y <= H && type.X <= W);
+    return rotated ? Fit{true, type.Y, type.X, true, bestPos[lane]} : Fit{true, type.X, type.Y, false, bestPos[lane]};
+}
+
+bool Engine::anyFitsLanes(int excludedType, float W, float H) {
+    if (modesJoint_ != joint_ || modesTurned_ != turnedPass_) refreshModes();
+    const float area = W * H;
+    const F4 vW = {W, W, W, W}, vH = {H, H, H, H}, vArea = {area, area, area, area};
+    const int excluded = excludedType >= 0 ? liveIndex_[static_cast<std::size_t>(excludedType)] : -1;
+    const I4 ex = {excluded, excluded, excluded, excluded};
+    const I4 step = {0, 1, 2, 3};
+    I4 any = {0, 0, 0, 0};
+    for (int b = 0; b < lanes_ * 4; b += 4) {
+        const F4 x = loadF(&lX_[b]), y = loadF(&lY_[b]), a = loadF(&lA_[b]);
+        const I4 fit = (((x <= vW) & (y <= vH)) & loadI(&lModeU_[b])) | (((y <= vW) & (x <= vH)) & loadI(&lModeR_[b]));
+        // The excluded detail leaves one fewer of its type.
+        const I4 need = (step + b == ex) & 1;
+        any |= fit & ((vArea - a) < vArea) & (loadI(&lAvail_[b]) > need);
+    }
+    return (any[0] | any[1] | any[2] | any[3]) != 0;
 }
 
 // The scans over positions look only at positions whose type fits: within
@@ -257,23 +481,17 @@ int Engine::walkNext(int i, float W, float H) {
 
 int Engine::nextFitting(float W, float H) {
     if (nothingCanFit(W, H)) return n_;
+    if (laneScans(W, H)) return nextFittingLanes(W, H);
     const float area = W * H;
     int best = n_;
     for (std::int32_t t : liveTypes_) {
-        if (typeAvail_[t] == 0) continue;
+        const int p = firstOfType(t);
+        if (p < 0) continue;
         const DetailType& type = types_[t];
         if (fitOf(type, W, H) == 0 || !(area - type.Area < area)) continue;
-        const int p = firstOfType(t);
-        if (p >= 0 && p < best) best = p;
+        if (p < best) best = p;
     }
     return best;
-}
-
-int Engine::firstOfType(int t) {
-    std::int32_t& c = typeCursor_[t];
-    const std::int32_t end = typeEnd_[t];
-    while (c < end && inWork_[typePositions_[c]] == stamp_) ++c;
-    return c < end ? typePositions_[c] : -1;
 }
 
 inline int Engine::fitOf(const DetailType& t, float W, float H) const {
@@ -325,11 +543,12 @@ Fit Engine::findBestFitAll(float W, float H) {
         }
         return result;
     }
+    if (laneScans(W, H)) return findBestFitLanes(W, H);
     const float area = W * H;
     float best = area;
     int bestType = -1, bestPos = 0, bestFit = 0;
     for (std::int32_t t : liveTypes_) {
-        if (typeAvail_[t] == 0) continue;
+        if (firstOfType(t) < 0) continue;
         const DetailType& type = types_[t];
         const int fit = fitOf(type, W, H);
         if (fit == 0) continue;
@@ -448,8 +667,9 @@ float Engine::chooseExtent(int excluded, int dir, float w, float h, float W, flo
     // Any available detail but the excluded one that fits ends the scan.
     const float area = SW * SH;
     const int excludedType = excluded >= 0 && excluded < n_ && available(excluded) ? hot_[excluded].type : -1;
+    if (laneScans(SW, SH)) return anyFitsLanes(excludedType, SW, SH) ? fitted : whole;
     for (std::int32_t t : liveTypes_) {
-        const std::int32_t count = typeAvail_[t] - (t == excludedType ? 1 : 0);
+        const std::int32_t count = lAvail_[static_cast<std::size_t>(liveIndex_[t])] - (t == excludedType ? 1 : 0);
         if (count <= 0) continue;
         const DetailType& type = types_[t];
         if (fitOf(type, SW, SH) != 0 && area - type.Area < area) return fitted;
@@ -458,16 +678,25 @@ float Engine::chooseExtent(int excluded, int dir, float w, float h, float W, flo
 }
 
 void Engine::recordPlacement(int pos, bool rotated, float x, float y) {
-    if (workCount_ >= kWorkListSize) {
+    if (workCount_ >= kWorkListSize || workCount_ >= static_cast<int>(work_.size())) {
         ended_ = true;
         return;
     }
     const Hot& d = hot_[pos];
     work_[workCount_++] = Entry{d.Id, x, y, static_cast<std::uint8_t>(rotated)};
     inWork_[pos] = stamp_;
-    --typeAvail_[d.type];
-    next_[prev_[pos]] = next_[pos];  // pos keeps its own link: a walk standing on it goes on
-    prev_[next_[pos]] = prev_[pos];
+    const std::size_t l = static_cast<std::size_t>(liveIndex_[d.type]);
+    --lAvail_[l];
+    if (lFirst_[l] == pos) {
+        std::int32_t& c = typeCursor_[d.type];
+        const std::int32_t end = typeEnd_[d.type];
+        while (c < end && inWork_[typePositions_[c]] == stamp_) ++c;
+        lFirst_[l] = c < end ? typePositions_[c] : kNone;
+    }
+    if (listBuilt_) {
+        next_[prev_[pos]] = next_[pos];  // pos keeps its own link: a walk standing on it goes on
+        prev_[next_[pos]] = prev_[pos];
+    }
     remaining_ -= d.Area;
     // A full list cannot change any more: what follows would only spin on
     // details that can no longer be recorded.
@@ -620,7 +849,7 @@ void Engine::writeBest(int m) {
     sheet.DetailCount = static_cast<std::uint16_t>(bestCount_);
     sheet.Used = 1;
     sheet.Copies = 1;
-    passDirty_ = true;
+    passDirty_ = liveDirty_ = true;
     for (int e = 0; e < bestCount_; ++e) entryOfId_[static_cast<std::size_t>(best_[e].Id)] = e;
     for (Hot& h : hot_) {
         if (h.Placed) continue;
@@ -647,7 +876,7 @@ void Engine::assignRepeats(int m, int a) {
     std::vector<List>& sheets = store_.Sheets(slot_)[static_cast<std::size_t>(m)];
     std::vector<Detail>& details = store_.Details(slot_)[static_cast<std::size_t>(m)];
     const std::size_t kinds = kindOnSheet_.size();
-    passDirty_ = true;
+    passDirty_ = liveDirty_ = true;
     std::fill(kindOnSheet_.begin(), kindOnSheet_.end(), 0);
     std::fill(kindFree_.begin(), kindFree_.end(), 0);
     for (auto& positions : kindPositions_) positions.clear();
@@ -697,16 +926,21 @@ void Engine::assignRepeats(int m, int a) {
 void Engine::init() {
     LayoutStore::Slot& slot = store_.slot(slot_);
     minRest_ = settings_.MinRest;
-    work_.assign(kWorkListSize, Entry{-1, -1, -1, 0});
-    best_.assign(kWorkListSize, Entry{-1, -1, -1, 0});
 
     std::int32_t maxId = -1;
     int maxNC = settings_.DetailKinds;
-    for (const auto& details : slot.Details)
+    std::size_t most = 1;
+    for (const auto& details : slot.Details) {
+        most = std::max(most, details.size());
         for (const Detail& d : details) {
             maxId = std::max(maxId, d.Id);
             maxNC = std::max(maxNC, static_cast<int>(d.NC));
         }
+    }
+    // An attempt records each detail at most once: small jobs need no more.
+    const std::size_t entries = std::min<std::size_t>(kWorkListSize, most);
+    work_.assign(entries, Entry{-1, -1, -1, 0});
+    best_.assign(entries, Entry{-1, -1, -1, 0});
     entryOfId_.assign(static_cast<std::size_t>(maxId + 1), -1);
     kindOnSheet_.assign(static_cast<std::size_t>(maxNC + 1), 0);
     kindFree_.assign(static_cast<std::size_t>(maxNC + 1), 0);

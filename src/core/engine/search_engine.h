@@ -20,6 +20,9 @@ struct Hot {
     std::int32_t SheetIndex;
     std::int32_t src;
     std::int32_t type;  // index into the material's detail types
+    // Ranks of X and Y (one scale for both, as turning exchanges them) and
+    // of Area: the fixed sorts compare these integers instead of the sizes.
+    std::uint32_t rankX, rankY, rankArea;
     std::uint16_t NC;
     std::uint8_t Rotation;
     std::uint8_t Placed;
@@ -80,14 +83,27 @@ public:  // internal to the engine; open so that tests can drive single steps
     // -- one layout attempt ------------------------------------------------
     bool available(int i) const { return !hot_[i].Placed && inWork_[i] != stamp_; }
     // The next available position after i in array order (n_ at the end).
-    int nextAvailable(int i) const {
+    // The list is built only for attempts that walk position by position.
+    int nextAvailable(int i) {
+        if (!listBuilt_) buildList();
         int j = next_[i];
         while (j != n_ && inWork_[j] == stamp_) j = next_[j];
         return j;
     }
-    int firstAvailable() const { return nextAvailable(n_); }
+    int firstAvailable() { return nextAvailable(n_); }
+    void buildList();
     // The lowest available position of type t, or -1.
-    int firstOfType(int t);
+    int firstOfType(int t) const {
+        const std::int32_t p = lFirst_[static_cast<std::size_t>(liveIndex_[t])];
+        return p == kNone ? -1 : p;
+    }
+    // The per-type scans over the live types' arrays, four lanes at a time;
+    // only while sizes are numbers (NaN compares differently in the rules).
+    bool laneScans(float W, float H) const { return allFinite_ && W == W && H == H; }
+    void refreshModes();
+    int nextFittingLanes(float W, float H);
+    Fit findBestFitLanes(float W, float H);
+    bool anyFitsLanes(int excludedType, float W, float H);
     // 0 no fit, 1 unrotated, 2 rotated, for a type whose answer does not
     // depend on an undecided joint orientation.
     int fitOf(const DetailType& t, float W, float H) const;
@@ -131,6 +147,9 @@ public:  // internal to the engine; open so that tests can drive single steps
         std::int32_t index;
     };
     std::vector<Keyed> keyed_;
+    std::vector<std::uint64_t> packed_;  // rank << 32 | position
+    bool ranked_ = false;                 // no size is NaN: ranks order as the sizes do
+    void rankSizes();
     std::vector<Hot> hot_, scratch_;
     std::vector<std::uint8_t> taken_;
     std::vector<std::uint32_t> inWork_;
@@ -144,13 +163,26 @@ public:  // internal to the engine; open so that tests can drive single steps
     bool ended_ = false;
 
     // Types, and per pass the unplaced positions of each type in array order.
+    static constexpr std::int32_t kNone = 0x7fffffff;
     std::vector<DetailType> types_;
-    std::vector<std::int32_t> typeBegin_, typeEnd_, typeCursor_, typeAvail_;
+    std::vector<std::int32_t> typeBegin_, typeEnd_, typeCursor_;
+    // The live types side by side, padded to whole lanes of four: sizes,
+    // areas, the lowest available position (kNone when none is left), the
+    // number available, and which orientations the rotation rule allows
+    // (all bits set or none) for the current joint orientation.
+    std::vector<std::int32_t> liveIndex_;  // type -> index in the arrays below
+    std::vector<float> lX_, lY_, lA_;
+    std::vector<std::int32_t> lFirst_, lAvail_, lModeU_, lModeR_;
+    int lanes_ = 0;
+    int modesJoint_ = -1;
+    bool modesTurned_ = false;
+    bool listBuilt_ = false;
     std::vector<std::int32_t> typePositions_;
     std::vector<std::int32_t> liveTypes_;  // types with unplaced details
     std::vector<std::int32_t> unplaced_;   // unplaced positions in array order
     std::vector<std::int32_t> next_, prev_;  // available positions as a list; n_ is its head
     bool passDirty_ = true;
+    bool liveDirty_ = true;  // details placed or sizes turned since the types were counted
     bool jointLive_ = false;
     float minSide_ = 0;
     float minArea_ = 0;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/engine/search.h"
@@ -56,10 +58,17 @@ void expectSameLayout(LayoutStore& a, LayoutStore& b, const std::string& what) {
     }
 }
 
-int runCase(const Case& c) {
+// Applied to both stores after the job is made.
+using Tamper = void (*)(LayoutStore&);
+
+int runCase(const Case& c, Tamper tamper = nullptr) {
     LayoutStore engineStore, referenceStore;
     const int kinds = testjobs::MakeJob(engineStore, c.shape);
     testjobs::MakeJob(referenceStore, c.shape);
+    if (tamper) {
+        tamper(engineStore);
+        tamper(referenceStore);
+    }
 
     LcgRandom engineRandom(c.shape.seed * 7919u), referenceRandom(c.shape.seed * 7919u);
     SearchSettings settings{c.level, c.initialCuts, c.minRest, kinds};
@@ -74,12 +83,21 @@ int runCase(const Case& c) {
         MirrorBottomUp(engineStore, 0);
         ref.mirrorBottomUp();
     }
+    // NaN never equals itself: the records are compared with it replaced.
+    for (LayoutStore* store : {&engineStore, &referenceStore})
+        for (auto& details : store->slot(0).Details)
+            for (Detail& d : details) {
+                if (d.X != d.X) d.X = -7;
+                if (d.Area != d.Area) d.Area = -7;
+            }
     const std::string what = describe(c);
     EXPECT_EQ(outcome.attempts, ref.attempts) << what;
     EXPECT_EQ(outcome.progress, ref.progress) << what;
     expectSameLayout(engineStore, referenceStore, what);
-    const checker::Report check = checker::checkSlot(engineStore, 0);
-    EXPECT_TRUE(check.ok()) << what << "\n" << check.text();
+    if (!tamper) {
+        const checker::Report check = checker::checkSlot(engineStore, 0);
+        EXPECT_TRUE(check.ok()) << what << "\n" << check.text();
+    }
     return placedCount(engineStore);
 }
 
@@ -133,6 +151,40 @@ TEST(EngineMatchesReference, GeneratedJobs) {
     // The comparison means nothing if the jobs placed nothing.
     EXPECT_GT(placed, cases * 5);
     RecordProperty("cases", cases);
+}
+
+// Sizes that preparation refuses, set straight into the records: the
+// sorts over ranks and the scans over lanes of types give way to the plain
+// comparisons, which must still give the reference's layout. Signed zeros
+// must rank as equal, as the sizes compare equal.
+TEST(EngineMatchesReference, SizesThatAreNotPlainNumbers) {
+    const struct {
+        const char* name;
+        Tamper tamper;
+    } cases[] = {
+        {"NaN width", [](LayoutStore& s) { s.slot(0).Details[0][3].X = std::nanf(""); }},
+        {"NaN area", [](LayoutStore& s) { s.slot(0).Details[0][5].Area = std::nanf(""); }},
+        {"infinite length", [](LayoutStore& s) { s.slot(0).Details[0][2].Y = std::numeric_limits<float>::infinity(); }},
+        {"signed zeros",
+         [](LayoutStore& s) {
+             auto& d = s.slot(0).Details[0];
+             for (std::size_t i = 0; i < d.size(); i += 3) d[i].Area = i % 2 ? 0.0f : -0.0f;
+         }},
+    };
+    std::uint32_t seed = 9000;
+    for (const auto& k : cases)
+        for (int level = 0; level <= 1; ++level) {
+            Case c;
+            c.shape.seed = seed++;
+            c.shape.detailInstances = 40;
+            c.shape.rotationRule = level == 0 ? 1 : -1;
+            c.level = level;
+            c.initialCuts = level;
+            c.minRest = 0;
+            SCOPED_TRACE(k.name);
+            runCase(c, k.tamper);
+            if (HasFatalFailure()) return;
+        }
 }
 
 // Large jobs: the scans, the type index and the draws ahead at full size.

@@ -11,6 +11,7 @@
 #include "core/engine/extended/extended.h"
 #include "core/engine/search.h"
 #include "reference/job_generator.h"
+#include "engine_fixture.h"
 #include "reference/layout_checker.h"
 
 namespace kalvex {
@@ -47,6 +48,52 @@ SearchOutcome run(LayoutStore& store, const testjobs::JobShape& shape, int level
     const SearchSettings settings{level, cuts, minRest, kinds};
     if (level == kExtendedLevel && !stop) return extended::RunExtendedSearch(store, 0, settings, control, {3000});
     return RunSearch(store, 0, settings, control);
+}
+
+// Sheets of one row with the same kinds become repeats of the first, even
+// where the details lie elsewhere: they are cut like it. Another row, or
+// other kinds, stay sheets of their own.
+TEST(ExtendedLevel, IdenticalSheetsCountedTogether) {
+    LayoutStore store;
+    testing::BuildJob(store, {{1000, 1000, 4}, {1000, 1000, 1}}, {{500, 500, 0, 9}, {400, 200, 1, 2}}, 0);
+    auto& sheets = store.slot(0).Sheets[0];
+    auto& details = store.slot(0).Details[0];
+    struct At {
+        int detail, sheet;
+        float x, y;
+    };
+    // Details 0-8 are 500 x 500 (kind 1), 9 and 10 are 400 x 200 (kind 2).
+    const At at[] = {{0, 0, 0, 0},     {1, 0, 500, 0}, {2, 1, 0, 0},   {9, 1, 500, 0}, {3, 2, 500, 500},
+                     {4, 2, 0, 0},     {5, 3, 0, 0},   {6, 3, 0, 500}, {7, 4, 0, 0},   {8, 4, 500, 0}};
+    for (const At& a : at) {
+        Detail& d = details[static_cast<std::size_t>(a.detail)];
+        d.Placed = 1;
+        d.SheetIndex = a.sheet;
+        d.PosX = a.x;
+        d.PosY = a.y;
+        List& s = sheets[static_cast<std::size_t>(a.sheet)];
+        s.Used = 1;
+        s.Copies = 1;
+        ++s.DetailCount;
+        s.WasteArea -= d.Area;
+    }
+    extended::GroupRepeats(store, 0, 0);
+
+    EXPECT_EQ(sheets[0].Copies, 3);
+    for (int r : {2, 3}) {
+        EXPECT_EQ(sheets[r].RepeatOf, 0) << r;
+        EXPECT_EQ(sheets[r].DetailCount, 0) << r;
+        EXPECT_EQ(sheets[r].Copies, 0) << r;
+    }
+    for (int own : {1, 4}) {
+        EXPECT_EQ(sheets[own].RepeatOf, -1) << own;
+        EXPECT_EQ(sheets[own].Copies, 1) << own;
+    }
+    for (int d : {3, 4, 5, 6}) EXPECT_EQ(details[d].PosX, -1) << d;
+    EXPECT_EQ(details[0].PosX, 0);
+    EXPECT_EQ(details[8].PosX, 500);
+    const checker::Report check = checker::checkSlot(store, 0);
+    EXPECT_TRUE(check.ok()) << check.text();
 }
 
 TEST(ExtendedLevel, CheckedAndNeverWorseThanLevelTwo) {

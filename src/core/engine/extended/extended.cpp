@@ -353,6 +353,43 @@ void writePacking(LayoutStore& store, int slot, const Instance& in, const Packin
 
 }  // namespace
 
+void GroupRepeats(LayoutStore& store, int slot, int material) {
+    auto& sheets = store.slot(slot).Sheets[static_cast<std::size_t>(material)];
+    auto& details = store.slot(slot).Details[static_cast<std::size_t>(material)];
+    // Per sheet its details' kinds, sorted: equal lists, equal contents.
+    std::vector<std::vector<std::uint16_t>> kinds(sheets.size());
+    for (const Detail& d : details)
+        if (d.Placed && d.SheetIndex >= 0 && static_cast<std::size_t>(d.SheetIndex) < sheets.size())
+            kinds[static_cast<std::size_t>(d.SheetIndex)].push_back(d.NC);
+    for (auto& k : kinds) std::sort(k.begin(), k.end());
+    std::vector<std::int32_t> originalOf(sheets.size(), -1);
+    for (std::size_t j = 0; j < sheets.size(); ++j) {
+        const List& a = sheets[j];
+        if (!a.Used || a.RepeatOf >= 0 || kinds[j].empty() || originalOf[j] >= 0) continue;
+        for (std::size_t l = j + 1; l < sheets.size(); ++l) {
+            List& b = sheets[l];
+            if (!b.Used || b.RepeatOf >= 0 || originalOf[l] >= 0 || b.NC != a.NC || kinds[l] != kinds[j]) continue;
+            originalOf[l] = static_cast<std::int32_t>(j);
+        }
+    }
+    for (std::size_t l = 0; l < sheets.size(); ++l) {
+        const std::int32_t j = originalOf[l];
+        if (j < 0) continue;
+        List& b = sheets[l];
+        b.RepeatOf = j;
+        b.DetailCount = 0;
+        b.Copies = 0;
+        b.WasteArea = b.Area;
+        ++sheets[static_cast<std::size_t>(j)].Copies;
+    }
+    for (Detail& d : details) {
+        if (!d.Placed || d.SheetIndex < 0 || static_cast<std::size_t>(d.SheetIndex) >= sheets.size()) continue;
+        if (originalOf[static_cast<std::size_t>(d.SheetIndex)] < 0) continue;
+        d.PosX = d.PosY = -1;
+        d.Rotated = 0;
+    }
+}
+
 SearchOutcome RunExtendedSearch(LayoutStore& store, int slot, const SearchSettings& settings, SearchControl& control,
                                 const Budget& budget) {
     LayoutStore::Slot& s = store.slot(slot);
@@ -387,8 +424,10 @@ SearchOutcome RunExtendedSearch(LayoutStore& store, int slot, const SearchSettin
         Search search(in, seed + static_cast<std::uint32_t>(in.material) * 7919u, control, budget);
         const Candidate found = search.run();
         const Score standardScore = scoreOfStore(store, slot, in);
-        if (better(found.packing.score, standardScore, in.itemArea))
+        if (better(found.packing.score, standardScore, in.itemArea)) {
             writePacking(store, slot, in, found.packing, settings.InitialCuts);
+            GroupRepeats(store, slot, in.material);
+        }
     }
     if (control.progress) control.progress(total);
     if (stopped(control)) outcome.terminated = true;

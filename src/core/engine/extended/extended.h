@@ -27,6 +27,12 @@ struct Budget {
     int iterations = 100000;
 };
 
+// Sheets of one stock row that carry the same details, kind for kind, are
+// cut alike: each later one becomes a repeat of the first, counted in its
+// Copies, with no positions of its own, as the standard levels leave them.
+// Applied to a material whose layout the extended search wrote.
+void GroupRepeats(LayoutStore& store, int slot, int material);
+
 // Runs level 2 and then the extended search on slot `slot`.
 SearchOutcome RunExtendedSearch(LayoutStore& store, int slot, const SearchSettings& settings, SearchControl& control,
                                 const Budget& budget = {});

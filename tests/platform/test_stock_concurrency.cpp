@@ -4,6 +4,7 @@
 // middle of a transfer leaves nothing half-done.
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -332,16 +333,23 @@ void TestStockConcurrency::serverStoppedInTheMiddleOfATransfer() {
     StockTransfer transfer = transferFrom(seen, added.ids[0], 4);
     transfer.taken.push_back({added.ids[1], kMdf, 2});
     Workstation b(text, [transfer](TDM& tdm) { return storeStockTransfer(tdm, transfer); });
+    // Should a check below fail, A lets go first, or B would wait for ever.
+    auto release = qScopeGuard([&] { a.rollback(); });
+    // Watched from a connection of its own: inside A's transaction the
+    // server would show the same snapshot of its activity every time.
+    TDM watch(QStringLiteral("watch"));
+    QVERIFY(watch.open(text));
     bool waiting = false;
     QElapsedTimer clock;
     clock.start();
-    while (!waiting && clock.elapsed() < 10000) {
+    while (!waiting && clock.elapsed() < 60000) {
         QThread::msleep(50);
-        QSqlQuery q(a.database());
+        QSqlQuery q(watch.database());
         waiting = q.exec(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'")) &&
                   q.next() && q.value(0).toInt() > 0;
     }
     QVERIFY(waiting);
+    watch.close();
     QVERIFY(cluster_.halt());
 
     const StockResult r = b.join();

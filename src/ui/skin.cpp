@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 #include <QStyle>
 
+#include <algorithm>
+#include <iterator>
+
 namespace kalvex {
 
 QString skinPathFor(const QString& registrySkinName, const QString& programFolder) {
@@ -21,37 +24,30 @@ QPalette skinPalette(const QString& sheet) {
     static const QRegularExpression line(QStringLiteral(R"(/\*\s*palette:([^*]*)\*/)"));
     const QRegularExpressionMatch found = line.match(sheet);
     if (!found.hasMatch()) return palette;
-    static const QHash<QString, QList<QPalette::ColorRole>> roles = {
-        {"window", {QPalette::Window}},
-        {"windowtext", {QPalette::WindowText}},
-        {"base", {QPalette::Base}},
-        {"alternatebase", {QPalette::AlternateBase}},
-        {"text", {QPalette::Text}},
-        {"button", {QPalette::Button}},
-        {"buttontext", {QPalette::ButtonText}},
-        {"highlight", {QPalette::Highlight}},
-        {"highlightedtext", {QPalette::HighlightedText}},
-        {"tooltipbase", {QPalette::ToolTipBase}},
-        {"tooltiptext", {QPalette::ToolTipText}},
-        {"link", {QPalette::Link}},
-        {"placeholder", {QPalette::PlaceholderText}},
+    static const QHash<QString, QPalette::ColorRole> roles = {
+        {"window", QPalette::Window},           {"windowtext", QPalette::WindowText},
+        {"base", QPalette::Base},               {"alternatebase", QPalette::AlternateBase},
+        {"text", QPalette::Text},               {"button", QPalette::Button},
+        {"buttontext", QPalette::ButtonText},   {"highlight", QPalette::Highlight},
+        {"highlightedtext", QPalette::HighlightedText}, {"tooltipbase", QPalette::ToolTipBase},
+        {"tooltiptext", QPalette::ToolTipText}, {"link", QPalette::Link},
+        {"placeholder", QPalette::PlaceholderText},
     };
+    constexpr QPalette::ColorRole kTexts[] = {QPalette::Text, QPalette::WindowText, QPalette::ButtonText};
     for (const QString& entry : found.captured(1).split(';', Qt::SkipEmptyParts)) {
         const QStringList parts = entry.simplified().split(' ');
         if (parts.size() != 2 || !QColor::isValidColorName(parts[1])) continue;
         const QColor colour = QColor::fromString(parts[1]);
         const QString role = parts[0].toLower();
         if (role == "disabledtext") {
-            for (auto r : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+            for (auto r : kTexts) palette.setColor(QPalette::Disabled, r, colour);
+        } else if (const auto known = roles.find(role); known != roles.end()) {
+            const QPalette::ColorRole r = *known;
+            palette.setColor(QPalette::Active, r, colour);
+            palette.setColor(QPalette::Inactive, r, colour);
+            // Disabled keeps its own greyed texts; surfaces follow the skin.
+            if (std::find(std::begin(kTexts), std::end(kTexts), r) == std::end(kTexts))
                 palette.setColor(QPalette::Disabled, r, colour);
-        } else if (roles.contains(role)) {
-            for (auto r : roles[role]) {
-                palette.setColor(QPalette::Active, r, colour);
-                palette.setColor(QPalette::Inactive, r, colour);
-                // Disabled keeps its own greyed texts; surfaces follow the skin.
-                if (r != QPalette::Text && r != QPalette::WindowText && r != QPalette::ButtonText)
-                    palette.setColor(QPalette::Disabled, r, colour);
-            }
         }
     }
     return palette;

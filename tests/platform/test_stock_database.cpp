@@ -150,8 +150,9 @@ void TestStockDatabase::transferOfFivePiecesIsAllOrNothing() {
     const StockTransfer transfer = MoveStockToSheets(stockAfter, sheetsAfter, catalogue, 0, options);
     QCOMPARE(transfer.moved, 5);
 
-    QString error;
-    const bool stored = StoreStockTransfer(*tdm_, transfer, &error);
+    const StockResult result = storeStockTransfer(*tdm_, transfer);
+    const bool stored = result.ok();
+    const QString error = result.message;
     const std::vector<StockItem> after = *ReadStock(*tdm_, 3);
     if (!failingPiece) {
         QVERIFY2(stored, qPrintable(error));
@@ -193,8 +194,9 @@ void TestStockDatabase::lockedDatabaseChangesNothing() {
     StockTransfer transfer;
     transfer.taken = {{(*ids)[0], 3, 2}, {(*ids)[1], 3, 1}};
     transfer.deleted = {(*ids)[1]};
-    QString error;
-    QVERIFY(!StoreStockTransfer(impatient, transfer, &error));
+    const StockResult result = storeStockTransfer(impatient, transfer);
+    const QString error = result.message;
+    QVERIFY(!result.ok());
     QVERIFY2(error.contains(QStringLiteral("locked"), Qt::CaseInsensitive), qPrintable(error));
     QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
     const auto rows = ReadStock(impatient, 3);

@@ -95,9 +95,4 @@ std::optional<std::vector<std::int64_t>> AddStockRows(TDM& tdm, const std::vecto
     return result.ids;
 }
 
-bool StoreStockTransfer(TDM& tdm, const StockTransfer& transfer, QString* error) {
-    const StockResult result = storeStockTransfer(tdm, transfer);
-    return result.ok() || setError(error, result.message);
-}
-
 }  // namespace kalvex

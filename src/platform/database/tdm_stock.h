@@ -25,8 +25,5 @@ std::optional<StockItem> ReadStockRow(TDM& tdm, std::int64_t id, QString* error 
 // Refused when a row's material is no longer in the catalogue.
 std::optional<std::vector<std::int64_t>> AddStockRows(TDM& tdm, const std::vector<StockItem>& rows,
                                                       QString* error = nullptr);
-// Stores what MoveStockToSheets decided, in one transaction (see
-// storeStockTransfer: the pieces are taken by conditional decrements).
-bool StoreStockTransfer(TDM& tdm, const StockTransfer& transfer, QString* error = nullptr);
 
 }  // namespace kalvex

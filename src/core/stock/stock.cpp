@@ -311,13 +311,17 @@ StockTransfer MoveStockToSheets(StockTable& stock, SheetTable& rxM, const Catalo
         kept.push_back(std::move(r));
     }
     stock.rows = std::move(kept);
-    stock.marked.clear();
-    stock.current = stock.rows.empty() ? -1 : static_cast<int>(stock.rows.size()) - 1;
-    if (!stock.rows.empty()) stock.marked.insert(stock.rows.size() - 1);
+    SelectLastStockRow(stock);
 
     RenumberRows(rxM);
     rxM.current = rxM.empty() ? -1 : 0;
     return result;
+}
+
+void SelectLastStockRow(StockTable& stock) {
+    stock.marked.clear();
+    stock.current = stock.rows.empty() ? -1 : static_cast<int>(stock.rows.size()) - 1;
+    if (!stock.rows.empty()) stock.marked.insert(stock.rows.size() - 1);
 }
 
 SheetReturn SheetsToStock(const SheetTable& rxM, std::optional<std::int32_t> chosenNum) {

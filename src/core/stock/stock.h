@@ -136,6 +136,8 @@ struct StockTransfer {
 };
 StockTransfer MoveStockToSheets(StockTable& stock, SheetTable& rxM, const Catalogue& catalogue, int chosen,
                                 const Options& options);
+// After a transfer the last stock row is current and marked.
+void SelectLastStockRow(StockTable& stock);
 
 // "Перенести на склад". The rows are the marked sheet rows or the current
 // one. Each becomes a stock row under its own material: X, Y, Q, QM := Q,

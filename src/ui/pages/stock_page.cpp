@@ -453,9 +453,7 @@ void StockPage::moveToSheets() {
     // The rows as the database holds them, with what other workstations
     // changed meanwhile; the last one current and marked.
     readRows();
-    table_.marked.clear();
-    table_.current = table_.empty() ? -1 : int(table_.size()) - 1;
-    if (!table_.empty()) table_.marked.insert(table_.size() - 1);
+    SelectLastStockRow(table_);
     showRows();
     if (transfer.refused > 0) report({Text(kMsgBadSizes), IconError, 20});
 }

@@ -1,6 +1,7 @@
 #include "core/engine/draws.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace kalvex::engine {
 
@@ -70,54 +71,67 @@ DrawAhead::DrawAhead(const LcgRandom& start, int n, int depth)
 
 DrawAhead::~DrawAhead() { finish(); }
 
+template <class Ready>
+void DrawAhead::await(std::atomic<bool>& waiting, const Ready& ready) {
+    // About the time of a permutation of several thousand positions.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+    for (int spin = 1;; ++spin) {
+        if (ready()) return;
+        if (spin % 64 == 0 && std::chrono::steady_clock::now() > until) break;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    waiting.store(true);
+    changed_.wait(lock, ready);
+    waiting.store(false);
+}
+
+// Raising `waiting` and the sleeper's last look at the counters happen under
+// the mutex; taking it here means the notification cannot fall between them.
+void DrawAhead::wake(std::atomic<bool>& waiting) {
+    if (!waiting.load()) return;
+    { std::lock_guard<std::mutex> lock(mutex_); }
+    changed_.notify_all();
+}
+
 void DrawAhead::produce() {
     std::vector<std::int32_t> perm;
     std::vector<std::uint8_t> taken;
+    const std::uint64_t size = ring_.size();
     for (;;) {
         DrawPermutation(producer_, n_, perm, taken);
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (!stop_ && produced_ - consumed_ >= ring_.size()) {
-            producerWaiting_ = true;
-            changed_.wait(lock, [this] { return stop_ || produced_ - consumed_ <= ring_.size() / 2; });
-            producerWaiting_ = false;
-        }
-        if (stop_) return;
-        Slot& slot = ring_[produced_ % ring_.size()];
+        const std::uint64_t p = produced_.load(std::memory_order_relaxed);
+        // Refill only once the ring is half empty: the consumer then wakes
+        // the producer once per several permutations.
+        if (p - consumed_.load() >= size)
+            await(producerWaiting_, [&] { return stop_.load() || p - consumed_.load() <= size / 2; });
+        if (stop_.load()) return;
+        Slot& slot = ring_[p % size];
         slot.perm.swap(perm);
         slot.after = producer_;
-        ++produced_;
-        const bool wake = consumerWaiting_;
-        lock.unlock();
-        if (wake) changed_.notify_all();
+        produced_.store(p + 1);
+        wake(consumerWaiting_);
     }
 }
 
 const std::vector<std::int32_t>& DrawAhead::take() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (produced_ == consumed_) {
-        consumerWaiting_ = true;
-        changed_.wait(lock, [this] { return produced_ > consumed_; });
-        consumerWaiting_ = false;
-    }
-    Slot& slot = ring_[consumed_ % ring_.size()];
-    ++consumed_;
+    const std::uint64_t c = consumed_.load(std::memory_order_relaxed);
+    if (produced_.load() == c) await(consumerWaiting_, [&] { return produced_.load() > c; });
+    Slot& slot = ring_[c % ring_.size()];
     state_ = slot.after;
     // The slot's vector leaves the ring, so the producer may refill the slot
     // while the caller reads this permutation.
     current_.swap(slot.perm);
-    // The producer is woken only once the ring is half empty: one wake-up
-    // per several permutations.
-    const bool wake = producerWaiting_ && produced_ - consumed_ <= ring_.size() / 2;
-    lock.unlock();
-    if (wake) changed_.notify_all();
+    consumed_.store(c + 1);
+    if (produced_.load() - (c + 1) <= ring_.size() / 2) wake(producerWaiting_);
     return current_;
 }
 
 LcgRandom DrawAhead::finish() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stop_ = true;
-    }
+    stop_.store(true);
+    { std::lock_guard<std::mutex> lock(mutex_); }
     changed_.notify_all();
     if (thread_.joinable()) thread_.join();
     return state_;

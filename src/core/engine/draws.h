@@ -4,6 +4,7 @@
 // only on n and the generator: the draws can run ahead on another thread
 // while the layout attempts use the orders already drawn.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -21,6 +22,9 @@ void DrawPermutation(LcgRandom& random, int n, std::vector<std::int32_t>& perm, 
 // Draws permutations of n ahead on its own thread, from a copy of the
 // generator. take() hands them out in order; finish() stops the thread and
 // returns the generator as it would be after the permutations taken.
+// A permutation of a few hundred positions takes a microsecond or two, less
+// than a sleeping thread needs to wake, so each side spins a little before
+// it sleeps.
 class DrawAhead {
 public:
     DrawAhead(const LcgRandom& start, int n, int depth = 16);
@@ -34,6 +38,11 @@ public:
 
 private:
     void produce();
+    // Spins until ready() or for a while; then sleeps until ready(), with
+    // `waiting` raised so that the other side knows to wake it.
+    template <class Ready>
+    void await(std::atomic<bool>& waiting, const Ready& ready);
+    void wake(std::atomic<bool>& waiting);
 
     struct Slot {
         std::vector<std::int32_t> perm;
@@ -41,11 +50,13 @@ private:
     };
     std::vector<Slot> ring_;
     const int n_;
+    // A slot belongs to the producer while its number is at or past
+    // produced_, and to the consumer once it is below.
+    std::atomic<std::uint64_t> produced_{0}, consumed_{0};
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> producerWaiting_{false}, consumerWaiting_{false};
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::uint64_t produced_ = 0, consumed_ = 0;  // guarded by mutex_
-    bool stop_ = false;                          // guarded by mutex_
-    bool producerWaiting_ = false, consumerWaiting_ = false;  // guarded by mutex_
     LcgRandom state_;                            // consumer's: after the last taken
     LcgRandom producer_;                         // producer's own copy
     std::vector<std::int32_t> current_;          // consumer's: the last taken

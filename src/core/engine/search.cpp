@@ -60,6 +60,7 @@ void Engine::loadMaterial(int m) {
         }
     }
     rankSizes();
+    for (SortMemo& memo : sortMemo_) memo.keys.clear();
     const std::size_t T = types_.size();
     typeBegin_.assign(T, 0);
     typeEnd_.assign(T, 0);
@@ -165,7 +166,7 @@ void Engine::reorder(int pass) {
                 const std::uint32_t r = key == SortX ? h.rankX : key == SortY ? h.rankY : key == SortArea ? h.rankArea : h.NC;
                 k[i] = static_cast<std::uint64_t>(r) << 32 | static_cast<std::uint32_t>(i);
             }
-            HoareSort(k, 0, n_ - 1, [](std::uint64_t e) { return static_cast<std::uint32_t>(e >> 32); });
+            sortPacked(pass);
             if (pass % 2 == 0 && pass < 7) {
                 for (int pos = 0; pos < n_; ++pos) scratch_[n_ - 1 - pos] = hot_[static_cast<std::uint32_t>(k[pos])];
             } else {
@@ -210,6 +211,30 @@ void Engine::reorder(int pass) {
         }
     }
     hot_.swap(scratch_);
+}
+
+// The sort's result depends on nothing but the keys in their order. A pass
+// that sorts an order sorted by the same key sees the same keys for every
+// sheet while the sizes stand, so its result is kept and reused.
+void Engine::sortPacked(int pass) {
+    std::uint64_t* k = packed_.data();
+    SortMemo& memo = sortMemo_[static_cast<std::size_t>(pass - 1)];
+    const std::size_t n = static_cast<std::size_t>(n_);
+    auto keyOf = [](std::uint64_t e) { return static_cast<std::uint32_t>(e >> 32); };
+    bool same = memo.keys.size() == n;
+    for (std::size_t i = 0; same && i < n; ++i) same = memo.keys[i] == keyOf(k[i]);
+    if (same) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t from = static_cast<std::uint32_t>(memo.order[i]);
+            k[i] = static_cast<std::uint64_t>(memo.keys[from]) << 32 | from;
+        }
+        return;
+    }
+    memo.keys.resize(n);
+    memo.order.resize(n);
+    for (std::size_t i = 0; i < n; ++i) memo.keys[i] = keyOf(k[i]);
+    HoareSort(k, 0, n_ - 1, keyOf);
+    for (std::size_t i = 0; i < n; ++i) memo.order[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(k[i]));
 }
 
 void Engine::turnSheet(List& sheet) {
@@ -264,6 +289,9 @@ void Engine::startAttempt(const List& sheet) {
     const float usable = sheet.UX * sheet.UY;
     typeWalk_ = allFinite_ && minRest_ >= 0 && std::isfinite(usable) && usable > 0 && minArea_ > 0 &&
                 minArea_ >= usable * 2.4e-7f;
+    cutSafe_ = allFinite_ && areasHeld_ && minSide_ > 0 && minRest_ >= 0 && kerf_ >= 0 && !jointOpen() &&
+               std::isfinite(sheet.Area) && std::isfinite(usable) && usable > 0;
+    cutMargin_ = 1e-3 * std::fabs(static_cast<double>(sheet.Area));
 }
 
 // The unplaced positions of the current order, grouped by type.
@@ -300,6 +328,7 @@ void Engine::rebuildPass() {
     minSide_ = std::numeric_limits<float>::infinity();
     minArea_ = std::numeric_limits<float>::infinity();
     allFinite_ = true;
+    areasHeld_ = true;
     for (std::size_t t = 0; t < T; ++t) {
         typeBegin_[t] = at;
         at += typeEnd_[t];
@@ -313,6 +342,7 @@ void Engine::rebuildPass() {
             minArea_ = std::min(minArea_, types_[t].Area);
             allFinite_ = allFinite_ && std::isfinite(types_[t].X) && std::isfinite(types_[t].Y) &&
                          std::isfinite(types_[t].Area);
+            areasHeld_ = areasHeld_ && types_[t].Area <= 1.000001 * static_cast<double>(types_[t].X) * types_[t].Y;
         }
     }
     for (std::int32_t p : unplaced_) typePositions_[typeCursor_[hot_[p].type]++] = p;
@@ -741,9 +771,11 @@ void Engine::layoutBandsAlongX(const List& sheet, int s, int variant) {
             else
                 fillRuns(fillRows(T, stackH, cursor, stackY), 1);
             cursor = cursor + T + kerf_;
+            endIfLosing(static_cast<double>(std::max(A - cursor, 0.0f)) * S + static_cast<double>(A) * std::max(Bfree - S - kerf_, 0.0f));
         }
         Bfree = Bfree - (S + kerf_);
         bandY = bandY + S + kerf_;
+        endIfLosing(static_cast<double>(A) * std::max(Bfree, 0.0f));
     }
     keepIfBetter(s, sheet.Turned != 0);
 }
@@ -774,9 +806,11 @@ void Engine::layoutBandsAlongY(const List& sheet, int s, int variant) {
             else
                 fillRuns(fillColumns(stackW, T, stackX, cursor), 0);
             cursor = cursor + T + kerf_;
+            endIfLosing(static_cast<double>(std::max(B - cursor, 0.0f)) * S + static_cast<double>(B) * std::max(Afree - S - kerf_, 0.0f));
         }
         Afree = Afree - (S + kerf_);
         bandX = bandX + S + kerf_;
+        endIfLosing(static_cast<double>(B) * std::max(Afree, 0.0f));
     }
     keepIfBetter(s, sheet.Turned != 0);
 }

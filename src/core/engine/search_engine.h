@@ -2,6 +2,7 @@
 // The search engine's working state and steps. Only search.cpp and the
 // engine's tests include this header.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -123,6 +124,13 @@ public:  // internal to the engine; open so that tests can drive single steps
     float chooseExtent(int excluded, int dir, float w, float h, float W, float H);
     void recordPlacement(int pos, bool rotated, float x, float y);
     void keepIfBetter(int sheet, bool turned);
+    // Ends the attempt once it cannot be kept: what it can still place lies
+    // in `reachable`, so its final remaining area is at least the current one
+    // less that.
+    void endIfLosing(double reachable) {
+        if (cutSafe_ && static_cast<double>(remaining_) - reachable > static_cast<double>(bestRemaining_) + cutMargin_)
+            ended_ = abandoned_ = true;
+    }
     void layoutBandsAlongX(const List& sheet, int s, int variant);
     void layoutBandsAlongY(const List& sheet, int s, int variant);
     int fillRows(float W, float H, float x0, float y0);
@@ -150,6 +158,13 @@ public:  // internal to the engine; open so that tests can drive single steps
     std::vector<std::uint64_t> packed_;  // rank << 32 | position
     bool ranked_ = false;                 // no size is NaN: ranks order as the sizes do
     void rankSizes();
+    // Sorts packed_ by rank; the last sort of each fixed pass is kept.
+    void sortPacked(int pass);
+    struct SortMemo {
+        std::vector<std::uint32_t> keys;   // the ranks in the order sorted
+        std::vector<std::int32_t> order;   // the positions the sort left them in
+    };
+    std::array<SortMemo, 7> sortMemo_;
     std::vector<Hot> hot_, scratch_;
     std::vector<std::uint8_t> taken_;
     std::vector<std::uint32_t> inWork_;
@@ -159,7 +174,13 @@ public:  // internal to the engine; open so that tests can drive single steps
     float minRest_ = 0;
     int joint_ = 0;
     bool turnedPass_ = false;
-    bool abandoned_ = false;  // ended by a stop: not kept
+    bool abandoned_ = false;  // ended by a stop or as losing: not kept
+    // Whether endIfLosing may end attempts: the details' footprints hold
+    // their areas, nothing overlaps (no negative kerf or rest), and no
+    // undecided joint orientation could still be decided by the attempt.
+    bool cutSafe_ = false;
+    // Room for the rounding of the float sums the comparison stands on.
+    double cutMargin_ = 0;
     bool ended_ = false;
 
     // Types, and per pass the unplaced positions of each type in array order.
@@ -187,6 +208,7 @@ public:  // internal to the engine; open so that tests can drive single steps
     float minSide_ = 0;
     float minArea_ = 0;
     bool allFinite_ = true;
+    bool areasHeld_ = true;  // every live type's area fits in its sides
     bool typeWalk_ = false;
 
     std::vector<Entry> work_;

@@ -14,7 +14,7 @@ namespace kalvex {
 namespace {
 
 TEST(DrawPermutation, SameAsOneDrawAtATime) {
-    for (int n : {1, 2, 7, 300, 5000}) {
+    for (int n : {1, 2, 7, 8, 9, 40, 300, 5000}) {
         LcgRandom plain(n * 13u), fast(n * 13u);
         std::vector<std::int32_t> perm;
         std::vector<std::uint8_t> taken;

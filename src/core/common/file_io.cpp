@@ -271,6 +271,28 @@ bool fileExists(const std::string& path) {
     return fs::is_regular_file(path, ec);
 }
 
+std::string existingNameIgnoringCase(const std::string& path) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(path, ec))) return path;
+    const fs::path wanted(path);
+    const fs::path folder = wanted.has_parent_path() ? wanted.parent_path() : fs::path(".");
+    auto lower = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    };
+    const std::string name = lower(wanted.filename().string());
+    // The first in name order, so that the choice does not depend on the
+    // order the file system lists them in.
+    std::string found;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string candidate = it->path().filename().string();
+        if (lower(candidate) == name && (found.empty() || candidate < found)) found = candidate;
+    }
+    if (found.empty()) return path;
+    return wanted.has_parent_path() ? (wanted.parent_path() / found).string() : found;
+}
+
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path, std::uint64_t maxBytes) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return std::nullopt;

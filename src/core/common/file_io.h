@@ -50,6 +50,11 @@ void setReplaceHookForTests(ReplaceHook hook);
 
 bool fileExists(const std::string& path);
 
+// `path`, or when no file has exactly that name, the file of its folder whose
+// name differs only in the case of ASCII letters (files copied from Windows
+// keep whatever case they had there); `path` when there is neither.
+std::string existingNameIgnoringCase(const std::string& path);
+
 // Whole file, or nothing when it cannot be read or is larger than maxBytes
 // (a hostile file must not make us allocate gigabytes).
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path,

@@ -149,7 +149,7 @@ std::string LayoutFileName(const std::string& chosen) {
 
 std::string LayoutKerfFileName(const std::string& layoutFile) {
     const std::size_t keep = layoutFile.size() >= 4 ? layoutFile.size() - 4 : 0;
-    return layoutFile.substr(0, keep) + ".kw3";
+    return existingNameIgnoringCase(layoutFile.substr(0, keep) + ".kw3");
 }
 
 namespace {

@@ -31,7 +31,8 @@ inline constexpr int kMsgLayoutFileExists = 85;
 // already ends with it (compared case-sensitively, so "A.SL3" gets
 // "A.SL3.sl3").
 std::string LayoutFileName(const std::string& chosen);
-// The companion: the name without its last four characters, plus ".kw3".
+// The companion: the name without its last four characters, plus ".kw3", or
+// the file that differs from that only in letter case.
 std::string LayoutKerfFileName(const std::string& layoutFile);
 
 // The records of one save of `slot`: per catalogue material a "1" record and

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include "core/common/text.h"
+#include "core/diagrams/layout_file.h"
+#include "core/files/spec_file.h"
 
 namespace kalvex::fm {
 namespace fs = std::filesystem;
@@ -151,8 +153,8 @@ std::vector<FileRow> ListFolder(const std::string& currentFolder, const ListFilt
 
 std::string CompanionOf(const std::string& path) {
     const std::string ext = extensionOf(path);
-    if (ext == ".spc") return path.substr(0, path.size() - 4) + ".spca";
-    if (ext == ".sl3") return path.substr(0, path.size() - 4) + ".kw3";
+    if (ext == ".spc") return specCompanionName(path);
+    if (ext == ".sl3") return LayoutKerfFileName(path);
     return {};
 }
 

@@ -71,7 +71,8 @@ bool MaskMatches(const std::string& name, const std::string& mask);
 // `RefreshFileList`: the folder pass, then one file pass per kind of the item.
 std::vector<FileRow> ListFolder(const std::string& currentFolder, const ListFilter& filter);
 
-// "X.spc" -> "X.spca", "X.sl3" -> "X.kw3"; empty for other files.
+// The companion a job or layout file is read with ("X.spc" -> "X.spca",
+// "X.sl3" -> "X.kw3"); empty for other files.
 std::string CompanionOf(const std::string& path);
 
 inline constexpr int kClipboardSlots = 501;

@@ -39,7 +39,7 @@ SpecFileNames specFileNamesForSave(const std::string& chosen) {
     return names;
 }
 
-std::string specCompanionName(const std::string& mainName) { return mainName + "a"; }
+std::string specCompanionName(const std::string& mainName) { return existingNameIgnoringCase(mainName + "a"); }
 
 bool specSaveNeedsConfirmation(const SpecFileNames& names) { return fileExists(names.main); }
 

@@ -29,7 +29,8 @@ struct SpecFileNames {
 // The names a save writes for the name the dialog gave: ".spc" is appended
 // unless the name already ends in exactly ".spc" (case-sensitive).
 SpecFileNames specFileNamesForSave(const std::string& chosen);
-// The companion of a main file: its name followed by "a".
+// The companion of a main file: its name followed by "a", or the file that
+// differs from that only in letter case.
 std::string specCompanionName(const std::string& mainName);
 // True when saving must first ask the overwrite question.
 bool specSaveNeedsConfirmation(const SpecFileNames& names);

@@ -232,6 +232,30 @@ TEST_F(Folder, CutMovesFilesWithCompanionsAndASecondPasteFails) {
     EXPECT_EQ(read(dir + "dst/job.spc"), "spc");
 }
 
+TEST_F(Folder, CompanionsWrittenInAnotherCaseTravelWithTheirFile) {
+    struct Case {
+        const char *main, *companion;
+    } cases[] = {
+        {"A.SPC", "A.SPCA"}, {"b.SPC", "b.spca"}, {"c.spc", "c.SPCA"}, {"D.SL3", "D.KW3"}, {"e.sl3", "e.Kw3"},
+    };
+    fs::create_directories(dir + "dst");
+    for (const Case& c : cases) {
+        write(std::string("src/") + c.main, "main");
+        write(std::string("src/") + c.companion, "companion");
+        EXPECT_EQ(CompanionOf(dir + "src/" + c.main), dir + "src/" + c.companion) << c.main;
+        FileClipboard clipboard;
+        FillClipboard(clipboard, {dir + "src/" + c.main}, 'Z');
+        EXPECT_TRUE(PasteClipboard(clipboard, dir + "dst/").failedPaths.empty()) << c.main;
+        EXPECT_EQ(read(dir + "dst/" + c.companion), "companion") << c.main;
+        EXPECT_FALSE(fs::exists(dir + "src/" + c.companion)) << c.main;
+    }
+    // The exact name wins over another spelling.
+    write("x.spc");
+    write("x.SPCA");
+    write("x.spca");
+    EXPECT_EQ(CompanionOf(dir + "x.spc"), dir + "x.spca");
+}
+
 TEST_F(Folder, PastingAFileOntoItselfFailsAndKeepsItWhole) {
     write("job.spc", "precious");
     FileClipboard clipboard;

@@ -396,6 +396,20 @@ TEST_F(SpecFileTest, NewIdentifierNeverReusesOneInTheStore) {
     EXPECT_EQ(shapes.back().id, 1001);
 }
 
+TEST_F(SpecFileTest, CompanionCopiedInAnotherCaseIsRead) {
+    for (const char* names : {"ONE.SPC|ONE.SPCA", "two.SPC|two.spca", "three.spc|three.SPCA"}) {
+        const std::string pair = names;
+        const std::string main = pair.substr(0, pair.find('|')), companion = pair.substr(pair.find('|') + 1);
+        tables = {};
+        shapes.clear();
+        write(main, detailBytes('A', 3, "MDF 19 mm", 10, 10, 5).b);
+        write(companion, outlineBytes('b', 5, 10, 10).b);
+        ASSERT_TRUE(add(main).added) << main;
+        EXPECT_NE(tables.rxD.rows[0].Fold, 0) << main;  // the outline was found and claimed
+        EXPECT_EQ(shapes.size(), 1u) << main;
+    }
+}
+
 TEST_F(SpecFileTest, MissingCompanionGivesFoldZero) {
     write("nocomp.spc", detailBytes('A', 3, "MDF 19 mm", 300, 200, 7).b);
     ASSERT_TRUE(add("nocomp.spc").added);

@@ -218,7 +218,7 @@ void Engine::reorder(int pass) {
 // sheet while the sizes stand, so its result is kept and reused.
 void Engine::sortPacked(int pass) {
     std::uint64_t* k = packed_.data();
-    SortMemo& memo = sortMemo_[static_cast<std::size_t>(pass - 1)];
+    SortMemo& memo = sortMemo_[static_cast<std::size_t>(pass - 1 + (turnedPass_ ? 7 : 0))];
     const std::size_t n = static_cast<std::size_t>(n_);
     auto keyOf = [](std::uint64_t e) { return static_cast<std::uint32_t>(e >> 32); };
     bool same = memo.keys.size() == n;

@@ -164,7 +164,7 @@ public:  // internal to the engine; open so that tests can drive single steps
         std::vector<std::uint32_t> keys;   // the ranks in the order sorted
         std::vector<std::int32_t> order;   // the positions the sort left them in
     };
-    std::array<SortMemo, 7> sortMemo_;
+    std::array<SortMemo, 14> sortMemo_;  // per fixed pass, unturned and turned
     std::vector<Hot> hot_, scratch_;
     std::vector<std::uint8_t> taken_;
     std::vector<std::uint32_t> inWork_;

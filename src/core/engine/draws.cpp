@@ -103,10 +103,8 @@ void DrawAhead::produce() {
     for (;;) {
         DrawPermutation(producer_, n_, perm, taken);
         const std::uint64_t p = produced_.load(std::memory_order_relaxed);
-        // Refill only once the ring is half empty: the consumer then wakes
-        // the producer once per several permutations.
         if (p - consumed_.load() >= size)
-            await(producerWaiting_, [&] { return stop_.load() || p - consumed_.load() <= size / 2; });
+            await(producerWaiting_, [&] { return stop_.load() || p - consumed_.load() < size; });
         if (stop_.load()) return;
         Slot& slot = ring_[p % size];
         slot.perm.swap(perm);
@@ -125,7 +123,7 @@ const std::vector<std::int32_t>& DrawAhead::take() {
     // while the caller reads this permutation.
     current_.swap(slot.perm);
     consumed_.store(c + 1);
-    if (produced_.load() - (c + 1) <= ring_.size() / 2) wake(producerWaiting_);
+    wake(producerWaiting_);
     return current_;
 }
 

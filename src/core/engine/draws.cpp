@@ -71,6 +71,11 @@ DrawAhead::DrawAhead(const LcgRandom& start, int n, int depth)
 
 DrawAhead::~DrawAhead() { finish(); }
 
+int DrawAhead::depthFor(int n) {
+    const std::size_t bytes = std::size_t{8} << 20;
+    return static_cast<int>(std::clamp<std::size_t>(bytes / (sizeof(std::int32_t) * static_cast<std::size_t>(std::max(n, 1))), 16, 256));
+}
+
 template <class Ready>
 void DrawAhead::await(std::atomic<bool>& waiting, const Ready& ready) {
     // About the time of a permutation of several thousand positions.

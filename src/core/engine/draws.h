@@ -27,7 +27,12 @@ void DrawPermutation(LcgRandom& random, int n, std::vector<std::int32_t>& perm, 
 // it sleeps.
 class DrawAhead {
 public:
-    DrawAhead(const LcgRandom& start, int n, int depth = 16);
+    // depth: permutations drawn ahead at most.
+    DrawAhead(const LcgRandom& start, int n, int depth);
+    explicit DrawAhead(const LcgRandom& start, int n) : DrawAhead(start, n, depthFor(n)) {}
+    // The drawing thread keeps going while the search sorts or writes a sheet
+    // only if there is room to draw ahead: a few megabytes of permutations.
+    static int depthFor(int n);
     ~DrawAhead();
     DrawAhead(const DrawAhead&) = delete;
     DrawAhead& operator=(const DrawAhead&) = delete;

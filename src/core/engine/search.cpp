@@ -191,10 +191,7 @@ void Engine::reorder(int pass) {
         if (ahead_) {
             perm = &ahead_->take();
         } else if (control_.threads != 1 && n_ >= kDrawAheadFrom && std::thread::hardware_concurrency() > 1) {
-            // The drawing thread keeps going while the search sorts or writes
-            // a sheet only if there is room to draw ahead; a few megabytes.
-            const int depth = std::clamp(static_cast<int>((std::size_t{8} << 20) / (sizeof(std::int32_t) * n_)), 16, 256);
-            ahead_ = std::make_unique<DrawAhead>(*lcg, n_, depth);
+            ahead_ = std::make_unique<DrawAhead>(*lcg, n_);
             perm = &ahead_->take();
         } else {
             DrawPermutation(*lcg, n_, perm_, taken_);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/engine/draws.h"
 #include "core/engine/search.h"
 #include "engine_fixture.h"
 
@@ -34,6 +35,8 @@ std::atomic<long> allocations{0};
 namespace kalvex {
 namespace {
 
+constexpr int kDetails = 30 + 20 + 40 + 25;
+
 long allocationsOfSearch(int level, int sheets, int threads = 1) {
     LayoutStore store;
     const int kinds = testing::BuildJob(store, {{2800, 2070, sheets}},
@@ -61,7 +64,7 @@ TEST(SearchAllocations, NoneForEachAttempt) {
     // Orders drawn ahead: the thread and its ring once per material, then
     // the ring's lists go round without new ones.
     const long ahead = allocationsOfSearch(2, 1, 2);
-    EXPECT_LE(ahead, few + 2 + 2 * 16 + 8);
+    EXPECT_LE(ahead, few + 2 + 2 * engine::DrawAhead::depthFor(kDetails) + 8);
     EXPECT_LE(allocationsOfSearch(2, 3, 2), ahead + 2 * 8 + 16);
 }
 

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "core/common/text.h"
 
 namespace kalvex::cli {
 namespace {
@@ -17,13 +18,6 @@ std::map<std::string, Command, std::less<>>& commandMap() {
 std::map<std::string, ShowHandler, std::less<>>& showMap() {
     static std::map<std::string, ShowHandler, std::less<>> m;
     return m;
-}
-
-std::string lowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
 }
 
 }  // namespace

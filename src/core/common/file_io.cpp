@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/common/text.h"
+
 namespace kalvex {
 namespace fs = std::filesystem;
 
@@ -276,18 +278,13 @@ std::string existingNameIgnoringCase(const std::string& path) {
     if (fs::exists(fs::symlink_status(path, ec))) return path;
     const fs::path wanted(path);
     const fs::path folder = wanted.has_parent_path() ? wanted.parent_path() : fs::path(".");
-    auto lower = [](std::string s) {
-        for (char& c : s)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return s;
-    };
-    const std::string name = lower(wanted.filename().string());
+    const std::string name = lowerAscii(wanted.filename().string());
     // The first in name order, so that the choice does not depend on the
     // order the file system lists them in.
     std::string found;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string candidate = it->path().filename().string();
-        if (lower(candidate) == name && (found.empty() || candidate < found)) found = candidate;
+        if (lowerAscii(candidate) == name && (found.empty() || candidate < found)) found = candidate;
     }
     if (found.empty()) return path;
     return wanted.has_parent_path() ? (wanted.parent_path() / found).string() : found;

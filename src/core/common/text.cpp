@@ -43,6 +43,13 @@ char32_t lowerCodePoint(char32_t c) {
     return c;
 }
 
+std::string lowerAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 std::string lowerCaseText(const std::string& utf8) {
     std::string out;
     out.reserve(utf8.size());

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace kalvex {
 
@@ -18,5 +19,7 @@ std::string firstCharacters(const std::string& utf8, std::size_t n);
 // letters; other characters are kept.
 char32_t lowerCodePoint(char32_t c);
 std::string lowerCaseText(const std::string& utf8);
+// Only A-Z lowered: file names and keywords, which Windows compares so.
+std::string lowerAscii(std::string_view s);
 
 }  // namespace kalvex

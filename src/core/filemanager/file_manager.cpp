@@ -19,12 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string lowerAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return s;
-}
-
 // Extension with its dot, in lower case, as a Windows name search compares it.
 std::string extensionOf(const std::string& name) {
     const auto dot = name.rfind('.');

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/app/messages.h"
+#include "core/common/text.h"
 #include "core/job/commands.h"
 
 namespace kalvex {
@@ -100,8 +101,7 @@ bool setInteger(std::int32_t& field, const std::string& text) {
 bool setBoolean(bool& field, const std::string& text) {
     std::string t = trimText(text);
     if (t.empty()) return true;
-    std::string lower;
-    for (char c : t) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    const std::string lower = lowerAscii(t);
     if (lower == "true") {
         field = true;
         return true;

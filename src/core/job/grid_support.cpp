@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/app/messages.h"
+#include "core/common/text.h"
 #include "core/job/cell_rules.h"
 
 namespace kalvex {
@@ -13,11 +14,7 @@ constexpr std::size_t kZakazSize = 50;
 
 std::string lengthText(const std::optional<double>& v) { return v ? FormatTableNumber(*v) : std::string(); }
 
-bool equalsNoCase(const std::string& a, const char* b) {
-    std::string lower;
-    for (char c : a) lower += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-    return lower == b;
-}
+bool equalsNoCase(const std::string& a, const char* b) { return lowerAscii(a) == b; }
 
 // Lengths and whole numbers: the conversion's outcome, or its message.
 CellStore storeLength(std::optional<double>& field, const std::string& text) {

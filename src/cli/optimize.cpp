@@ -19,6 +19,7 @@
 #include "core/common/file_io.h"
 #include "core/diagrams/layout_file.h"
 #include "core/engine/calculate.h"
+#include "core/engine/placed_details.h"
 #include "core/engine/random.h"
 #include "core/files/batch.h"
 
@@ -160,6 +161,8 @@ int runOptimize(Context& ctx) {
         ctx.err << "kalvex3-cli: optimize: stopped at the time limit; the best layout found so far is written\n";
     FinishCalculation(store, options.PlaceBottomUp != 0, job.shapes);
     result.slot = store.ShownSlot;
+    if (const std::int64_t unplaced = UnplacedDetailCount(store, result.slot); unplaced > 0)
+        ctx.err << "kalvex3-cli: optimize: " << table.text(kMsgUnplacedCount) << unplaced << "\n";
 
     if (opts.count("layout")) {
         const SaveLayoutResult saved =

@@ -11,6 +11,7 @@
 
 #include "core/engine/preparation.h"
 #include "core/engine/calculate.h"
+#include "core/engine/placed_details.h"
 #include "ui/job/job_grid.h"
 #include "ui/job/job_tables_view.h"
 #include "ui/main_window.h"
@@ -89,12 +90,13 @@ void CalculationController::onFinished() {
     timer2_->stop();
     window_.showPage(TfrmMain::PageDiagrams);
     window_.progressGauge()->setValue(window_.progressGauge()->maximum());
-    const QString shown = window_.elapsedLabel()->text();
-    window_.ShowStatus(CompletionMessage(stopped_, shown.isEmpty() ? "0:00" : shown.toStdString()));
     window_.setCalculationRunning(false);
 
     JobTablesView* view = window_.dataPage()->jobTables();
     FinishCalculation(store_, window_.options().PlaceBottomUp != 0, view->shapeStore());
+    const QString shown = window_.elapsedLabel()->text();
+    window_.ShowStatus(CompletionMessage(stopped_, shown.isEmpty() ? "0:00" : shown.toStdString(),
+                                         UnplacedDetailCount(store_, store_.ShownSlot)));
     view->setLayoutComputed(true);
     window_.dataPage()->runButton()->setEnabled(true);
     emit completed(store_.ShownSlot, stopped_);

@@ -520,7 +520,10 @@ void TfrmMain::ShowStatusRow(int row, int icon, int seconds) {
 void TfrmMain::ShowStatus(const QString& text, int icon, int seconds) {
     statusRow_ = 0;
     statusTimer_->stop();
-    const int picture = icon == IconError ? kErrorPicture : icon == IconInfo ? kInfoPicture : 0;
+    const int picture = icon == IconError     ? kErrorPicture
+                        : icon == IconInfo    ? kInfoPicture
+                        : icon == IconWarning ? kWarningPicture
+                                              : 0;
     statusPanel_->setMessage(text, picture);
     if (seconds > 0) {
         statusShownAt_.start();

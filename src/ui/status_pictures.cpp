@@ -34,12 +34,32 @@ QPixmap drawPicture(const QColor& fill, bool error) {
     return pm;
 }
 
+// An amber triangle with an exclamation mark.
+QPixmap drawWarning() {
+    const qreal ratio = 2.0;
+    QPixmap pm(int(16 * ratio), int(16 * ratio));
+    pm.setDevicePixelRatio(ratio);
+    pm.fill(Qt::transparent);
+
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor fill(0xe8, 0xa3, 0x17);
+    p.setPen(QPen(fill.darker(130), 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(fill);
+    p.drawPolygon(QPolygonF({QPointF(8, 0.8), QPointF(15.3, 14.8), QPointF(0.7, 14.8)}));
+    p.setPen(QPen(Qt::white, 2.0, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(8, 5.5), QPointF(8, 9.5));
+    p.drawPoint(QPointF(8, 12.3));
+    return pm;
+}
+
 }  // namespace
 
 QPixmap statusPicture(int index) {
     switch (index) {
     case kInfoPicture: return drawPicture(QColor(0x2e, 0x8b, 0x57), false);
     case kErrorPicture: return drawPicture(QColor(0xd0, 0x32, 0x2a), true);
+    case kWarningPicture: return drawWarning();
     default: return {};
     }
 }

@@ -21,6 +21,7 @@
 #include "ui/pages/data_page.h"
 #include "ui/pages/diagrams_page.h"
 #include "ui/status_panel.h"
+#include "ui/status_pictures.h"
 #include "window_fixture.h"
 
 using namespace kalvex;
@@ -87,6 +88,23 @@ private slots:
                  qPrintable(w->statusPanel()->text()));
         // The run can be started again at once.
         QVERIFY(w->dataPage()->runButton()->isEnabled());
+    }
+
+    void leftoverDetailsMakeTheCompletionAWarning() {
+        TfrmMain* w = open(1);
+        DetailTable& rxD = w->dataPage()->jobTables()->tables().rxD;
+        DetailRow tooBig = rxD.rows.front();
+        tooBig.X = 9000;  // longer than any sheet
+        tooBig.Q = 2;
+        rxD.append(tooBig);
+        w->dataPage()->jobTables()->tablesReset();
+        w->dataPage()->runButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->calculationRunning(), 60000);
+        const QString text = w->statusPanel()->text();
+        QVERIFY2(text.startsWith("Calculation Completed. Time of Calculation - ") &&
+                     text.endsWith(". Parts left unplaced: 2"),
+                 qPrintable(text));
+        QCOMPARE(w->statusPanel()->picture(), kWarningPicture);
     }
 
     void aRefusedJobStaysOnTheDataPage() {

@@ -6,7 +6,7 @@
 
 namespace kalvex {
 
-enum StatusIcon : int { IconNone = 0, IconError = 1, IconInfo = 2 };
+enum StatusIcon : int { IconNone = 0, IconError = 1, IconInfo = 2, IconWarning = 3 };
 
 struct StatusMessage {
     std::string text;

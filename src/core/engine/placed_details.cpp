@@ -13,6 +13,14 @@ std::vector<std::int32_t> PlacedDetailRowNumbers(const LayoutStore& store, int s
     return rows;
 }
 
+std::int64_t UnplacedDetailCount(const LayoutStore& store, int slot) {
+    std::int64_t count = 0;
+    for (const auto& details : store.slot(slot).Details)
+        for (const Detail& d : details)
+            if (!d.Placed) ++count;
+    return count;
+}
+
 std::vector<UsedSheet> UsedSheets(const LayoutStore& store, int slot) {
     const LayoutStore::Slot& s = store.slot(slot);
     std::vector<UsedSheet> used;

@@ -17,6 +17,10 @@ struct UsedSheet {
     std::int32_t copies = 0;     // identical sheets cut with its layout
 };
 
+// Detail instances of `slot` on no sheet, over every material: what the
+// strip of unplaced details shows.
+std::int64_t UnplacedDetailCount(const LayoutStore& store, int slot);
+
 // Every sheet of the computed materials of `slot` that is in use and holds
 // at least one detail.
 std::vector<UsedSheet> UsedSheets(const LayoutStore& store, int slot);

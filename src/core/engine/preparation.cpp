@@ -15,6 +15,7 @@
 #include "core/app/messages.h"
 #include "core/engine/slot_materials.h"
 #include "core/files/record_limits.h"
+#include "core/job/catalogue_edits.h"
 #include "core/job/value_limits.h"
 
 namespace kalvex {
@@ -286,6 +287,19 @@ PreparedJob PrepareJob(JobTables& tables, const Catalogue& catalogue, const Opti
             job.reason = job.status.text;
             return job;
         }
+        // A kerf stored by another program or an older version is checked
+        // here too: the catalogue editor refuses it, the calculation must not
+        // cut with it.
+        for (std::size_t m = 0; m < materials; ++m) {
+            if (!slot.Computed[m] || KerfAcceptable(catalogue[m].KW)) continue;
+            job = PreparedJob{};
+            job.failure = PreparationFailure::Materials;
+            job.status = KerfRefusedMessage(messages());
+            job.status.text += ": " + catalogue[m].Mat;
+            job.status.seconds = 20;
+            job.reason = job.status.text;
+            return job;
+        }
         store.MaterialKerf.assign(materials, 0);
         store.MaterialNum.assign(materials, 0);
         for (std::size_t m = 0; m < materials; ++m) {
@@ -319,9 +333,14 @@ PreparedJob PrepareJob(JobTables& tables, const Catalogue& catalogue, const Opti
     }
 }
 
-StatusMessage CompletionMessage(bool stopped, const std::string& elapsed) {
-    return StatusMessage{Text(stopped ? kMsgInterrupted : kMsgCompleted) + (elapsed.empty() ? "0:00" : elapsed),
-                         IconInfo, 20};
+StatusMessage CompletionMessage(bool stopped, const std::string& elapsed, std::int64_t unplaced) {
+    StatusMessage m{Text(stopped ? kMsgInterrupted : kMsgCompleted) + (elapsed.empty() ? "0:00" : elapsed), IconInfo,
+                    20};
+    if (unplaced > 0) {
+        m.text += ". " + Text(kMsgUnplacedCount) + std::to_string(unplaced);
+        m.icon = IconWarning;
+    }
+    return m;
 }
 
 }  // namespace kalvex

@@ -18,7 +18,7 @@ enum class PreparationFailure {
     None,
     SheetTable,   // focus goes to the sheet grid GM
     DetailTable,  // focus goes to the detail grid GD
-    Materials,    // no material has both sheets and details
+    Materials,    // no material has both sheets and details, or a kerf is out of range
     Unexpected,   // ended silently (no message)
 };
 
@@ -53,9 +53,14 @@ std::int64_t MaxJobInstances();
 PreparedJob PrepareJob(JobTables& tables, const Catalogue& catalogue, const Options& options, LayoutStore& store,
                        RandomSource& random);
 
+// Message row: "Parts left unplaced: ", followed by their number.
+inline constexpr int kMsgUnplacedCount = 435;
+
 // The closing message of a calculation: "Расчет завершен. ..." or, when it
 // was stopped, "Расчет прерван. ...", followed by the elapsed time ("0:00"
-// when empty); information icon, 20 seconds.
-StatusMessage CompletionMessage(bool stopped, const std::string& elapsed);
+// when empty); information icon, 20 seconds. Details left unplaced are
+// counted after it, with the warning icon, so that a finished calculation
+// is never mistaken for a complete layout.
+StatusMessage CompletionMessage(bool stopped, const std::string& elapsed, std::int64_t unplaced = 0);
 
 }  // namespace kalvex

@@ -155,7 +155,7 @@ TEST_F(PolishTerms, MoreLinesThanRowsStopAtTheLastRow) {
     const PolishTermsResult r = LoadPolishTerms(table_, path_);
     EXPECT_FALSE(r.reportError);
     EXPECT_EQ(r.rowsFilled, MessageTable::kRows);
-    EXPECT_EQ(table_.text(MessageTable::kRows - 1, LangPolish), "p349");
+    EXPECT_EQ(table_.text(MessageTable::kRows - 1, LangPolish), "p" + std::to_string(MessageTable::kRows - 1));
 }
 
 }  // namespace

@@ -180,6 +180,38 @@ TEST(ExtendedLevel, ProgressRisesToTheSheetCount) {
     EXPECT_LE(seen.front(), sheets / 2);
 }
 
+// A rest moved in from the stock ("R") takes what fits in it before a whole
+// sheet is opened, even though the whole sheet alone would hold everything
+// and use less area in all.
+//
+//   rest 344 x 2050        sheet 2800 x 2070 (x2)
+//   +----+                 +---------------------+
+//   |266 |                 | 716 x 596 doors ... |
+//   |x596| x3              |                     |
+//   +----+                 +---------------------+
+TEST(ExtendedLevel, RestsFromTheStockComeBeforeWholeSheets) {
+    for (const bool rest : {true, false}) {
+        LayoutStore store;
+        const int kinds = testing::BuildJob(store, {{344, 2050, 1}, {2800, 2070, 2, 10, 10, 10, 10}},
+                                            {{716, 596, 0, 6}, {716, 396, 0, 3}, {266, 596, 0, 3}}, 4.4f);
+        if (rest) store.slot(0).Sheets[0][0].Pr = 'R';
+        LcgRandom random(7);
+        SearchControl control;
+        control.random = &random;
+        extended::RunExtendedSearch(store, 0, SearchSettings{kExtendedLevel, 0, 0, kinds}, control, {3000});
+
+        int onRest = 0;
+        for (const Detail& d : store.slot(0).Details[0]) {
+            EXPECT_TRUE(d.Placed) << d.Id;
+            if (d.Placed && d.SheetIndex == 0) ++onRest;
+        }
+        // Without the mark the smaller total area wins and the piece stays whole.
+        EXPECT_EQ(onRest, rest ? 3 : 0) << (rest ? "rest" : "ordinary sheet");
+        const checker::Report check = checker::checkSlot(store, 0);
+        EXPECT_TRUE(check.ok()) << check.text();
+    }
+}
+
 TEST(ExtendedLevel, TextsInThreeLanguages) {
     EXPECT_EQ(ExtendedLevelText(1), "Расширенный");
     EXPECT_EQ(ExtendedLevelText(2), "Extended");

@@ -21,6 +21,10 @@ TEST(PlacedDetails, OnlyPlacedInstancesOfComputedMaterials) {
     slot.Details[2] = {detail(4, true), detail(4, true)};
     EXPECT_EQ(PlacedDetailRowNumbers(store, 3), (std::vector<std::int32_t>{1, 2, 4, 4}));
     EXPECT_TRUE(PlacedDetailRowNumbers(store, 0).empty());
+    // The unplaced strip shows every material's leftovers, calculated or not.
+    slot.Details[1].push_back(detail(5, false));
+    EXPECT_EQ(UnplacedDetailCount(store, 3), 2);
+    EXPECT_EQ(UnplacedDetailCount(store, 0), 0);
 }
 
 }  // namespace

@@ -128,6 +128,11 @@ TEST(TableChecks, MessagesAreTheTableTexts) {
               (StatusMessage{"Calculation Interrupted. Time of Calculation - 1:11:12", IconInfo, 20}));
     EXPECT_EQ(CompletionMessage(false, ""),
               (StatusMessage{"Calculation Completed. Time of Calculation - 0:00", IconInfo, 20}));
+    // Details left over turn the message into a warning that counts them.
+    EXPECT_EQ(CompletionMessage(false, "0:07", 3),
+              (StatusMessage{"Calculation Completed. Time of Calculation - 0:07. Parts left unplaced: 3", IconWarning, 20}));
+    EXPECT_EQ(CompletionMessage(true, "0:07", 1),
+              (StatusMessage{"Calculation Interrupted. Time of Calculation - 0:07. Parts left unplaced: 1", IconWarning, 20}));
 }
 
 TEST(Preparation, SheetRecords) {
@@ -226,6 +231,34 @@ TEST(Preparation, RefusalsNameTheirReason) {
         }
         // The window's message stays the table's text; the silent case stays silent.
         EXPECT_EQ(p.job.status.empty(), c.failure == PreparationFailure::Unexpected);
+    }
+}
+
+// A kerf the catalogue editor would refuse, stored by another program, stops
+// the calculation of that material with its name; a material that is not
+// calculated may keep it.
+TEST(Preparation, KerfOutOfRangeInTheCatalogueIsRefusedNamingTheMaterial) {
+    messages().setLanguage(LangEnglish);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const double kw : {25.0, -1.0, nan}) {
+        SCOPED_TRACE(kw);
+        Catalogue withBadKerf = catalogue();
+        withBadKerf[0].KW = kw;  // Birch
+        JobTables t;
+        t.rxM.append(sheet("Birch", 1000, 1000));
+        t.rxD.append(detail("Birch", 100, 100));
+        LayoutStore store;
+        LcgRandom random(1);
+        const PreparedJob refused = PrepareJob(t, withBadKerf, options(), store, random);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(refused.failure, PreparationFailure::Materials);
+        EXPECT_EQ(refused.status.icon, IconError);
+        EXPECT_EQ(refused.status.text, "Input Data Error: Kerf Width 0 - 20: Birch");
+
+        JobTables other;
+        other.rxM.append(sheet("Oak", 1000, 1000));
+        other.rxD.append(detail("Oak", 100, 100));
+        EXPECT_TRUE(PrepareJob(other, withBadKerf, options(), store, random).ok);
     }
 }
 

@@ -30,6 +30,8 @@ bool stopped(const SearchControl& control) { return control.stop && control.stop
 bool better(const Score& a, const Score& b, double scale) {
     const double eps = 1e-9 * std::max(1.0, scale);
     if (std::abs(a.unplacedArea - b.unplacedArea) > eps) return a.unplacedArea < b.unplacedArea;
+    if (std::abs(a.sheetArea - b.sheetArea) > eps) return a.sheetArea < b.sheetArea;
+    if (std::abs(a.restFill - b.restFill) > eps) return a.restFill > b.restFill;
     if (std::abs(a.binArea - b.binArea) > eps) return a.binArea < b.binArea;
     return a.spread < b.spread - 1e-12;
 }
@@ -54,10 +56,7 @@ Score scoreOfStore(const LayoutStore& store, int slot, const Instance& in) {
         fill[static_cast<std::size_t>(d->SheetIndex)] += it.area;
     }
     for (std::size_t i = 0; i < sheets.size(); ++i) {
-        if (!holds[i]) continue;
-        s.binArea += sheets[i].Area;
-        const double r = fill[i] / sheets[i].Area;
-        s.spread -= r * r;
+        if (holds[i]) s.addBin(Bin{0, 0, sheets[i].Area, static_cast<std::int32_t>(i), IsStockRest(sheets[i])}, fill[i]);
     }
     return s;
 }
@@ -215,10 +214,7 @@ private:
         for (std::size_t i = 0; i < n; ++i)
             if (total.binOfItem[i] < 0) sc.unplacedArea += in_.items[i].area;
         for (std::size_t b = 0; b < B; ++b) {
-            if (total.binFill[b] <= 0) continue;
-            sc.binArea += in_.bins[b].area;
-            const double r = total.binFill[b] / in_.bins[b].area;
-            sc.spread -= r * r;
+            if (total.binFill[b] > 0) sc.addBin(in_.bins[b], total.binFill[b]);
         }
         return total;
     }
@@ -241,9 +237,11 @@ private:
     }
 
     // Everything placed, and the sheets used exceed the detail area by less
-    // than the smallest sheet used: no sheet can be spared.
+    // than the smallest sheet used: no sheet can be spared. With rests in
+    // the job a whole sheet may still give way to rests of the same area.
     bool atBound(const Packing& p) const {
         if (p.score.unplacedArea > 0) return false;
+        if (in_.hasRests && p.score.sheetArea > 0) return false;
         double smallest = -1;
         for (std::size_t b = 0; b < p.binFill.size(); ++b)
             if (p.binFill[b] > 0 && (smallest < 0 || in_.bins[b].area < smallest)) smallest = in_.bins[b].area;

@@ -27,7 +27,9 @@ Instance MakeInstance(const LayoutStore& store, int slot, int m, float minRest, 
         // The usable size of the sheet at rest, whatever a search left.
         const float UX = sheet.Turned ? sheet.UY : sheet.UX;
         const float UY = sheet.Turned ? sheet.UX : sheet.UY;
-        in.bins.push_back(Bin{UX, UY, sheet.Area, static_cast<std::int32_t>(i)});
+        const bool rest = IsStockRest(sheet);
+        in.bins.push_back(Bin{UX, UY, sheet.Area, static_cast<std::int32_t>(i), rest});
+        in.hasRests = in.hasRests || rest;
     }
     return in;
 }

@@ -21,6 +21,7 @@ struct Bin {
     float W = 0, H = 0;  // usable area
     float area = 0;      // whole sheet
     std::int32_t index = 0;  // index in the material's sheet array
+    bool rest = false;       // a piece moved in from the stock: used up before whole sheets
 };
 
 struct Instance {
@@ -31,8 +32,12 @@ struct Instance {
     float minRest = 0;
     int firstCut = 0;        // 0 any, 1 first cuts along X, 2 along Y
     bool hasJoint = false;   // some detail has the joint-rotation rule
+    bool hasRests = false;   // some bin is a rest from the stock
     double itemArea = 0;     // nominal area of all items
 };
+
+// A sheet row moved in from the stock carries "R" in `Pr`.
+inline bool IsStockRest(const List& sheet) { return sheet.Pr == 'R'; }
 
 // The view of material m of a prepared slot (nothing placed yet).
 Instance MakeInstance(const LayoutStore& store, int slot, int m, float minRest, int firstCut);

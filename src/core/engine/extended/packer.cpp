@@ -128,10 +128,7 @@ void Packer::pack(const std::vector<std::int32_t>& order, const PackParams& para
     for (std::size_t i = 0; i < in_.items.size(); ++i)
         if (out.binOfItem[i] < 0) s.unplacedArea += in_.items[i].area;
     for (std::size_t b = 0; b < B; ++b) {
-        if (!open_[b]) continue;
-        s.binArea += in_.bins[b].area;
-        const double ratio = out.binFill[b] / in_.bins[b].area;
-        s.spread -= ratio * ratio;
+        if (open_[b]) s.addBin(in_.bins[b], out.binFill[b]);
     }
 }
 

@@ -25,12 +25,29 @@ struct Placement {
     bool rotated = false;
 };
 
+// Better is less, field by field, except restFill: a shop uses up its rests
+// before it opens a whole sheet, so whole sheets count first, then what the
+// rests take, then the area of all bins. A job without rests has no rest
+// fields and is scored as before.
 struct Score {
     double unplacedArea = 0;  // nominal area left over
-    double binArea = 0;       // area of the sheets used
+    double sheetArea = 0;     // area of the whole sheets used (rests from the stock not counted)
+    double restFill = 0;      // nominal area laid on rests from the stock: more is better
+    double binArea = 0;       // area of all sheets used, rests included
     double spread = 0;        // minus the sum of squared fill ratios
+
+    // Counts bin `b`, used and holding `fill` of nominal area.
+    void addBin(const Bin& b, double fill) {
+        if (b.rest) restFill += fill;
+        else sheetArea += b.area;
+        binArea += b.area;
+        const double ratio = fill / b.area;
+        spread -= ratio * ratio;
+    }
     bool operator<(const Score& o) const {
         if (unplacedArea != o.unplacedArea) return unplacedArea < o.unplacedArea;
+        if (sheetArea != o.sheetArea) return sheetArea < o.sheetArea;
+        if (restFill != o.restFill) return restFill > o.restFill;
         if (binArea != o.binArea) return binArea < o.binArea;
         return spread < o.spread;
     }

@@ -105,6 +105,11 @@ private slots:
                      text.endsWith(". Parts left unplaced: 2"),
                  qPrintable(text));
         QCOMPARE(w->statusPanel()->picture(), kWarningPicture);
+        if (const QByteArray shot = qgetenv("KALVEX_UNPLACED_SHOT"); !shot.isEmpty()) {
+            w->resize(1400, 900);
+            QTest::qWait(200);
+            QVERIFY(w->grab().save(QString::fromLocal8Bit(shot)));
+        }
     }
 
     void aRefusedJobStaysOnTheDataPage() {

@@ -336,6 +336,22 @@ const BuiltInMessage kBuiltInMessages[] = {
     {341, "Принтер не принял задание: ", "The printer did not take the job: "},
     {345, "В файлах (кодировка 1251) эти символы станут \"?\": ", "The files (code page 1251) cannot keep these characters, they become \"?\": "},
     {346, "Символы, потерянные в файле: ", "Characters lost in the file: "},
+    {390, "Деталь другого материала: на этот лист ее положить нельзя", "The part is of another material: it cannot go on this sheet"},
+    {391, "Здесь обрезка края листа", "This place lies on the trims of the sheet"},
+    {392, "Слишком близко к краю детали или остатка (с учетом пропила)", "Too close to an edge of a part or an offcut (saw kerf included)"},
+    {393, "Свободное место здесь меньше детали", "The free area here is smaller than the part"},
+    {394, "Здесь деталь перекрыла бы другую деталь, остаток или обрезку", "Here the part would overlap another part, an offcut or the trims"},
+    {395, "Лист заменяет другое число одинаковых листов, чем лист детали: ", "This diagram stands for another number of identical sheets than the part's own: "},
+    {396, "Неразмещенных копий детали меньше, чем одинаковых листов: ", "Fewer unplaced copies of the part than identical sheets: "},
+    {397, "Эту деталь нельзя поворачивать (правило поворота)", "This part may not be turned (its rotation rule)"},
+    {398, "Повернутая деталь перекрыла бы другую деталь, остаток или обрезку", "Turned, the part would overlap another part, an offcut or the trims"},
+    {399, "Здесь нет места для остатка", "There is no room for an offcut here"},
+    {400, "Остаток здесь перекрыл бы деталь или другой остаток", "An offcut here would overlap a part or another offcut"},
+    {401, "Раскрой изменился: деталь или лист уже не на месте", "The layout has changed: the part or the sheet is no longer there"},
+    {402, "Уже на складе, пропущено остатков: ", "Already in stock, offcuts skipped: "},
+    {403, "Все промаркированные остатки уже на складе", "Every marked offcut is already in stock"},
+    {404, "Строки склада этих остатков изменились после сохранения. Удалить их такими, какие они сейчас?", "The stock rows of these offcuts have changed since they were stored. Delete them as they are now?"},
+    {405, "нет на складе", "no longer in stock"},
 };
 
 const std::size_t kBuiltInMessageCount = sizeof(kBuiltInMessages) / sizeof(kBuiltInMessages[0]);

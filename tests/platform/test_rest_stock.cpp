@@ -1,5 +1,5 @@
-// Storing marked rests in the stock table and taking them out by name, on
-// a real SQLite file.
+// Storing marked rests in the stock table and taking them out again, by the
+// row storing made (or by name for rows without one), on a real SQLite file.
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -7,7 +7,9 @@
 #include <QTest>
 
 #include "platform/database/rest_stock.h"
+#include "platform/database/stock_changes.h"
 #include "platform/database/tdm.h"
+#include "platform/database/tdm_stock.h"
 
 using namespace kalvex;
 
@@ -50,6 +52,51 @@ private slots:
         QCOMPARE(int(rows->size()), 2);
         QCOMPARE(rows->at(0).N, QString("R8"));
         QCOMPARE(*rows->at(1).X, 3.0);  // the later R7 stays
+    }
+
+    // Two rests of one name: the saved row takes out the stock row that
+    // storing it made, not the first row of that name; a row changed since
+    // is told apart from one that is gone.
+    void findsAndDeletesTheRowStoringMade() {
+        QTemporaryDir dir;
+        TDM tdm(QStringLiteral("rest_stock_3"));
+        QVERIFY(tdm.open(dir.filePath("k.db")));
+        const auto ids = StoreRestsInStock(tdm, {row("R7", 1, 1), row("R8", 2, 4), row("R7", 3, 1), row("R9", 4, 1)});
+        QVERIFY(ids && ids->size() == 4);
+        SavedRests saved;
+        const RestStockRow stored[] = {row("R7", 1, 1), row("R8", 2, 4), row("R7", 3, 1), row("R9", 4, 1)};
+        for (std::size_t i = 0; i < 4; ++i) saved.append(stored[i], (*ids)[i]);
+        // A piece of R8 taken on the stock page, R9 deleted there.
+        QVERIFY(takeFromStock(tdm, (*ids)[1], 1).ok());
+        QVERIFY(DeleteStoredRests(tdm, {*ReadStockRow(tdm, (*ids)[3])}));
+
+        const auto now = ReadStoredRests(tdm, saved.rows());
+        QVERIFY(now && now->size() == 4);
+        QCOMPARE(CompareStoredRow(saved.rows()[2], (*now)[2]), StoredRowState::Unchanged);
+        QCOMPARE(*(*now)[2]->X, 3.0);
+        QCOMPARE(CompareStoredRow(saved.rows()[1], (*now)[1]), StoredRowState::Changed);
+        QCOMPARE(*(*now)[1]->Q, 3);
+        QCOMPARE(CompareStoredRow(saved.rows()[3], (*now)[3]), StoredRowState::Gone);
+
+        QVERIFY(DeleteStoredRests(tdm, {*(*now)[2]}));
+        auto rows = tdm.stockOf(5);
+        QCOMPARE(int(rows->size()), 2);
+        QCOMPARE(rows->at(0).N, QString("R7"));
+        QCOMPARE(*rows->at(0).X, 1.0);  // the first R7 stays
+
+        // A row without a stock id (an older table) is found by its name.
+        SavedRestRow legacy = saved.rows()[0];
+        legacy.StockId = 0;
+        const auto byName = ReadStoredRests(tdm, {legacy});
+        QVERIFY(byName && (*byName)[0]);
+        QCOMPARE((*byName)[0]->id, (*ids)[0]);
+
+        // Pieces taken after the read: the deletion holds back, whole.
+        QVERIFY(takeFromStock(tdm, (*ids)[1], 1).ok());
+        QString error;
+        QVERIFY(!DeleteStoredRests(tdm, {*(*now)[1], *(*byName)[0]}, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(int(tdm.stockOf(5)->size()), 2);
     }
 };
 

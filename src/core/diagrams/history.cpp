@@ -135,6 +135,8 @@ void UngroupAllSheets(LayoutStore& store, int slot, int detailKinds, RandomSourc
                     copy.Pieces = 1;
                     copy.Number = 1 + random.Random(214748364);
                     copy.Name = "R" + std::to_string(1 + random.Random(9000));
+                    // The master's stock row already counts this piece.
+                    copy.StockId = rest.StockId;
                     s.Rests.push_back(std::move(copy));
                 }
                 // The repeat keeps its cut list and its SheetId, so cut lengths

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <memory>
 
 #include "core/common/cp1251.h"
@@ -110,6 +111,32 @@ void writeDetail(Bytes rec, const Detail& d, std::int32_t material, std::int32_t
     putText(rec, 510, 50, d.NameEB, false);
 }
 
+// A rest already in stock keeps its stock row id where no reader of the
+// format looks: the tag "Stk" at 561 (no record kind writes bytes 561 to
+// 563, so every file without stored rests, older ones included, holds zeros
+// there) and the id at 16 as a 64-bit value, low half first. Only the tag
+// makes the id count: without it bytes 16 to 23 repeat an earlier record.
+constexpr std::size_t kStoredTagOffset = 561;
+constexpr char kStoredTag[3] = {'S', 't', 'k'};
+constexpr std::size_t kStockIdOffset = 16;
+
+void writeStoredMark(Bytes rec, std::int64_t stockId) {
+    const bool stored = stockId > 0;
+    for (std::size_t i = 0; i < sizeof kStoredTag; ++i)
+        putU8(rec, kStoredTagOffset + i, stored ? byteOf(kStoredTag[i]) : 0);
+    if (!stored) return;
+    putU32(rec, kStockIdOffset, static_cast<std::uint32_t>(std::uint64_t(stockId) & 0xFFFFFFFFu));
+    putU32(rec, kStockIdOffset + 4, static_cast<std::uint32_t>(std::uint64_t(stockId) >> 32));
+}
+
+std::int64_t readStoredMark(ConstBytes rec) {
+    if (rec.size() < kStoredTagOffset + sizeof kStoredTag) return 0;
+    for (std::size_t i = 0; i < sizeof kStoredTag; ++i)
+        if (getU8(rec, kStoredTagOffset + i) != byteOf(kStoredTag[i])) return 0;
+    const std::uint64_t id = std::uint64_t(getU32(rec, kStockIdOffset)) | std::uint64_t(getU32(rec, kStockIdOffset + 4)) << 32;
+    return id > 0 && id <= std::uint64_t(std::numeric_limits<std::int64_t>::max()) ? std::int64_t(id) : 0;
+}
+
 void writeRest(Bytes rec, const RestM& r) {
     putF32(rec, 0, r.X);
     putF32(rec, 4, r.Y);
@@ -123,6 +150,7 @@ void writeRest(Bytes rec, const RestM& r) {
     putI32(rec, 100, r.Pieces);
     putU8(rec, kLayoutTagOffset, byteOf('R'));
     putText(rec, 110, 50, r.Name, true);
+    writeStoredMark(rec, r.StockId);
 }
 
 void writeShape(Bytes rec, const ShapeRecord& a) {
@@ -587,6 +615,7 @@ private:
         r.Area = getF32(rec, 84);
         r.Pieces = copiesOf(getI32(rec, 100));
         r.Name = trimText(getShortString(rec, 110, 50));
+        if (!out_.olderFormat) r.StockId = readStoredMark(rec);
         resolve(r.Num, r.MatIndex);
         out_.slot.Rests.push_back(std::move(r));
     }

@@ -86,7 +86,7 @@ std::uint64_t hashDetail(const Detail& d) {
 std::uint64_t hashRest(const RestM& r) {
     Hasher h;
     h.add(r.Area), h.add(r.X), h.add(r.Y), h.add(r.W), h.add(r.H), h.add(r.Pieces), h.add(r.Number);
-    h.add(r.SheetIndex), h.add(r.Num), h.add(r.MatIndex), h.add(r.Name);
+    h.add(r.SheetIndex), h.add(r.Num), h.add(r.MatIndex), h.add(r.Name), h.add(r.StockId);
     return h.value();
 }
 
@@ -136,43 +136,46 @@ bool PlacedOrientation(const Detail& detail, const DragState& drag) {
     return detail.Rotation == 1 ? drag.DragRotated : detail.Rotated == 1;
 }
 
-bool DragOverSheet(const LayoutStore& store, DragState& drag, int m, int sheetIndex, int px, int py, int width,
-                   int height, float pixelScale, bool placeBottomUp) {
+EditAnswer DragOverSheet(const LayoutStore& store, DragState& drag, int m, int sheetIndex, int px, int py,
+                         int width, int height, float pixelScale, bool placeBottomUp) {
     const LayoutStore::Slot& slot = store.slot(store.ShownSlot);
     if (m < 0 || std::size_t(m) >= slot.Sheets.size() || sheetIndex < 0 ||
         std::size_t(sheetIndex) >= slot.Sheets[std::size_t(m)].size() || pixelScale <= 0)
-        return false;
+        return {EditRefusal::Gone};
     const List& sheet = slot.Sheets[std::size_t(m)][std::size_t(sheetIndex)];
     const double s = pixelScale;
     const double xm = roundTo(px / s, 5), ym = roundTo(py / s, 5);
-    if (sheet.Num != drag.DragNum) return false;
-    bool inside = px > sheet.TL * s && px < width - sheet.TR * s && py > sheet.TT * s && py < height - sheet.TB * s;
+    if (sheet.Num != drag.DragNum) return {EditRefusal::OtherMaterial};
+    const bool inside = px > sheet.TL * s && px < width - sheet.TR * s && py > sheet.TT * s && py < height - sheet.TB * s;
     const float kerf = std::size_t(m) < store.MaterialKerf.size() ? store.MaterialKerf[std::size_t(m)] : 0.0f;
     const FreeRect r = FindFreeRect(slot, sheetIndex, sheet.Num, m, kerf, ym, xm);
-    inside = inside && !r.none();
     drag.DropX = r.x0;
     drag.DropY = r.y0;
     drag.DropHeight = r.y1 - r.y0;
-    if (!inside || std::size_t(drag.DragMatIndex) >= slot.Details.size()) return false;
+    if (std::size_t(drag.DragMatIndex) >= slot.Details.size()) return {EditRefusal::Gone};
     const Detail* detail = nullptr;
     for (const Detail& d : slot.Details[std::size_t(drag.DragMatIndex)])
         if (d.Id == drag.DragId) {
             detail = &d;
             break;
         }
-    if (!detail) return false;
+    if (!detail) return {EditRefusal::Gone};
+    // The copies decide for the whole diagram, so they are named first.
+    if (drag.DragSource == 0) {
+        if (sheet.Copies != drag.DragCount) return {EditRefusal::CopiesDiffer, sheet.Copies, drag.DragCount};
+    } else if (drag.DragSource == 1) {
+        if (sheet.Copies > drag.DragCount) return {EditRefusal::TooFewCopies, sheet.Copies, drag.DragCount};
+    } else {
+        return {EditRefusal::Gone};
+    }
+    if (!inside) return {EditRefusal::WithinTrims};
+    if (r.none()) return {EditRefusal::EdgeBand};
     const bool rotated = PlacedOrientation(*detail, drag);
     const float w = ExtentX(*detail, rotated), h = ExtentY(*detail, rotated);
-    if (!(r.x1 - r.x0 >= w && r.y1 - r.y0 >= h)) return false;
-    if (drag.DragSource == 0) {
-        if (sheet.Copies != drag.DragCount) return false;
-    } else if (drag.DragSource == 1) {
-        if (sheet.Copies > drag.DragCount) return false;
-    } else {
-        return false;
-    }
+    if (!(r.x1 - r.x0 >= w && r.y1 - r.y0 >= h)) return {EditRefusal::TooSmall};
     const double y = placeBottomUp ? double(r.y0) + drag.DropHeight - h : r.y0;
-    return PlacementIsClear(slot, m, sheetIndex, r.x0, y, w, h, kerf);
+    if (!PlacementIsClear(slot, m, sheetIndex, r.x0, y, w, h, kerf)) return {EditRefusal::Overlap};
+    return {};
 }
 
 float WastePercent(const List& sheet) { return sheet.Area != 0 ? sheet.WasteArea * 100 / sheet.Area : 0; }
@@ -357,16 +360,17 @@ bool LayoutEditor::removeFromSheet(int m, std::int32_t id) {
     return true;
 }
 
-bool LayoutEditor::placeOnSheet(const DragState& drag, int m, int target, bool placeBottomUp) {
+EditRefusal LayoutEditor::placeOnSheet(const DragState& drag, int m, int target, bool placeBottomUp) {
     std::size_t pos = 0;
     Detail* d = detailById(m, drag.DragId, &pos);
     List* sheet = sheetAt(m, target);
-    if (!d || !sheet || d->Placed != 0 || drag.DropX < 0) return false;
+    if (!d || !sheet || d->Placed != 0) return EditRefusal::Gone;
+    if (drag.DropX < 0) return EditRefusal::EdgeBand;
     const bool rotated = PlacedOrientation(*d, drag);
     const float w = ExtentX(*d, rotated), h = ExtentY(*d, rotated);
     const float y = placeBottomUp ? drag.DropY + drag.DropHeight - h : drag.DropY;
     const float kerf = std::size_t(m) < store_.MaterialKerf.size() ? store_.MaterialKerf[std::size_t(m)] : 0.0f;
-    if (!PlacementIsClear(shown(), m, target, drag.DropX, y, w, h, kerf)) return false;
+    if (!PlacementIsClear(shown(), m, target, drag.DropX, y, w, h, kerf)) return EditRefusal::Overlap;
 
     Detail& placed = touchDetail(m, pos);
     placed.Placed = 1;
@@ -396,7 +400,7 @@ bool LayoutEditor::placeOnSheet(const DragState& drag, int m, int target, bool p
                 break;
             }
     }
-    return true;
+    return EditRefusal::None;
 }
 
 bool LayoutEditor::dropOnStrip(const DragState& drag) {
@@ -409,43 +413,47 @@ bool LayoutEditor::dropOnStrip(const DragState& drag) {
     return commit();
 }
 
-bool LayoutEditor::dropOnSheet(const DragState& drag, int m, int target, bool placeBottomUp) {
+EditAnswer LayoutEditor::dropOnSheet(const DragState& drag, int m, int target, bool placeBottomUp) {
     const List* sheet = sheetAt(m, target);
-    if (!sheet || drag.DragMatIndex != m || sheet->Num != drag.DragNum) return false;
+    if (!sheet) return {EditRefusal::Gone};
+    if (drag.DragMatIndex != m || sheet->Num != drag.DragNum) return {EditRefusal::OtherMaterial};
     if (drag.DragSource == 0) {
-        if (sheet->Copies != drag.DragCount) return false;
+        if (sheet->Copies != drag.DragCount) return {EditRefusal::CopiesDiffer, sheet->Copies, drag.DragCount};
     } else if (drag.DragSource == 1) {
-        if (sheet->Copies > drag.DragCount) return false;
+        if (sheet->Copies > drag.DragCount) return {EditRefusal::TooFewCopies, sheet->Copies, drag.DragCount};
     } else {
-        return false;
+        return {EditRefusal::Gone};
     }
     begin();
-    bool ok = true;
-    if (drag.DragSource == 0) ok = removeFromSheet(m, drag.DragId);
-    ok = ok && placeOnSheet(drag, m, target, placeBottomUp);
-    if (!ok) {
+    EditRefusal refusal = EditRefusal::None;
+    if (drag.DragSource == 0 && !removeFromSheet(m, drag.DragId)) refusal = EditRefusal::Gone;
+    if (refusal == EditRefusal::None) refusal = placeOnSheet(drag, m, target, placeBottomUp);
+    if (refusal != EditRefusal::None) {
         // A refused drop leaves the layout as it was.
         rollback();
-        return false;
+        return {refusal};
     }
-    return commit();
+    commit();
+    return {};
 }
 
-bool LayoutEditor::turn(int m, std::int32_t id) {
+EditAnswer LayoutEditor::turn(int m, std::int32_t id) {
     std::size_t pos = 0;
     Detail* d = detailById(m, id, &pos);
-    if (!d || d->Rotation != 1) return false;
+    if (!d) return {EditRefusal::Gone};
+    if (d->Rotation != 1) return {EditRefusal::NotTurnable};
     if (d->Placed == 1) {
         const bool turned = d->Rotated != 1;
         const float kerf = std::size_t(m) < store_.MaterialKerf.size() ? store_.MaterialKerf[std::size_t(m)] : 0.0f;
         if (!PlacementIsClear(shown(), m, d->SheetIndex, d->PosX, d->PosY, ExtentX(*d, turned), ExtentY(*d, turned),
                               kerf, id))
-            return false;
+            return {EditRefusal::TurnOverlap};
     }
     begin();
     Detail& t = touchDetail(m, pos);
     t.Rotated = t.Rotated == 1 ? 0 : 1;
-    return commit();
+    commit();
+    return {};
 }
 
 bool LayoutEditor::emptySheet(int m, int e) {
@@ -483,24 +491,26 @@ bool LayoutEditor::emptySheet(int m, int e) {
 
 // ---- rests ----
 
-std::optional<RestM> LayoutEditor::markRest(int m, int e, int px, int py, int width, int height, float pixelScale,
-                                            RandomSource& random, const std::vector<std::string>& stockNotes) {
+RestMarkAnswer LayoutEditor::markRest(int m, int e, int px, int py, int width, int height, float pixelScale,
+                                      RandomSource& random, const std::vector<std::string>& stockNotes) {
     const List* sheet = sheetAt(m, e);
-    if (!sheet || pixelScale <= 0) return std::nullopt;
+    if (!sheet || pixelScale <= 0) return {std::nullopt, EditRefusal::Gone};
     const double s = pixelScale;
     if (!(px > sheet->TL * s && px < width - sheet->TR * s && py > sheet->TT * s && py < height - sheet->TB * s))
-        return std::nullopt;
+        return {std::nullopt, EditRefusal::WithinTrims};
     const float kerf = std::size_t(m) < store_.MaterialKerf.size() ? store_.MaterialKerf[std::size_t(m)] : 0.0f;
     const FreeRect r = FindFreeRect(shown(), e, sheet->Num, m, kerf, roundTo(py / s, 3), roundTo(px / s, 3));
-    if (r.none()) return std::nullopt;
+    if (r.none()) return {std::nullopt, EditRefusal::EdgeBand};
     RestM rest;
     rest.X = r.x0;
     rest.Y = r.y0;
     rest.W = r.x1 - r.x0;
     rest.H = r.y1 - r.y0;
+    if (!(rest.W > 0 && rest.H > 0)) return {std::nullopt, EditRefusal::NoRestArea};
     // A rest overlapping a detail or another rest would be stored as
     // material that is not there.
-    if (!PlacementIsClear(shown(), m, e, rest.X, rest.Y, rest.W, rest.H, kerf)) return std::nullopt;
+    if (!PlacementIsClear(shown(), m, e, rest.X, rest.Y, rest.W, rest.H, kerf))
+        return {std::nullopt, EditRefusal::RestOverlap};
     rest.Area = rest.W * rest.H;
     rest.Pieces = sheet->Copies;
     rest.SheetIndex = e;
@@ -512,7 +522,7 @@ std::optional<RestM> LayoutEditor::markRest(int m, int e, int px, int py, int wi
     appendRest(rest);
     recomputeAreas(m, e);
     commit();
-    return rest;
+    return {rest, EditRefusal::None};
 }
 
 bool LayoutEditor::unmarkRest(int e, std::int32_t number) {
@@ -548,6 +558,26 @@ bool LayoutEditor::renameRest(std::int32_t number, const std::string& name) {
             return commit();
         }
     return false;
+}
+
+void LayoutEditor::markStored(const std::vector<std::pair<RestM, std::int64_t>>& stored) {
+    SlotHistory& h = history();
+    const bool current = h.active && h.fingerprint == SlotFingerprint(shown());
+    // Numbers restored from a file keep 16 bits only: the place tells rests apart.
+    auto idOf = [&stored](const RestM& r) -> std::optional<std::int64_t> {
+        for (const auto& [rest, id] : stored)
+            if (r.Number == rest.Number && r.SheetIndex == rest.SheetIndex && r.Num == rest.Num && r.X == rest.X &&
+                r.Y == rest.Y && r.W == rest.W && r.H == rest.H)
+                return id;
+        return std::nullopt;
+    };
+    for (RestM& r : shown().Rests)
+        if (const auto id = idOf(r)) r.StockId = *id;
+    for (auto* steps : {&h.undo, &h.redo})
+        for (Step& step : *steps)
+            for (RestChange& c : step.rests)
+                if (const auto id = idOf(c.rest)) c.rest.StockId = *id;
+    if (current) h.fingerprint = SlotFingerprint(shown());
 }
 
 // ---- history ----

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/editing/edit_refusal.h"
 #include "core/editing/free_rect.h"
 #include "core/engine/random.h"
 #include "core/engine/store.h"
@@ -38,8 +40,9 @@ DragState StartDrag(const Detail& detail, bool tileRotated, TileSource source, s
 
 // The drag-over of a sheet diagram: (px, py) is the cursor in the diagram's
 // client pixels, (width, height) the diagram's size. Writes DropX, DropY and
-// DropHeight (also when refusing) and answers whether the drop is accepted.
-bool DragOverSheet(const LayoutStore& store, DragState& drag, int matIndex, int sheetIndex, int px, int py,
+// DropHeight (also when refusing) and answers whether the drop is accepted,
+// or why not.
+EditAnswer DragOverSheet(const LayoutStore& store, DragState& drag, int matIndex, int sheetIndex, int px, int py,
                    int width, int height, float pixelScale, bool placeBottomUp);
 
 // The orientation a dragged detail takes on a sheet: a detail that may be
@@ -60,11 +63,11 @@ public:
     bool dropOnStrip(const DragState& drag);
     // A sheet or strip tile dropped on the diagram of sheet `sheetIndex`, at
     // the drag's drop position.
-    bool dropOnSheet(const DragState& drag, int matIndex, int sheetIndex, bool placeBottomUp);
+    EditAnswer dropOnSheet(const DragState& drag, int matIndex, int sheetIndex, bool placeBottomUp);
 
     // The turning click on a tile of a detail that may be rotated. A detail
     // on a sheet turns only when its turned extent stays free at its corner.
-    bool turn(int matIndex, std::int32_t detailId);
+    EditAnswer turn(int matIndex, std::int32_t detailId);
 
     // Alt + right click: the sheet and its repeats lose every detail and
     // rest.
@@ -72,12 +75,19 @@ public:
 
     // ---- rests ----
     // A click at (px, py) on the diagram of the sheet (client pixels). The
-    // name is drawn against `stockNotes`; nullopt when nothing is marked.
-    std::optional<RestM> markRest(int matIndex, int sheetIndex, int px, int py, int width, int height,
+    // name is drawn against `stockNotes`; no rest, with the reason, when
+    // nothing is marked.
+    RestMarkAnswer markRest(int matIndex, int sheetIndex, int px, int py, int width, int height,
                                   float pixelScale, RandomSource& random, const std::vector<std::string>& stockNotes);
     bool unmarkRest(int sheetIndex, std::int32_t number);
     bool unmarkAllRests();
     bool renameRest(std::int32_t number, const std::string& name);
+    // Storing in stock is not an edit (it is not undone): the rests of the
+    // shown slot with these numbers remember the stock row storing created,
+    // here and in the slot's history, so that neither an undo nor a redo
+    // brings one back as not stored. Pairs of (the rest as stored, its stock
+    // row id).
+    void markStored(const std::vector<std::pair<RestM, std::int64_t>>& stored);
 
     // ---- history of the shown slot ----
     bool canUndo() const;
@@ -147,7 +157,7 @@ private:
     void appendRest(RestM rest);
     void recomputeAreas(int material, int index);
     bool removeFromSheet(int material, std::int32_t detailId);
-    bool placeOnSheet(const DragState& drag, int material, int sheetIndex, bool placeBottomUp);
+    EditRefusal placeOnSheet(const DragState& drag, int material, int sheetIndex, bool placeBottomUp);
     bool applyStep(const Step& step, bool forward);
 
     List* sheetAt(int material, int index);

@@ -87,6 +87,8 @@ struct RestM {
     std::int32_t Num = 0;
     std::int32_t MatIndex = 0;
     std::string Name;
+    // The stock row storing the rest created; 0 while it is not in stock.
+    std::int64_t StockId = 0;
 
     bool operator==(const RestM&) const = default;
 };

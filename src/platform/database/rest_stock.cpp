@@ -1,5 +1,6 @@
 #include "platform/database/rest_stock.h"
 
+#include "platform/database/stock_changes.h"
 #include "platform/database/tdm_stock.h"
 
 #include <QSqlError>
@@ -35,10 +36,37 @@ std::optional<std::vector<std::string>> StockNotes(TDM& tdm, QString* error) {
     return notes;
 }
 
-bool StoreRestsInStock(TDM& tdm, const std::vector<RestStockRow>& rows, QString* error) {
+std::optional<std::vector<std::int64_t>> StoreRestsInStock(TDM& tdm, const std::vector<RestStockRow>& rows,
+                                                           QString* error) {
     std::vector<StockItem> items;
     for (const RestStockRow& r : rows) items.push_back(StockItem{0, r.Num, r.X, r.Y, r.Q, r.QM, r.N});
-    return AddStockRows(tdm, items, error).has_value();
+    return AddStockRows(tdm, items, error);
+}
+
+std::optional<std::vector<std::optional<StockItem>>> ReadStoredRests(TDM& tdm, const std::vector<SavedRestRow>& rows,
+                                                                     QString* error) {
+    // One read of the table: the stock is small, and a missing row is then
+    // told from a failed read.
+    const auto stock = ReadStock(tdm, std::nullopt, error);
+    if (!stock) return std::nullopt;
+    std::vector<std::optional<StockItem>> now;
+    for (const SavedRestRow& r : rows) {
+        std::optional<StockItem> found;
+        for (const StockItem& item : *stock)
+            if (r.StockId > 0 ? item.id == r.StockId : item.N == r.Note) {
+                found = item;
+                break;
+            }
+        now.push_back(std::move(found));
+    }
+    return now;
+}
+
+bool DeleteStoredRests(TDM& tdm, const std::vector<StockItem>& seen, QString* error) {
+    if (seen.empty()) return true;
+    const StockResult result = deleteStockRows(tdm, seen);
+    if (!result.ok() && error) *error = result.message;
+    return result.ok();
 }
 
 bool DeleteStockRowsNamed(TDM& tdm, const std::vector<std::string>& names, QString* error) {

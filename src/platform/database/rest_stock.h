@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -17,8 +18,19 @@ namespace kalvex {
 std::optional<std::vector<std::string>> StockNotes(TDM& tdm, QString* error = nullptr);
 
 // Appends one stock row per rest (X, Y, Q, QM, Num, N) as one transaction:
-// either every row is stored or none is.
-bool StoreRestsInStock(TDM& tdm, const std::vector<RestStockRow>& rows, QString* error = nullptr);
+// either every row is stored or none is. The new rows' ids in order.
+std::optional<std::vector<std::int64_t>> StoreRestsInStock(TDM& tdm, const std::vector<RestStockRow>& rows,
+                                                           QString* error = nullptr);
+
+// The stock rows that storing the saved rests created, as they are now
+// (nullopt for a row deleted since), in the rows' order. A saved row without
+// a stock id is looked up as before, by the first stock row with its name.
+std::optional<std::vector<std::optional<StockItem>>> ReadStoredRests(TDM& tdm, const std::vector<SavedRestRow>& rows,
+                                                                     QString* error = nullptr);
+
+// Deletes the stock rows as they were read (`seen`), as one transaction: a
+// row whose pieces changed meanwhile undoes the whole deletion.
+bool DeleteStoredRests(TDM& tdm, const std::vector<StockItem>& seen, QString* error = nullptr);
 
 // Deletes the first stock row whose N equals `name`, for every name, as one
 // transaction. A name no stock row holds deletes nothing.

@@ -347,7 +347,19 @@ bool DiagramEditing::diagramEvent(MList* diagram, QEvent* event) {
         case QEvent::MouseButtonRelease:
             releaseAfterPress(static_cast<QMouseEvent*>(event));
             return false;
-        case QEvent::DragEnter:
+        case QEvent::DragEnter: {
+            auto* e = static_cast<QDragEnterEvent*>(event);
+            if (!ourDrag(e->mimeData()) || busy() || !page_->store_) {
+                e->ignore();
+                return true;
+            }
+            // Taken whatever the point: Qt sends the moves that follow only to
+            // a widget that took the enter, and the cursor enters a diagram
+            // over its trims or near a tile's edge. The move sent right after
+            // the enter gives the answer for the point.
+            e->acceptProposedAction();
+            return true;
+        }
         case QEvent::DragMove: {
             auto* e = static_cast<QDragMoveEvent*>(event);
             if (!ourDrag(e->mimeData()) || busy() || !page_->store_) {
@@ -355,11 +367,9 @@ bool DiagramEditing::diagramEvent(MList* diagram, QEvent* event) {
                 return true;
             }
             const QPoint p = e->position().toPoint();
-            const bool accept = DragOverSheet(*page_->store_, drag_, diagram->MatIndex(), diagram->Tag(), p.x(), p.y(),
-                                              diagram->width(), diagram->height(), page_->view_.PixelScale,
-                                              page_->paint_.placeBottomUp());
+            const EditAnswer answer = dragOver(diagram, p);
             // Acceptance depends on the exact point: no answer holds for an area.
-            if (accept) {
+            if (answer) {
                 e->acceptProposedAction();
                 e->accept(QRect(p, QSize(1, 1)));
             } else {
@@ -372,6 +382,8 @@ bool DiagramEditing::diagramEvent(MList* diagram, QEvent* event) {
         case QEvent::Drop: {
             auto* e = static_cast<QDropEvent*>(event);
             if (!ourDrag(e->mimeData()) || busy() || !page_->store_) return true;
+            // The drop point has the last word, as a last drag-over there.
+            if (!dragOver(diagram, e->position().toPoint())) return true;
             const DragState drag = drag_;
             const int source = drag.DragSource;
             std::int32_t fromSheet = -1;
@@ -381,18 +393,47 @@ bool DiagramEditing::diagramEvent(MList* diagram, QEvent* event) {
                 for (const Detail& d : details[std::size_t(drag.DragMatIndex)])
                     if (d.Id == drag.DragId) fromSheet = d.SheetIndex;
             }
-            if (editor().dropOnSheet(drag, diagram->MatIndex(), diagram->Tag(), page_->paint_.placeBottomUp())) {
-                e->acceptProposedAction();
-                if (source == 0) refreshDiagram(drag.DragMatIndex, fromSheet);
-                refreshDiagram(diagram->MatIndex(), diagram->Tag());
-                if (source == 1) page_->RebuildUnplacedBox(page_->view_.PixelScale);
-                afterEdit();
+            const EditAnswer answer = editor().dropOnSheet(drag, diagram->MatIndex(), diagram->Tag(),
+                                                           page_->paint_.placeBottomUp());
+            if (!answer) {
+                sayRefusal(answer, true);
+                return true;
             }
+            e->acceptProposedAction();
+            if (source == 0) refreshDiagram(drag.DragMatIndex, fromSheet);
+            refreshDiagram(diagram->MatIndex(), diagram->Tag());
+            if (source == 1) page_->RebuildUnplacedBox(page_->view_.PixelScale);
+            afterEdit();
             return true;
         }
         default:
             return false;
     }
+}
+
+EditAnswer DiagramEditing::dragOver(MList* diagram, const QPoint& p) {
+    const EditAnswer answer = DragOverSheet(*page_->store_, drag_, diagram->MatIndex(), diagram->Tag(), p.x(), p.y(),
+                                            diagram->width(), diagram->height(), page_->view_.PixelScale,
+                                            page_->paint_.placeBottomUp());
+    if (answer)
+        clearRefusal();
+    else
+        sayRefusal(answer);
+    return answer;
+}
+
+void DiagramEditing::sayRefusal(const EditAnswer& answer, bool everyTime) {
+    const StatusMessage message = EditRefusalMessage(answer);
+    // A drag asks at every pixel: the same reason is said once.
+    if (message.empty() || (!everyTime && message == refusalShown_ && page_->lastStatus() == message)) return;
+    refusalShown_ = message;
+    page_->showStatus(message);
+}
+
+void DiagramEditing::clearRefusal() {
+    if (refusalShown_.empty()) return;
+    if (page_->lastStatus() == refusalShown_) page_->showStatus({});
+    refusalShown_ = {};
 }
 
 bool DiagramEditing::stripEvent(QWidget* target, QEvent* event) {
@@ -409,10 +450,12 @@ bool DiagramEditing::stripEvent(QWidget* target, QEvent* event) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* e = static_cast<QDragMoveEvent*>(event);
-            if (ourDrag(e->mimeData()) && !busy())
+            if (ourDrag(e->mimeData()) && !busy()) {
                 e->acceptProposedAction();
-            else
+                clearRefusal();
+            } else {
                 e->ignore();
+            }
             return true;
         }
         case QEvent::DragLeave:
@@ -548,7 +591,12 @@ void DiagramEditing::startDrag(const TDetail& tile, QWidget* source, TileSource 
 
 void DiagramEditing::turnTile(QWidget* widget, std::int32_t id, int m) {
     LayoutStore* store = page_->store_;
-    if (!store || !editor().turn(m, id)) return;
+    if (!store) return;
+    const EditAnswer answer = editor().turn(m, id);
+    if (!answer) {
+        sayRefusal(answer, true);
+        return;
+    }
     if (auto* diagram = qobject_cast<MList*>(widget)) {
         refreshDiagram(diagram->MatIndex(), diagram->Tag());
     } else {
@@ -568,9 +616,13 @@ void DiagramEditing::markRestAt(MList* diagram, const QPoint& pos) {
     std::vector<std::string> notes;
     if (TDM* tdm = stock())
         if (auto read = StockNotes(*tdm)) notes = std::move(*read);
-    const auto rest = editor().markRest(diagram->MatIndex(), diagram->Tag(), pos.x(), pos.y(), diagram->width(),
-                                        diagram->height(), page_->view_.PixelScale, random_, notes);
-    if (!rest) return;
+    const RestMarkAnswer rest = editor().markRest(diagram->MatIndex(), diagram->Tag(), pos.x(), pos.y(),
+                                                  diagram->width(), diagram->height(), page_->view_.PixelScale, random_,
+                                                  notes);
+    if (!rest) {
+        sayRefusal(EditAnswer{rest.refusal}, true);
+        return;
+    }
     refreshDiagram(diagram->MatIndex(), diagram->Tag());
     afterEdit();
     if (page_->paint_.options && page_->paint_.options->SignRests) {

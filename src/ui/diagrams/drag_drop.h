@@ -99,6 +99,13 @@ private:
     void afterEdit();
     MList* diagramOf(int matIndex, int sheetIndex) const;
     bool ourDrag(const QMimeData* mime) const;
+    // The drag-over of a diagram at `p` (its client pixels); a refusal is
+    // said on the status line.
+    EditAnswer dragOver(MList* diagram, const QPoint& p);
+    // A refused edit's reason on the status line, once per reason; cleared
+    // when a drag finds a place again.
+    void sayRefusal(const EditAnswer& answer, bool everyTime = false);
+    void clearRefusal();
 
     DiagramsPage* page_;
     // Compared in the event filter, which also sees the page's own teardown.
@@ -108,6 +115,7 @@ private:
     QPointer<MList> dragSource_;
     Press press_;
     LcgRandom random_;
+    StatusMessage refusalShown_;
     std::function<bool()> busy_;
     std::function<bool(const QString&)> ask_;
     TDM* stock_ = nullptr;

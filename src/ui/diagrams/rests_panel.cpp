@@ -196,17 +196,32 @@ bool RestsPanel::storeMarkedRests() {
     LayoutStore* store = page_->store_;
     if (!store || editing_->busy()) return false;
     const auto& rests = store->slot(store->ShownSlot).Rests;
-    if (rests.empty() || !editing_->ask(uiText(kMsgMoveToStock))) return false;
-    const std::vector<RestStockRow> rows = StockRowsForRests(rests, page_->paint_.options->Decimals);
+    if (rests.empty()) return false;
+    const RestsToStore picked = PickRestsToStore(rests, page_->paint_.options->Decimals);
+    if (picked.rests.empty()) {
+        page_->showStatus(SkippedRestsMessage(picked));
+        return false;
+    }
+    if (!editing_->ask(uiText(kMsgMoveToStock))) return false;
     TDM* tdm = editing_->stock();
     QString error = QStringLiteral("database is not open");
-    if (!tdm || !StoreRestsInStock(*tdm, rows, &error)) {
+    const auto ids = tdm ? StoreRestsInStock(*tdm, picked.rows, &error) : std::nullopt;
+    if (!ids || ids->size() != picked.rows.size()) {
         // Nothing was stored: the rests stay marked and rxSR is unchanged.
         page_->showStatus({error.toStdString(), IconError, 20});
         return false;
     }
-    for (const RestStockRow& row : rows) model_->table().append(row);
+    std::vector<std::pair<RestM, std::int64_t>> stored;
+    for (std::size_t i = 0; i < picked.rows.size(); ++i) {
+        model_->table().append(picked.rows[i], (*ids)[i]);
+        stored.emplace_back(picked.rests[i], (*ids)[i]);
+    }
+    // Remembered in the layout, so that storing again (after "No" to the
+    // unmarking, an undo, or a restored file) skips them.
+    editing_->editor().markStored(stored);
+    editing_->updateActions();
     model_->reload();
+    if (picked.alreadyStored > 0) page_->showStatus(SkippedRestsMessage(picked));
     editing_->unmarkAllRests();
     return true;
 }
@@ -215,32 +230,46 @@ void RestsPanel::deleteSelectedRows() {
     if (model_->table().empty() || !editing_->ask(uiText(kMsgDeleteSelected))) return;
     std::set<int> positions;
     for (const QModelIndex& index : grid_->selectionModel()->selectedRows()) positions.insert(index.row());
-    std::vector<std::string> names;
-    for (int row : positions) names.push_back(model_->table().rows()[std::size_t(row)].Note);
-    // The rows are the only link to the rests in stock: they go only with
-    // their stock rows.
-    QString error = QStringLiteral("database is not open");
-    TDM* tdm = editing_->stock();
-    if (!names.empty() && (!tdm || !DeleteStockRowsNamed(*tdm, names, &error))) {
-        page_->showStatus({error.toStdString(), IconError, 20});
-        return;
-    }
-    model_->table().removeRows(positions);
-    model_->reload();
+    deleteRows(positions);
 }
 
 void RestsPanel::deleteAllRows() {
     if (model_->table().empty() || !editing_->ask(uiText(kMsgClearTable))) return;
-    std::vector<std::string> names;
-    for (const SavedRestRow& r : model_->table().rows()) names.push_back(r.Note);
+    std::set<int> positions;
+    for (int i = 0; i < model_->table().size(); ++i) positions.insert(i);
+    deleteRows(positions);
+}
+
+bool RestsPanel::deleteRows(const std::set<int>& positions) {
+    if (positions.empty()) return false;
+    std::vector<SavedRestRow> rows;
+    for (int row : positions) rows.push_back(model_->table().rows()[std::size_t(row)]);
+    // The rows are the only link to the rests in stock: they go only with
+    // their stock rows.
     QString error = QStringLiteral("database is not open");
     TDM* tdm = editing_->stock();
-    if (!tdm || !DeleteStockRowsNamed(*tdm, names, &error)) {
+    const auto now = tdm ? ReadStoredRests(*tdm, rows, &error) : std::nullopt;
+    if (!now) {
         page_->showStatus({error.toStdString(), IconError, 20});
-        return;
+        return false;
     }
-    model_->table().clear();
+    // Each row deletes the stock row storing made; one that holds another
+    // piece now, or is gone, is deleted only when the user says so.
+    std::vector<StockItem> doomed;
+    std::vector<ChangedStoredRow> changed;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::optional<StockItem>& item = (*now)[i];
+        if (CompareStoredRow(rows[i], item) != StoredRowState::Unchanged) changed.push_back({rows[i], item});
+        if (item) doomed.push_back(*item);
+    }
+    if (!changed.empty() && !editing_->ask(QString::fromStdString(ChangedStoredRowsQuestion(changed)))) return false;
+    if (!DeleteStoredRests(*tdm, doomed, &error)) {
+        page_->showStatus({error.toStdString(), IconError, 20});
+        return false;
+    }
+    model_->table().removeRows(positions);
     model_->reload();
+    return true;
 }
 
 void RestsPanel::sortBy(SavedRestSort key) {

@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QGroupBox>
+#include <set>
 
 #include "core/editing/saved_rests.h"
 
@@ -60,6 +61,8 @@ public:
 
 private:
     void enableMenu();
+    // Deletes the rows at `positions` with the stock rows storing created.
+    bool deleteRows(const std::set<int>& positions);
 
     DiagramEditing* editing_;
     DiagramsPage* page_;

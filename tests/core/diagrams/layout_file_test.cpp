@@ -456,6 +456,72 @@ TEST(LayoutFileRestore, RestNumberKeepsItsLowSixteenBits) {
     EXPECT_EQ(store.Rests(1)[0].Name, "R70000");
 }
 
+// A rest once stored in stock keeps its stock row id in bytes that no
+// record kind of the format writes (561 to 563: the tag "Stk") and in bytes
+// the rest record does not list (16 to 23: the id, low half first). Files
+// without stored rests come out as before.
+TEST(LayoutFileRestMark, StoredRestKeepsItsStockRowWhereNoReaderLooks) {
+    const std::int64_t id = 0x10000002A;  // beyond 32 bits
+    LayoutStore store = smallLayout();
+    const auto plain = EncodeLayoutRecords(store, 0, catalogueOf(2), "");
+    for (std::size_t i = 0; i < plain.size() / R; ++i)
+        for (std::size_t b = 561; b < R; ++b) EXPECT_EQ(record(plain, i)[b], 0) << i << " " << b;
+
+    RestM second = store.Rests(0)[0];
+    second.Number = 5;
+    second.Name = "R5";
+    store.Rests(0)[0].StockId = id;
+    store.Rests(0).push_back(second);
+    const auto file = EncodeLayoutRecords(store, 0, catalogueOf(2), "");
+    // "1" M "1" "2" D "2" R R A
+    const auto stored = record(file, 6), unstored = record(file, 7);
+    ASSERT_EQ(char(stored[109]), 'R');
+    EXPECT_EQ(std::string(stored.begin() + 561, stored.end()), "Stk");
+    EXPECT_EQ(rawI32(stored, 16), 0x2A);
+    EXPECT_EQ(rawI32(stored, 20), 1);
+    EXPECT_EQ(rawString(stored, 110), "R70000");
+    EXPECT_EQ(std::string(unstored.begin() + 561, unstored.end()), std::string(3, '\0'))
+        << "the buffer must not carry the mark to the next rest";
+
+    ScratchFolder dir;
+    ASSERT_TRUE(SaveLayoutFile(store, 0, "", catalogueOf(2), dir.file("s")).ok);
+    store.NextSlot = 1;
+    ASSERT_TRUE(RestoreLayoutFile(store, catalogueOf(2), dir.file("s.sl3")).ok);
+    ASSERT_EQ(store.Rests(1).size(), 2u);
+    EXPECT_EQ(store.Rests(1)[0].StockId, id);
+    EXPECT_EQ(store.Rests(1)[1].StockId, 0);
+
+    // Files of other writers: bytes 16 to 23 left over from a detail record,
+    // or a tag without an id, read as not stored.
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> rest;
+        std::int64_t expected;
+    };
+    auto withBytes = [](std::int32_t low, std::int32_t high, const char* tag) {
+        auto r = restRecord(4464, 100);
+        setI32(r, 16, low);
+        setI32(r, 20, high);
+        for (std::size_t i = 0; i < 3; ++i) r[561 + i] = std::uint8_t(tag[i]);
+        return r;
+    };
+    const Case cases[] = {
+        {"leftovers of a detail, no tag", withBytes(41, 1098907648, "\0\0\0"), 0},
+        {"leftovers and another tag", withBytes(41, 0, "Stx"), 0},
+        {"tag with no id", withBytes(0, 0, "Stk"), 0},
+        {"tag with a negative id", withBytes(-1, -1, "Stk"), 0},
+        {"tag and id", withBytes(7, 0, "Stk"), 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(dir.file("h.sl3"), join({materialRecord('1', 100, 0, 0), materialRecord('2', 100, 0, 0), c.rest}));
+        LayoutStore target = emptyStore(1, 2);
+        ASSERT_TRUE(RestoreLayoutFile(target, catalogueOf(1), dir.file("h.sl3")).ok);
+        ASSERT_EQ(target.Rests(2).size(), 1u);
+        EXPECT_EQ(target.Rests(2)[0].StockId, c.expected);
+    }
+}
+
 // Files of the older 360-byte records, of two, three and more records: the
 // two- and three-record files hold one whole 564-byte record with a known
 // tag at byte 109 and must still be read as the older format.

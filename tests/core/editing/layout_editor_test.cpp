@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/app/messages.h"
 #include "core/editing/layout_editor.h"
 #include "core/editing/rest_names.h"
 #include "core/editing/saved_rests.h"
@@ -11,9 +12,13 @@ namespace {
 using namespace editing_test;
 
 // Pixel scale 1: client pixels are millimetres.
-bool over(const LayoutStore& st, DragState& drag, int sheet, int x, int y, bool bottomUp = false) {
+EditAnswer overAnswer(const LayoutStore& st, DragState& drag, int sheet, int x, int y, bool bottomUp = false) {
     const List& s = st.slot(0).Sheets[0][std::size_t(sheet)];
     return DragOverSheet(st, drag, 0, sheet, x, y, int(s.X), int(s.Y), 1.0f, bottomUp);
+}
+
+bool over(const LayoutStore& st, DragState& drag, int sheet, int x, int y, bool bottomUp = false) {
+    return bool(overAnswer(st, drag, sheet, x, y, bottomUp));
 }
 
 DragState fromStrip(const LayoutStore& st, std::int32_t id, int unplacedCount, bool rotated = false) {
@@ -50,24 +55,30 @@ TEST(DragAndDrop, RefusalsLeaveTheLayoutUnchanged) {
     const LayoutStore original = store({sheet(3000, 2000, 10), sheet(3000, 2000, 10, 2)},
                                        {placed(detail(0, 1, 500, 300), 0, 10, 10), detail(1, 2, 2990, 100),
                                         detail(2, 3, 300, 300)});
+    // The reason of the drag-over, and of a drop made with what that
+    // drag-over left behind (the window drops only after an accepted one).
     struct Case {
         const char* name;
         std::int32_t id;
         int x, y;
         std::int32_t num;
+        EditRefusal over, drop;
     } cases[] = {
-        {"cursor in the band of a detail's edge", 2, 511, 100, kNum},
-        {"cursor in the left trim", 2, 5, 1000, kNum},
-        {"free rectangle narrower than the detail", 1, 700, 100, kNum},
-        {"a detail of another material", 2, 1500, 1000, kNum + 1},
+        {"cursor in the band of a detail's edge", 2, 511, 100, kNum, EditRefusal::EdgeBand, EditRefusal::EdgeBand},
+        {"cursor in the left trim", 2, 5, 1000, kNum, EditRefusal::WithinTrims, EditRefusal::EdgeBand},
+        {"free rectangle narrower than the detail", 1, 700, 100, kNum, EditRefusal::TooSmall, EditRefusal::Overlap},
+        {"cursor over the placed detail", 2, 260, 160, kNum, EditRefusal::Overlap, EditRefusal::Overlap},
+        {"a detail of another material", 2, 1500, 1000, kNum + 1, EditRefusal::OtherMaterial,
+         EditRefusal::OtherMaterial},
     };
     for (const Case& c : cases) {
         LayoutStore st = original;
         LayoutEditor editor(st);
         DragState drag = fromStrip(st, c.id, 1);
         drag.DragNum = c.num;
-        EXPECT_FALSE(over(st, drag, 0, c.x, c.y)) << c.name;
-        EXPECT_FALSE(editor.dropOnSheet(drag, 0, 0, false)) << c.name;
+        EXPECT_EQ(overAnswer(st, drag, 0, c.x, c.y).refusal, c.over) << c.name;
+        EXPECT_EQ(editor.dropOnSheet(drag, 0, 0, false).refusal, c.drop) << c.name;
+        EXPECT_FALSE(EditRefusalMessage(c.over).text.empty()) << c.name;
         EXPECT_EQ(st.slot(0).Details, original.slot(0).Details) << c.name;
         EXPECT_EQ(st.slot(0).Sheets, original.slot(0).Sheets) << c.name;
         EXPECT_FALSE(editor.canUndo()) << c.name;
@@ -96,7 +107,9 @@ TEST(DragAndDrop, CopiesOfTheSourceDiagramMustMatchAndTheRepeatFollows) {
     LayoutEditor editor(st);
     DragState drag = fromSheet(st, 0);
     EXPECT_EQ(drag.DragCount, 2);
-    EXPECT_FALSE(over(st, drag, 2, 1500, 1000)) << "copies 2 onto copies 1";
+    EXPECT_EQ(overAnswer(st, drag, 2, 1500, 1000), (EditAnswer{EditRefusal::CopiesDiffer, 1, 2}))
+        << "copies 2 onto copies 1";
+    EXPECT_EQ(editor.dropOnSheet(drag, 0, 2, false).refusal, EditRefusal::CopiesDiffer);
     ASSERT_TRUE(over(st, drag, 3, 1500, 1000));
     ASSERT_TRUE(editor.dropOnSheet(drag, 0, 3, false));
     EXPECT_EQ(byId(st, 0).SheetIndex, 3);
@@ -115,7 +128,8 @@ TEST(DragAndDrop, UnplacedCountMustCoverTheSheetAndItsRepeats) {
     {
         LayoutStore st = repeatedSheets(three);
         DragState drag = fromStrip(st, 10, 1);
-        EXPECT_FALSE(over(st, drag, 0, 1500, 1000)) << "one unplaced detail for a diagram of two sheets";
+        EXPECT_EQ(overAnswer(st, drag, 0, 1500, 1000), (EditAnswer{EditRefusal::TooFewCopies, 2, 1}))
+            << "one unplaced detail for a diagram of two sheets";
     }
     LayoutStore st = repeatedSheets(three);
     LayoutEditor editor(st);
@@ -164,11 +178,12 @@ TEST(Turning, ByRuleAndOnlyWhereTheTurnedDetailIsFree) {
     EXPECT_EQ(byId(st, 0).Rotated, 1);
     EXPECT_TRUE(editor.turn(0, 0));
     EXPECT_EQ(byId(st, 0).Rotated, 0);
-    EXPECT_FALSE(editor.turn(0, 1)) << "joint rotation never turns by a click";
-    EXPECT_FALSE(editor.turn(0, 2)) << "rule 0 never turns";
+    EXPECT_EQ(editor.turn(0, 1).refusal, EditRefusal::NotTurnable) << "joint rotation never turns by a click";
+    EXPECT_EQ(editor.turn(0, 2).refusal, EditRefusal::NotTurnable) << "rule 0 never turns";
+    EXPECT_EQ(editor.turn(0, 99).refusal, EditRefusal::Gone);
     EXPECT_TRUE(editor.turn(0, 3)) << "100 x 800 at (600, 10) is free";
     // Turned, detail 5 would reach y = 1500 over detail 6 at y = 1400.
-    EXPECT_FALSE(editor.turn(0, 5));
+    EXPECT_EQ(editor.turn(0, 5).refusal, EditRefusal::TurnOverlap);
     EXPECT_EQ(byId(st, 5).Rotated, 0);
     EXPECT_TRUE(editor.turn(0, 4)) << "a strip detail turns freely";
     EXPECT_EQ(byId(st, 4).Rotated, 1);
@@ -230,11 +245,13 @@ TEST(Rests, ClickRightOfAFullHeightDetailMarksTheRestOfTheSheet) {
     EXPECT_EQ(s.WasteArea, wasteBefore - 1996.0f * 2000);
     EXPECT_EQ(s.RestArea, 1996.0f * 2000);
     // The same place again: the rest is now an obstacle.
-    EXPECT_FALSE(editor.markRest(0, 0, 2000, 1000, 3000, 2000, 1.0f, random, {}));
+    EXPECT_EQ(editor.markRest(0, 0, 2000, 1000, 3000, 2000, 1.0f, random, {}).refusal, EditRefusal::RestOverlap);
+    EXPECT_EQ(editor.markRest(0, 0, 1003, 1000, 3000, 2000, 1.0f, random, {}).refusal, EditRefusal::EdgeBand);
     // Outside the trims nothing is marked.
     LayoutStore trimmed = store({sheet(3000, 2000, 10)}, {placed(detail(0, 1, 1000, 1980), 0, 10, 10)});
     LayoutEditor trimmedEditor(trimmed);
-    EXPECT_FALSE(trimmedEditor.markRest(0, 0, 2995, 1000, 3000, 2000, 1.0f, random, {}));
+    EXPECT_EQ(trimmedEditor.markRest(0, 0, 2995, 1000, 3000, 2000, 1.0f, random, {}).refusal,
+              EditRefusal::WithinTrims);
     EXPECT_TRUE(trimmed.slot(0).Rests.empty());
 }
 
@@ -381,6 +398,58 @@ TEST(SavedRests, StoringThreeRestsNumbersTheRowsAndTheTableSortsAndDeletes) {
     EXPECT_EQ(table.rows()[0].NC, 1);
 }
 
+TEST(SavedRests, ARestOnceStoredIsNotStoredAgain) {
+    messages().setLanguage(LangEnglish);
+    RestM a, b;
+    a.W = 900, a.H = 300, a.Pieces = 1, a.Num = 5, a.Name = "R10";
+    b.W = 200, b.H = 700, b.Pieces = 3, b.Num = 5, b.Name = "R20", b.StockId = 31;
+    const RestsToStore some = PickRestsToStore({a, b}, 0);
+    ASSERT_EQ(some.rests.size(), 1u);
+    EXPECT_EQ(some.rests[0].Name, "R10");
+    ASSERT_EQ(some.rows.size(), 1u);
+    EXPECT_EQ(some.rows[0].N, "R10");
+    EXPECT_EQ(some.alreadyStored, 1);
+    EXPECT_EQ(SkippedRestsMessage(some), (StatusMessage{"Already in stock, offcuts skipped: 1", IconInfo, 20}));
+    const RestsToStore none = PickRestsToStore({b}, 0);
+    EXPECT_TRUE(none.rows.empty());
+    EXPECT_EQ(SkippedRestsMessage(none).text, "Every marked offcut is already in stock");
+    EXPECT_TRUE(SkippedRestsMessage(PickRestsToStore({a}, 0)).empty());
+}
+
+TEST(SavedRests, TheStockRowIsComparedWithWhatStoringWrote) {
+    SavedRestRow saved;
+    saved.X = 496, saved.Y = 1000, saved.Q = 2, saved.Num = 11, saved.Note = "R12", saved.StockId = 8;
+    const StockItem same{8, 11, 496.0, 1000.0, 2, 2, "R12"};
+    auto changed = [&](auto edit) {
+        StockItem item = same;
+        edit(item);
+        return std::optional<StockItem>(item);
+    };
+    struct Case {
+        const char* name;
+        std::optional<StockItem> now;
+        StoredRowState expected;
+    } cases[] = {
+        {"as stored", same, StoredRowState::Unchanged},
+        {"only the pieces to load changed", changed([](StockItem& i) { i.QM = 1; }), StoredRowState::Unchanged},
+        {"a piece taken", changed([](StockItem& i) { i.Q = 1; }), StoredRowState::Changed},
+        {"cut shorter", changed([](StockItem& i) { i.X = 300.0; }), StoredRowState::Changed},
+        {"height cleared", changed([](StockItem& i) { i.Y.reset(); }), StoredRowState::Changed},
+        {"renamed", changed([](StockItem& i) { i.N = "R12 kept"; }), StoredRowState::Changed},
+        {"another material", changed([](StockItem& i) { i.Num = 12; }), StoredRowState::Changed},
+        {"deleted", std::nullopt, StoredRowState::Gone},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CompareStoredRow(saved, c.now), c.expected) << c.name;
+
+    messages().setLanguage(LangEnglish);
+    SavedRestRow other = saved;
+    other.Note = "R7";
+    const std::string question =
+        ChangedStoredRowsQuestion({{saved, changed([](StockItem& i) { i.Q = 1; })}, {other, std::nullopt}});
+    EXPECT_EQ(question, "The stock rows of these offcuts have changed since they were stored. Delete them as they are "
+                        "now?\nR12 (496 x 1000, 1)\nR7 (no longer in stock)");
+}
+
 // ---- history ----
 
 TEST(History, UndoAllReturnsToTheCalculatedLayoutAndRedoReplays) {
@@ -412,6 +481,34 @@ TEST(History, UndoAllReturnsToTheCalculatedLayoutAndRedoReplays) {
     ASSERT_TRUE(editor.undo());
     ASSERT_TRUE(editor.turn(0, 11));
     EXPECT_FALSE(editor.canRedo());
+}
+
+// Storing is not an edit: a rest stored after it was marked stays stored
+// through an undo and a redo of the marking and of its unmarking.
+TEST(History, StoredMarkSurvivesUndoAndRedo) {
+    LayoutStore st = store({sheet(3000, 2000, 0)}, {placed(detail(0, 1, 1000, 2000), 0, 0, 0)});
+    ScriptedRandom random({});
+    LayoutEditor editor(st);
+    const auto rest = editor.markRest(0, 0, 2000, 1000, 3000, 2000, 1.0f, random, {});
+    ASSERT_TRUE(rest);
+    editor.markStored({{*rest, 77}});
+    auto& rests = st.slot(0).Rests;
+    ASSERT_EQ(rests.size(), 1u);
+    EXPECT_EQ(rests[0].StockId, 77);
+    ASSERT_TRUE(editor.unmarkAllRests());
+    ASSERT_TRUE(editor.undo());
+    ASSERT_EQ(rests.size(), 1u);
+    EXPECT_EQ(rests[0].StockId, 77);
+    ASSERT_TRUE(editor.undo()) << "the marking is undone although the rest was stored since";
+    EXPECT_TRUE(rests.empty());
+    ASSERT_TRUE(editor.redo());
+    ASSERT_EQ(rests.size(), 1u);
+    EXPECT_EQ(rests[0].StockId, 77) << "a redone marking must not bring the rest back as not stored";
+    // Another rest at another place is not taken for the stored one.
+    RestM elsewhere = *rest;
+    elsewhere.X += 1;
+    editor.markStored({{elsewhere, 99}});
+    EXPECT_EQ(rests[0].StockId, 77);
 }
 
 TEST(History, BelongsToTheSlotAndEndsWhenSomethingElseWritesIt) {

@@ -336,6 +336,7 @@ const BuiltInMessage kBuiltInMessages[] = {
     {341, "Принтер не принял задание: ", "The printer did not take the job: "},
     {345, "В файлах (кодировка 1251) эти символы станут \"?\": ", "The files (code page 1251) cannot keep these characters, they become \"?\": "},
     {346, "Символы, потерянные в файле: ", "Characters lost in the file: "},
+    {351, "Это не обычный файл", "Not a regular file"},
 };
 
 const std::size_t kBuiltInMessageCount = sizeof(kBuiltInMessages) / sizeof(kBuiltInMessages[0]);

@@ -41,6 +41,8 @@ writers=(
     "show --json|out.json|show $SPEC --db $DB --json @"
     "optimize --json|out.json|optimize --db $DB --spec $SPEC --json @"
     "stock list --json|out.json|stock list --db $DB --json @"
+    "optimize --layout, the .kw3|out.kw3|optimize --db $DB --spec $SPEC --layout $T/out.sl3"
+    "convert --out, the .spca|c.spca|convert $SRC/examples/kitchen.tc3 --db $DB --out $T/c"
     "export --out|out.cex|export $LAYOUT --db $DB --out @"
     "export --spec --out|out.cex|export --spec $SPEC --db $DB --out @"
     "nc|out00.iso|nc $LAYOUT --db $DB --out $T/out"

@@ -2,6 +2,7 @@
 // calculated first.
 
 #include "cli/cli.h"
+#include "cli/file_args.h"
 #include "cli/job_setup.h"
 #include "cli/layout_source.h"
 #include "core/files/export_file.h"
@@ -36,6 +37,7 @@ int runExport(Context& ctx) {
     }
     const std::string& out = opts["out"];
     if (const std::string missing = missingOutputFolder(out); !missing.empty()) return fail(ctx, "export: " + missing);
+    if (auto bad = outputFileProblem(out, "out")) return fail(ctx, "export: " + *bad);
     if (const int code = loadLayout(ctx, "export", opts, layoutFile, source)) return code;
 
     const ExportResult r = WriteExportFile(out, *source.store, source.catalogue, format, source.options.Language);

@@ -1,19 +1,24 @@
 #include "cli/file_args.h"
 
-#include <filesystem>
+#include "core/common/file_io.h"
 
 namespace kalvex::cli {
 
 std::optional<std::string> inputFileProblem(const std::string& path, const std::string& what) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (std::filesystem::is_directory(status)) return what + " " + path + " is a folder, not a file";
+    if (const std::string problem = notRegularFileProblem(path); !problem.empty()) return what + " " + problem;
     return std::nullopt;
 }
 
 std::optional<std::string> outputNameProblem(const std::string& name, const std::string& option) {
     if (name.empty()) return "--" + option + " needs a file name (an empty name is refused)";
     if (name.back() == '/') return "--" + option + " names a folder: " + name;
+    return std::nullopt;
+}
+
+std::optional<std::string> outputFileProblem(const std::string& name, const std::string& option) {
+    if (auto bad = outputNameProblem(name, option)) return bad;
+    if (const std::string problem = notRegularFileProblem(name); !problem.empty())
+        return "--" + option + " " + problem + "; it is left as it is";
     return std::nullopt;
 }
 

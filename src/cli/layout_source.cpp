@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cli/file_args.h"
 #include "cli/job_setup.h"
 #include "core/app/messages.h"
 #include "core/diagrams/layout_file.h"
@@ -90,6 +91,9 @@ int readLayoutCommand(Context& ctx, const std::string& command, const std::strin
         return fail(ctx, command + ": give either a layout file or --spec JOB.spc" + usageLine);
     if (!opts.count("db") || !opts.count("out"))
         return fail(ctx, command + ": --db and --out are required" + usageLine);
+    const std::string input = layoutFile.empty() ? opts["spec"] : layoutFile;
+    if (auto bad = inputFileProblem(input, layoutFile.empty() ? "--spec" : "layout"))
+        return fail(ctx, command + ": " + *bad);
 
     // The catalogue gives material names, indexes and kerfs.
     JobReadSetup setup;

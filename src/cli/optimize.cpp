@@ -104,9 +104,10 @@ int runOptimize(Context& ctx) {
     if (jobFileKind(opts["spec"]) != JobFileKind::Specification)
         return fail(ctx, "optimize: --spec takes a specification file ending in .spc (a .tc3 or .kvx2 job is "
                          "converted first: kalvex3-cli convert)");
-    for (const char* name : {"layout", "json"})
-        if (opts.count(name))
-            if (auto bad = outputNameProblem(opts[name], name)) return fail(ctx, "optimize: " + *bad);
+    if (opts.count("layout"))
+        if (auto bad = outputNameProblem(opts["layout"], "layout")) return fail(ctx, "optimize: " + *bad);
+    if (opts.count("json") && opts["json"] != "-")
+        if (auto bad = outputFileProblem(opts["json"], "json")) return fail(ctx, "optimize: " + *bad);
     std::optional<double> timeLimit;
 
     // The job is read as "add project" reads it into empty tables, with the

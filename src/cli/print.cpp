@@ -14,6 +14,7 @@
 
 #include "cli/catalogue_db.h"
 #include "cli/cli.h"
+#include "cli/file_args.h"
 #include "cli/layout_source.h"
 #include "cli/job_setup.h"
 #include "core/app/options.h"
@@ -164,6 +165,13 @@ int runPrint(Context& ctx) {
     static const std::vector<std::string> formats = {"pdf", "png", "rtf", "html", "htm", "xml", "xlsx", "fr3"};
     if (std::find(formats.begin(), formats.end(), ext) == formats.end())
         return fail(ctx, "print: the extension of --out picks the format: .pdf, .png, .rtf, .html, .xml, .xlsx or .fr3");
+    // PNG pages get names of their own, which the writer checks.
+    if (ext != "png")
+        if (auto bad = outputFileProblem(out, "out")) return fail(ctx, "print: " + *bad);
+    for (const std::string& input : positional)
+        if (auto bad = inputFileProblem(input, "layout")) return fail(ctx, "print: " + *bad);
+    if (fromSpec)
+        if (auto bad = inputFileProblem(opts["spec"], "--spec")) return fail(ctx, "print: " + *bad);
 
     MessageTable table;
     int language = LangEnglish;

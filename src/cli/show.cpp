@@ -38,7 +38,7 @@ int runShow(Context& ctx) {
     if (!haveFile) return fail(ctx, "show: no file given\nusage: kalvex3-cli " + kUsage);
     if (auto folder = inputFileProblem(file, "input")) return fail(ctx, "show: " + *folder);
     if (output != "-")
-        if (auto bad = outputNameProblem(output, "json")) return fail(ctx, "show: " + *bad);
+        if (auto bad = outputFileProblem(output, "json")) return fail(ctx, "show: " + *bad);
 
     const std::string ext = std::filesystem::path(file).extension().string();
     const ShowHandler* handler = findShowHandler(ext);

@@ -173,15 +173,28 @@ check "nc into a missing folder: says so" grep -q "output folder .*does not exis
 "$CLI" export "$WORK/kitchen.sl3" --db "$DB" --out "$WORK/no/such/x.cex" >/dev/null 2>&1
 check "export into a missing folder: exit 2" test $? = 2
 
-# The second program cannot be written (a folder stands in its place): the
-# first stays, whole, and no temporary file is left.
-mkdir -p "$WORK/g/order01.iso"
+# A folder in the place of the second program: refused before the first is
+# written, the folder left as it is.
+mkdir -p "$WORK/h/order01.iso"
+"$CLI" nc "$WORK/kitchen.sl3" --db "$DB" --out "$WORK/h/order" >/dev/null 2>"$WORK/h.err"
+check "nc onto a folder: exit 2" test $? = 2
+check "nc onto a folder: nothing written, the folder named" py "$WORK" <<'PY'
+import os, sys
+w = sys.argv[1]
+assert os.listdir(w + "/h") == ["order01.iso"] and os.path.isdir(w + "/h/order01.iso"), os.listdir(w + "/h")
+err = open(w + "/h.err").read()
+assert w + "/h/order01.iso is a folder" in err, err
+PY
+
+# The second program cannot be written (a folder holds its temporary's name):
+# the first stays, whole, and nothing half-written is left.
+mkdir -p "$WORK/g/order01.iso.kxnew"
 "$CLI" nc "$WORK/kitchen.sl3" --db "$DB" --out "$WORK/g/order" >/dev/null 2>"$WORK/g.err"
 check "nc that cannot write a program: exit 2" test $? = 2
 check "nc that cannot write a program: what was written stays, nothing half-written" py "$WORK" <<'PY'
 import os, sys
 w = sys.argv[1]
-assert sorted(os.listdir(w + "/g")) == ["order00.iso", "order01.iso"], os.listdir(w + "/g")
+assert sorted(os.listdir(w + "/g")) == ["order00.iso", "order01.iso.kxnew"], os.listdir(w + "/g")
 assert open(w + "/g/order00.iso", "rb").read() == open(w + "/a/order00.iso", "rb").read()
 err = open(w + "/g.err").read()
 assert "written before the failure: " + w + "/g/order00.iso" in err, err

@@ -7,8 +7,10 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
+#include <functional>
 
 #include "core/app/options.h"
+#include "core/common/file_io.h"
 #include "core/reports/cut_report.h"
 #include "core/reports/report_file.h"
 #include "platform/reports/report_export.h"
@@ -95,6 +97,7 @@ private slots:
     void htmlAndXmlParse();
     void rtfIsBalancedAndEscaped();
     void failedWritesLeaveNothing();
+    void aFullDiskIsSaidForEveryFormat();
     void measurerUsesRealFonts();
 };
 
@@ -259,6 +262,41 @@ void TestReportRender::failedWritesLeaveNothing() {
     QVERIFY(!WritePdf(r, dir.filePath("old.pdf"), {99}, &error));
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("old"));
+}
+
+void TestReportRender::aFullDiskIsSaidForEveryFormat() {
+    QTemporaryDir dir;
+    const Report r = cutReport(1, LangEnglish);
+    setReplaceHookForTests([](ReplaceStep step, const std::string&) {
+        return step == ReplaceStep::WriteTemporary ? ReplaceHookAction::FailNoSpace
+                                                           : ReplaceHookAction::Proceed;
+    });
+    struct Case {
+        const char* name;
+        std::function<bool(const QString& path, QString* error)> write;
+    };
+    const Case cases[] = {
+        {"old.pdf", [&](const QString& p, QString* e) { return WritePdf(r, p, {}, e); }},
+        {"old-1.png",
+         [&](const QString&, QString* e) { return WritePngPages(r, dir.filePath("old.png"), 48, {}, nullptr, e); }},
+        {"old.xlsx", [&](const QString& p, QString* e) { return ExportReport(r, ExportFormat::Xlsx, p, e); }},
+        {"old.html", [&](const QString& p, QString* e) { return ExportReport(r, ExportFormat::Html, p, e); }},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(c.name);
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        QString error;
+        QVERIFY2(!c.write(path, &error), c.name);
+        QVERIFY2(error.contains("the disk is full") && error.contains(path), qPrintable(error));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old"));
+        old.close();
+    }
+    setReplaceHookForTests({});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);  // no temporary left
 }
 
 void TestReportRender::measurerUsesRealFonts() {

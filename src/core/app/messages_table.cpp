@@ -336,6 +336,7 @@ const BuiltInMessage kBuiltInMessages[] = {
     {341, "Принтер не принял задание: ", "The printer did not take the job: "},
     {345, "В файлах (кодировка 1251) эти символы станут \"?\": ", "The files (code page 1251) cannot keep these characters, they become \"?\": "},
     {346, "Символы, потерянные в файле: ", "Characters lost in the file: "},
+    {351, "Это не обычный файл", "Not a regular file"},
     {390, "Деталь другого материала: на этот лист ее положить нельзя", "The part is of another material: it cannot go on this sheet"},
     {391, "Здесь обрезка края листа", "This place lies on the trims of the sheet"},
     {392, "Слишком близко к краю детали или остатка (с учетом пропила)", "Too close to an edge of a part or an offcut (saw kerf included)"},

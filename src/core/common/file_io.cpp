@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -168,7 +167,22 @@ void recoverTargets(const std::vector<std::string>& targets) {
 }
 
 std::string describe(const std::string& what, const std::string& path) {
-    return what + " " + path + ": " + std::strerror(errno);
+    std::string why = std::strerror(errno);
+    if (errno == ENOSPC) why += " (the disk is full)";
+    return what + " " + path + ": " + why;
+}
+
+// A regular file opened to read, or -1. Without blocking, so that a FIFO put
+// in the file's place after the check still cannot make the open wait.
+int openRegularFile(const std::string& path, struct stat& st) {
+    if (pathKind(path) != PathKind::Regular) return -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace
@@ -182,6 +196,27 @@ ByteProducer wholeBytes(std::span<const std::uint8_t> bytes) {
 
 void setReplaceHookForTests(ReplaceHook hook) { replaceHook() = std::move(hook); }
 
+PathKind pathKind(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno == ELOOP ? PathKind::Special : PathKind::Missing;
+    if (S_ISREG(st.st_mode)) return PathKind::Regular;
+    if (S_ISDIR(st.st_mode)) return PathKind::Folder;
+    return PathKind::Special;
+}
+
+std::string notRegularFileProblem(const std::string& path) {
+    switch (pathKind(path)) {
+        case PathKind::Folder:
+            return path + " is a folder, not a file";
+        case PathKind::Special:
+            return path + " is not a regular file (a pipe, socket, device or a loop of links)";
+        case PathKind::Missing:
+        case PathKind::Regular:
+            break;
+    }
+    return {};
+}
+
 void recoverFileGroup(const std::vector<std::string>& paths) {
     std::vector<std::string> targets;
     for (const std::string& p : paths) targets.push_back(resolveTarget(p));
@@ -189,19 +224,22 @@ void recoverFileGroup(const std::vector<std::string>& paths) {
 }
 
 bool replaceFiles(const std::vector<FileReplacement>& files, std::string* error) {
-    std::vector<std::string> targets;
-    for (const FileReplacement& f : files) targets.push_back(resolveTarget(f.path));
-    recoverTargets(targets);
     auto fail = [&](const std::string& message) {
         if (error) *error = message;
         return false;
     };
+    // Before anything is touched: a device or a FIFO must stay what it is.
+    for (const FileReplacement& f : files)
+        if (std::string problem = notRegularFileProblem(f.path); !problem.empty()) return fail(problem);
+    std::vector<std::string> targets;
+    for (const FileReplacement& f : files) targets.push_back(resolveTarget(f.path));
+    recoverTargets(targets);
 
     for (std::size_t i = 0; i < files.size(); ++i) {
         const ReplaceHookAction a = consult(ReplaceStep::WriteTemporary, targets[i]);
         if (a == ReplaceHookAction::Die) return fail("stopped");
         if (a != ReplaceHookAction::Proceed || !writeTemporary(targets[i], files[i].content)) {
-            const std::string message = describe("cannot write", temporaryName(targets[i]));
+            const std::string message = describe("cannot write", targets[i]);
             for (const std::string& t : targets) removeQuietly(temporaryName(t));
             return fail(message);
         }
@@ -291,23 +329,31 @@ std::string existingNameIgnoringCase(const std::string& path) {
 }
 
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path, std::uint64_t maxBytes) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    const auto size = fs::file_size(path, ec);
-    if (ec || size > maxBytes) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> data(size);
-    if (size > 0 && !in.read(reinterpret_cast<char*>(data.data()), std::streamsize(size))) return std::nullopt;
+    struct stat st {};
+    const int fd = openRegularFile(path, st);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::vector<std::uint8_t>> data;
+    if (std::uint64_t(st.st_size) <= maxBytes) {
+        data.emplace(std::size_t(st.st_size));
+        std::size_t done = 0;
+        while (done < data->size()) {
+            const ssize_t n = ::read(fd, data->data() + done, data->size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += std::size_t(n);
+        }
+        // A file that shrank while it was read is not the file we sized.
+        if (done != data->size()) data.reset();
+    }
+    ::close(fd);
     return data;
 }
 
 MappedFile::MappedFile(const std::string& path, std::uint64_t maxBytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-        std::uint64_t(st.st_size) > maxBytes) {
+    const int fd = openRegularFile(path, st);
+    if (fd < 0) return;
+    if (std::uint64_t(st.st_size) > maxBytes) {
         ::close(fd);
         return;
     }

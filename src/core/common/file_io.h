@@ -21,7 +21,26 @@ struct FileReplacement {
     ByteProducer content;
 };
 
-// Replaces the files together or not at all. Every new file is written
+// What stands at a path, symbolic links followed. Every reader and writer
+// asks before it opens anything: opening a FIFO to read waits for a writer
+// for ever, and a rename over a device node replaces the device.
+enum class PathKind {
+    Missing,  // nothing there, or a link to nothing
+    Regular,  // a regular file, or a link to one
+    Folder,
+    Special,  // a FIFO, socket or device node, or a loop of links
+};
+PathKind pathKind(const std::string& path);
+// Something is there, but nothing a reader may open or a writer replace.
+inline bool isNotRegular(PathKind kind) { return kind == PathKind::Folder || kind == PathKind::Special; }
+
+// Why `path` can be neither read nor replaced: "<path> is a folder, not a
+// file" or "<path> is not a regular file (...)". Empty for a regular file and
+// for a missing one (a reader and a writer each have their own word for that).
+std::string notRegularFileProblem(const std::string& path);
+
+// Replaces the files together or not at all. A target that exists and is not
+// a regular file is refused before anything is written, and stays as it was. Every new file is written
 // completely beside its target first; then the old files are kept under a
 // second name until every rename has succeeded. Any failure puts the old
 // files back; a replacement cut short by the end of the process is undone by
@@ -55,13 +74,14 @@ bool fileExists(const std::string& path);
 // keep whatever case they had there); `path` when there is neither.
 std::string existingNameIgnoringCase(const std::string& path);
 
-// Whole file, or nothing when it cannot be read or is larger than maxBytes
-// (a hostile file must not make us allocate gigabytes).
+// Whole file, or nothing when it cannot be read, is not a regular file or is
+// larger than maxBytes (a hostile file must not make us allocate gigabytes).
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path,
                                                        std::uint64_t maxBytes);
 
-// A file mapped read-only into memory; empty when it cannot be mapped or is
-// larger than maxBytes. Big files are read without copying them.
+// A file mapped read-only into memory; empty when it cannot be mapped, is not
+// a regular file or is larger than maxBytes. Big files are read without
+// copying them.
 class MappedFile {
 public:
     MappedFile(const std::string& path, std::uint64_t maxBytes);

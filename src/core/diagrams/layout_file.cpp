@@ -10,6 +10,7 @@
 
 #include "core/common/file_io.h"
 #include "core/diagrams/text_helpers.h"
+#include "core/files/read_support.h"
 
 namespace kalvex {
 
@@ -678,6 +679,14 @@ RestoreLayoutResult RestoreLayoutFile(LayoutStore& store, const Catalogue& catal
         // counts and kerfs the search reads.
         result.status = CalculationRunningMessage(table);
         return result;
+    }
+    // A pipe or a device in the place of the layout or its kerfs is refused
+    // before it is opened; a missing kerf file means the layout's saw width.
+    for (const std::string& name : {fileName, LayoutKerfFileName(fileName)}) {
+        if (isNotRegular(pathKind(name))) {
+            result.status = notRegularFileMessage(name, table);
+            return result;
+        }
     }
     result.status = LayoutDamagedMessage(fileName, table);
     std::optional<DecodedLayout> decoded;

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "core/common/file_io.h"
 #include "core/common/rounding.h"
 #include "core/files/imports.h"
 
@@ -364,6 +365,11 @@ DxfImportResult ImportDxfDetail(const std::string& fileName, const ShapeIdSource
     DxfImportResult result;
     result.preview.fileName = fileName;
     std::optional<ShapeStore> records;
+    if (isNotRegular(pathKind(fileName))) {
+        result.preview.failed = true;
+        result.status = notRegularFileMessage(fileName, table);
+        return result;
+    }
     if (regularFileSize(fileName)) {
         std::ifstream in(fileName, std::ios::binary);
         if (in.is_open()) records = ReadDxfOutline(in, newShapeId);

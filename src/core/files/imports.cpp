@@ -10,6 +10,7 @@
 
 #include "core/common/binary.h"
 #include "core/common/cp1251.h"
+#include "core/common/file_io.h"
 #include "core/common/rounding.h"
 #include "core/files/read_support.h"
 #include "core/job/value_limits.h"
@@ -220,6 +221,12 @@ bool storeDetailFields(DetailRow& row, const std::vector<std::string>& f, const 
     return true;
 }
 
+ImportResult refuseNotRegular(const std::string& fileName, ImportResult& result, const MessageTable& table) {
+    result.failed = true;
+    result.status = notRegularFileMessage(fileName, table);
+    return result;
+}
+
 }  // namespace
 
 ImportResult ImportTextSpecification(const std::string& fileName, JobTables& tables, const Catalogue& catalogue,
@@ -231,6 +238,7 @@ ImportResult ImportTextSpecification(const std::string& fileName, JobTables& tab
         result.status = damagedFileMessage(fileName, table);
         return result;
     };
+    if (isNotRegular(pathKind(fileName))) return refuseNotRegular(fileName, result, table);
     const auto size = regularFileSize(fileName);
     if (!size) return fail();
     if (*size > kMaxTextSpecBytes) {
@@ -315,6 +323,7 @@ ImportResult ImportPreviousGeneration(const std::string& fileName, JobTables& ta
         result.status = damagedFileMessage(fileName, table);
         return result;
     };
+    if (isNotRegular(pathKind(fileName))) return refuseNotRegular(fileName, result, table);
     const auto size = regularFileSize(fileName);
     if (!size || *size / kKvx2RecordSize > kMaxKvx2Records) return fail();
     RecordReader reader(fileName, kKvx2RecordSize);

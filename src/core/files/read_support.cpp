@@ -4,6 +4,7 @@
 #include <random>
 
 #include "core/common/cp1251.h"
+#include "core/common/file_io.h"
 
 namespace kalvex {
 
@@ -25,6 +26,17 @@ StatusMessage damagedFileMessage(const std::string& fileName, const MessageTable
 
 StatusMessage missingFileMessage(const std::string& fileName, const MessageTable& table) {
     return {fileProblemText(table.text(78), fileName, table.text(79)), IconError, 20};
+}
+
+StatusMessage notRegularFileMessage(const std::string& fileName, const MessageTable& table) {
+    return {fileProblemText(table.text(kMsgNotRegularFile), fileName, table.text(79)), IconError, 20};
+}
+
+std::optional<StatusMessage> unreadableFileMessage(const std::string& fileName, const MessageTable& table) {
+    const PathKind kind = pathKind(fileName);
+    if (kind == PathKind::Missing) return missingFileMessage(fileName, table);
+    if (isNotRegular(kind)) return notRegularFileMessage(fileName, table);
+    return std::nullopt;
 }
 
 StatusMessage projectAddedMessage(const std::string& fileName, const MessageTable& table) {

@@ -44,6 +44,12 @@ void settleMaterial(Row& row, const Catalogue& catalogue, std::int32_t num, cons
 std::string fileProblemText(const std::string& first, const std::string& fileName, const std::string& second);
 StatusMessage damagedFileMessage(const std::string& fileName, const MessageTable& table);
 StatusMessage missingFileMessage(const std::string& fileName, const MessageTable& table);
+inline constexpr int kMsgNotRegularFile = 351;  // "Not a regular file"
+StatusMessage notRegularFileMessage(const std::string& fileName, const MessageTable& table);
+// What a reader says before it opens `fileName`: "File not Found" when nothing
+// is there, "Not a regular file" for a pipe, socket, device, folder or loop of
+// links (opening a FIFO would wait for ever); nothing for a regular file.
+std::optional<StatusMessage> unreadableFileMessage(const std::string& fileName, const MessageTable& table);
 // "Project is Added", a blank, the name in double quotes, a blank and a full stop.
 StatusMessage projectAddedMessage(const std::string& fileName, const MessageTable& table);
 

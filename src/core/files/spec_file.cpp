@@ -170,8 +170,19 @@ SpecAddResult AddSpecification(const std::string& fileName, JobTables& tables, S
     const std::string companion = specCompanionName(fileName);
     // A save of this pair that was cut short is undone first.
     recoverFileGroup({fileName, companion});
+    // A pipe or a device in the place of either file is refused before it is
+    // opened; a missing companion only means a job without outlines.
+    if (auto why = unreadableFileMessage(fileName, table)) {
+        result.status = *why;
+        return result;
+    }
+    const PathKind companionKind = pathKind(companion);
+    if (isNotRegular(companionKind)) {
+        result.status = notRegularFileMessage(companion, table);
+        return result;
+    }
     ShapeStore pending;
-    if (checkRecordFile(companion, kShapeFileRecordSize, kMaxShapeFileRecords, true) != RecordFileCheck::Missing) {
+    if (companionKind == PathKind::Regular) {
         auto read = readShapeFile(companion, true);
         if (!read) {
             result.status = damagedFileMessage(companion, table);

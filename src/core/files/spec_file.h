@@ -66,7 +66,9 @@ struct SpecAddResult {
 };
 
 // AddSpecification: appends the saved job to the tables and its claimed
-// outlines to the shape store. On any of the three failures nothing changes.
+// outlines to the shape store. On any of the failures nothing changes; a
+// pipe, device or folder in the place of the file or of its ".spca" is one
+// ("Not a regular file"), while a missing ".spca" only means no outlines.
 // Every "A" detail gets a fresh shape identifier from `newShapeId`.
 // Every detail is posted (PostDetail), so `editState` follows the last one.
 SpecAddResult AddSpecification(const std::string& fileName, JobTables& tables, ShapeStore& shapes,

@@ -195,22 +195,37 @@ NcWriteResult WriteNcPrograms(LayoutStore& store, const std::string& chosenName,
     DeriveCutLines(store, store.ShownSlot, placeBottomUp);
     const LayoutStore::Slot& slot = store.slot(store.ShownSlot);
     const std::size_t materials = std::min(slot.Sheets.size(), slot.Details.size());
-    int n = 0;
+    // One program per used sheet, numbered in order.
+    struct Program {
+        std::string name;
+        std::size_t material, sheet;
+    };
+    std::vector<Program> programs;
     for (std::size_t m = 0; m < materials; ++m) {
         if (m >= slot.Computed.size() || !slot.Computed[m]) continue;
-        const std::vector<Detail>& details = slot.Details[m];
         for (std::size_t i = 0; i < slot.Sheets[m].size(); ++i) {
             const List& sheet = slot.Sheets[m][i];
-            if (!sheet.Used || sheet.DetailCount == 0) continue;
-            const std::string name = ncFileName(chosenName, n);
-            std::string error;
-            if (!writeFileAtomically(name, ncSheetProgram(sheet, int(i), details, settings), &error)) {
-                result.error = error;
-                return result;
-            }
-            result.files.push_back(name);
-            ++n;
+            if (sheet.Used && sheet.DetailCount != 0)
+                programs.push_back({ncFileName(chosenName, int(programs.size())), m, i});
         }
+    }
+    // Every name is looked at before the first is written: a device or a pipe
+    // among them refuses the whole set.
+    for (const Program& p : programs) {
+        if (std::string problem = notRegularFileProblem(p.name); !problem.empty()) {
+            result.error = problem;
+            return result;
+        }
+    }
+    for (const Program& p : programs) {
+        std::string error;
+        const std::string text =
+            ncSheetProgram(slot.Sheets[p.material][p.sheet], int(p.sheet), slot.Details[p.material], settings);
+        if (!writeFileAtomically(p.name, text, &error)) {
+            result.error = error;
+            return result;
+        }
+        result.files.push_back(p.name);
     }
     result.ok = true;
     result.boxText = ncMessageText(result.files, language);

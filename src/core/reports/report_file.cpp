@@ -351,6 +351,7 @@ bool SaveReportFile(const Report& report, const std::string& path, std::string* 
 }
 
 DecodedReport LoadReportFile(const std::string& path) {
+    if (std::string problem = notRegularFileProblem(path); !problem.empty()) return {std::nullopt, problem};
     const auto bytes = readWholeFile(path, kMaxReportFileBytes);
     if (!bytes) return {std::nullopt, "cannot read the file, or it is too large"};
     return DecodeReport(*bytes);

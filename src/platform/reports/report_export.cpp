@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cmath>
-#include <cstdio>
 #include <xlsxwriter.h>
 
 #include "core/common/file_io.h"
@@ -90,6 +89,8 @@ std::string rtfText(const std::string& utf8) {
 
 int twips(double units) { return int(std::lround(units * 15)); }  // 1/96 inch = 15 twips
 
+constexpr std::uint64_t kMaxWorkbookBytes = std::uint64_t(1) << 31;
+
 QString tempNameFor(const QString& path) {
     const QFileInfo info(path);
     return info.dir().filePath(QStringLiteral(".%1.%2.tmp").arg(info.fileName()).arg(QRandomGenerator::global()->generate()));
@@ -158,9 +159,17 @@ bool writeXlsx(const Report& report, const QString& path, QString* error) {
         if (error) *error = QString::fromUtf8(lxw_strerror(failure));
         return false;
     }
-    if (std::rename(tmpName.constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(tmp);
-        if (error) *error = QStringLiteral("cannot rename the temporary file onto ") + path;
+    // The workbook goes to its place through the one atomic writer, as every
+    // other format does.
+    const auto bytes = readWholeFile(tmpName.toStdString(), kMaxWorkbookBytes);
+    QFile::remove(tmp);
+    if (!bytes) {
+        if (error) *error = QStringLiteral("cannot read back the workbook ") + tmp;
+        return false;
+    }
+    std::string why;
+    if (!writeFileAtomically(QFile::encodeName(path).toStdString(), *bytes, &why)) {
+        if (error) *error = QString::fromLocal8Bit(why.c_str());
         return false;
     }
     return true;
@@ -300,6 +309,11 @@ std::string ReportToSpreadsheetXml(const Report& report) {
 }
 
 bool ExportReport(const Report& report, ExportFormat format, const QString& path, QString* error) {
+    // Refused before any work: a device or a pipe stays what it is.
+    if (const std::string problem = notRegularFileProblem(QFile::encodeName(path).toStdString()); !problem.empty()) {
+        if (error) *error = QString::fromLocal8Bit(problem.c_str());
+        return false;
+    }
     std::string text;
     switch (format) {
         case ExportFormat::Pdf: return WritePdf(report, path, {}, error);
@@ -309,8 +323,8 @@ bool ExportReport(const Report& report, ExportFormat format, const QString& path
         case ExportFormat::SpreadsheetXml: text = ReportToSpreadsheetXml(report); break;
     }
     std::string why;
-    if (!writeFileAtomically(path.toStdString(), text, &why)) {
-        if (error) *error = QString::fromStdString(why);
+    if (!writeFileAtomically(QFile::encodeName(path).toStdString(), text, &why)) {
+        if (error) *error = QString::fromLocal8Bit(why.c_str());
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "platform/reports/report_render.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
@@ -9,8 +11,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <cmath>
+
+#include "core/common/file_io.h"
 
 namespace kalvex::report {
 
@@ -29,6 +32,17 @@ QFont qfont(const Font& f, double dpi) {
     q.setUnderline(f.underline);
     q.setStyleHint(QFont::SansSerif);
     return q;
+}
+
+// Through the one atomic writer: a device or a pipe in the file's place is
+// refused, and a failed write says why (a full disk among others).
+bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
+    std::string why;
+    const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                             std::size_t(bytes.size()));
+    if (writeFileAtomically(QFile::encodeName(path).toStdString(), span, &why)) return true;
+    if (error) *error = QString::fromLocal8Bit(why.c_str());
+    return false;
 }
 
 const QImage& measureDevice() {
@@ -249,13 +263,15 @@ bool WritePdf(const Report& report, const QString& path, const std::vector<int>&
         if (error) *error = QStringLiteral("the report has no pages to write");
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = file.errorString();
+    if (const std::string problem = notRegularFileProblem(QFile::encodeName(path).toStdString()); !problem.empty()) {
+        if (error) *error = QString::fromLocal8Bit(problem.c_str());
         return false;
     }
+    QByteArray bytes;
     {
-        QPdfWriter writer(&file);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         constexpr int dpi = 600;
         writer.setResolution(dpi);
         writer.setCreator(QStringLiteral("Kalvex 3 Net"));
@@ -263,7 +279,6 @@ bool WritePdf(const Report& report, const QString& path, const std::vector<int>&
         writer.setPageLayout(layoutOf(report.pages[std::size_t(list.front() - 1)]));
         QPainter painter;
         if (!painter.begin(&writer)) {
-            file.cancelWriting();
             if (error) *error = QStringLiteral("cannot start the PDF");
             return false;
         }
@@ -279,11 +294,7 @@ bool WritePdf(const Report& report, const QString& path, const std::vector<int>&
         }
         painter.end();
     }
-    if (!file.commit()) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    return true;
+    return writeFile(path, bytes, error);
 }
 
 bool WritePngPages(const Report& report, const QString& path, int dpi, const std::vector<int>& pages,
@@ -297,6 +308,15 @@ bool WritePngPages(const Report& report, const QString& path, int dpi, const std
     if (base.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) base.chop(4);
     dpi = std::clamp(dpi, 24, 600);
     const double s = double(dpi) / 96.0;
+    auto pageName = [&](int k) { return base + QLatin1Char('-') + QString::number(k) + QStringLiteral(".png"); };
+    // No page is written when one of them would land on a device or a pipe.
+    for (int k : list) {
+        const std::string problem = notRegularFileProblem(QFile::encodeName(pageName(k)).toStdString());
+        if (!problem.empty()) {
+            if (error) *error = QString::fromLocal8Bit(problem.c_str());
+            return false;
+        }
+    }
     for (int k : list) {
         const Page& page = report.pages[std::size_t(k - 1)];
         const int w = std::max(1, int(std::ceil(page.width * s))), h = std::max(1, int(std::ceil(page.height * s)));
@@ -308,12 +328,15 @@ bool WritePngPages(const Report& report, const QString& path, int dpi, const std
             QPainter painter(&image);
             RenderPage(painter, page, s);
         }
-        const QString name = base + QLatin1Char('-') + QString::number(k) + QStringLiteral(".png");
-        QSaveFile file(name);
-        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
-            if (error) *error = name + QStringLiteral(": ") + file.errorString();
+        const QString name = pageName(k);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG")) {
+            if (error) *error = name + QStringLiteral(": the page could not be encoded as PNG");
             return false;
         }
+        if (!writeFile(name, bytes, error)) return false;
         if (written) *written << name;
     }
     return true;

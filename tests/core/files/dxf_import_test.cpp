@@ -352,11 +352,17 @@ TEST_F(DxfImportFile, MessagesAndThePreviewOfAnImport) {
     EXPECT_EQ(ok.preview.records.size(), 11u);
     EXPECT_EQ(ok.status, (StatusMessage{"Part from AutoCAD is Loaded. File: \"" + path("shelf.dxf") + "\"", IconInfo, 20}));
 
-    for (const std::string& name : {std::string("missing.dxf"), std::string("")}) {
+    // A missing file is damaged, as the program always said; the folder
+    // (an empty name) is not a file at all.
+    const std::pair<std::string, std::string> cases[] = {
+        {"missing.dxf", "File is Destroyed \"" + path("missing.dxf") + "\""},
+        {"", "Not a regular file \"" + path("") + "\". Input Data Error"},
+    };
+    for (const auto& [name, text] : cases) {
         const DxfImportResult bad = ImportDxfDetail(path(name), std::ref(ids), table);
         EXPECT_TRUE(bad.preview.failed);
         EXPECT_TRUE(bad.preview.records.empty());
-        EXPECT_EQ(bad.status, (StatusMessage{"File is Destroyed \"" + path(name) + "\"", IconError, 20}));
+        EXPECT_EQ(bad.status, (StatusMessage{text, IconError, 20}));
     }
     MessageTable russian;
     russian.setLanguage(LangRussian);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -325,17 +327,34 @@ TEST_F(NcFiles, NothingCalculatedWritesNoFileAndThePluralText) {
 TEST_F(NcFiles, AFailureStopsAndKeepsWhatWasWritten) {
     addCutSheetWithRepeat(0);
     addCutSheetWithRepeat(1);
-    fs::create_directory(dir_ / "p01.iso");  // the second program cannot replace a folder
+    fs::create_directory(dir_ / "p01.iso.kxnew");  // the second program's temporary cannot be made
     const NcWriteResult r = WriteNcPrograms(store, path("p"), {}, false, 2);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.empty());
     EXPECT_EQ(r.files, std::vector<std::string>{path("p00.iso")});
-    EXPECT_EQ(listing(), (std::vector<std::string>{"p00.iso", "p01.iso"}));  // no temporary file left
-    EXPECT_TRUE(fs::is_directory(dir_ / "p01.iso"));
+    EXPECT_EQ(listing(), (std::vector<std::string>{"p00.iso", "p01.iso.kxnew"}));  // nothing half-written
+    EXPECT_TRUE(fs::is_directory(dir_ / "p01.iso.kxnew"));
 
     const NcWriteResult missing = WriteNcPrograms(store, path("no/such/folder/p"), {}, false, 2);
     EXPECT_FALSE(missing.ok);
     EXPECT_TRUE(missing.files.empty());
+}
+
+TEST_F(NcFiles, WhatIsNotARegularFileAmongTheNamesRefusesTheWholeSet) {
+    addCutSheetWithRepeat(0);
+    addCutSheetWithRepeat(1);
+    ASSERT_EQ(::mkfifo(path("p01.iso").c_str(), 0644), 0);
+    fs::create_directory(dir_ / "q01.iso");
+    for (const char* prefix : {"p", "q"}) {
+        SCOPED_TRACE(prefix);
+        const NcWriteResult r = WriteNcPrograms(store, path(prefix), {}, false, 2);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.files.empty());
+        EXPECT_EQ(r.error.rfind(path(std::string(prefix) + "01.iso"), 0), 0u) << r.error;
+    }
+    EXPECT_EQ(listing(), (std::vector<std::string>{"p01.iso", "q01.iso"}));  // not even the first program
+    EXPECT_TRUE(fs::is_fifo(dir_ / "p01.iso"));
+    EXPECT_TRUE(fs::is_directory(dir_ / "q01.iso"));
 }
 
 }  // namespace

@@ -336,6 +336,12 @@ const BuiltInMessage kBuiltInMessages[] = {
     {341, "Принтер не принял задание: ", "The printer did not take the job: "},
     {345, "В файлах (кодировка 1251) эти символы станут \"?\": ", "The files (code page 1251) cannot keep these characters, they become \"?\": "},
     {346, "Символы, потерянные в файле: ", "Characters lost in the file: "},
+    {366, "Копия файла сохранена как", "A copy of the file is kept as"},
+    {367, "Не восстановлены строки (их материала нет в каталоге), записи файла:", "Rows not restored (their material is not in the catalogue), records of the file:"},
+    {368, "Задание не удалось сохранить", "The job could not be saved"},
+    {369, "Выйти без сохранения? (Нет: остаться в программе)", "Quit without saving? (No: stay in the program)"},
+    {370, "Раскрой последнего сеанса не восстановлен", "The layout of the last session could not be restored"},
+    {371, "Не удалось сохранить копию файла", "Could not keep a copy of the file"},
 };
 
 const std::size_t kBuiltInMessageCount = sizeof(kBuiltInMessages) / sizeof(kBuiltInMessages[0]);

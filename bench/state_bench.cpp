@@ -77,7 +77,7 @@ LayoutStore bigLayout() {
     return store;
 }
 
-// Encoding on the window's thread.
+// Encoding (on the worker, after the copy; at close on the window's thread).
 void BM_SessionSnapshot(benchmark::State& state) {
     const JobTables job = bigJob();
     const LayoutStore store = bigLayout();
@@ -90,6 +90,18 @@ void BM_SessionSnapshot(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SessionSnapshot)->Unit(benchmark::kMillisecond);
+
+// What the window's thread does for a background save: a copy.
+void BM_SessionCopy(benchmark::State& state) {
+    const JobTables job = bigJob();
+    const LayoutStore store = bigLayout();
+    const Catalogue cat = catalogue();
+    for (auto _ : state) {
+        auto copy = copySession(job, {}, 1, ShownLayout{&store, 0, "Header", "12:00:00"}, cat);
+        benchmark::DoNotOptimize(copy.get());
+    }
+}
+BENCHMARK(BM_SessionCopy)->Unit(benchmark::kMillisecond);
 
 // The layout check each autosave tick makes while a layout is shown.
 void BM_LayoutFingerprint(benchmark::State& state) {

@@ -214,22 +214,20 @@ void JobFilesController::autosaveTick() {
     if (!changedSince_.isValid()) return;
     if (lastChange_.elapsed() < kAutosaveQuietMs && changedSince_.elapsed() < kAutosaveMaxDelayMs) return;
 
-    auto snapshot = std::make_shared<SessionSnapshot>();
-    std::string error;
     changedSince_.invalidate();
     savedLayout_ = layout;
-    if (!takeSnapshot(*snapshot, &error)) {
-        if (!autosaveFailureShown_) {
-            autosaveFailureShown_ = true;
-            constexpr int kMsgJobNotSaved = 368;
-            window_.ShowStatus(StatusMessage{messages().text(kMsgJobNotSaved) + ": " + error, IconError, 20});
-        }
-        return;
-    }
-    // Encoding took the window's thread; the disk work does not.
-    writing_ = std::async(std::launch::async, [snapshot, files = sessionFilesIn(folder())] {
+    // Only a copy is taken here (about a millisecond for 10,000 rows); the
+    // encoding and the disk work happen on the worker.
+    JobTablesView* view = window_.dataPage()->jobTables();
+    std::shared_ptr<const SessionCopy> copy =
+        copySession(view->tables(), view->shapeStore(), window_.options().Decimals,
+                    shownLayout ? shownLayout() : std::nullopt, view->catalogue());
+    writing_ = std::async(std::launch::async, [copy, files = sessionFilesIn(folder())] {
+        SessionSnapshot snapshot;
         std::string e;
-        return writeSessionSnapshot(files, *snapshot, &e) ? std::string() : (e.empty() ? "write failed" : e);
+        if (!takeSessionSnapshot(*copy, snapshot, &e) || !writeSessionSnapshot(files, snapshot, &e))
+            return e.empty() ? std::string("write failed") : e;
+        return std::string();
     });
 }
 

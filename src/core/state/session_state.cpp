@@ -103,6 +103,34 @@ bool takeSessionSnapshot(const JobTables& tables, const ShapeStore& shapes, int 
     return true;
 }
 
+std::shared_ptr<SessionCopy> copySession(const JobTables& tables, const ShapeStore& shapes, int decimals,
+                                         const std::optional<ShownLayout>& layout, const Catalogue& catalogue) {
+    auto copy = std::make_shared<SessionCopy>();
+    copy->tables = tables;
+    copy->shapes = shapes;
+    copy->decimals = decimals;
+    copy->catalogue = catalogue;
+    if (layout && layout->store && !layout->store->slotBusy(layout->slot)) {
+        const LayoutStore& from = *layout->store;
+        copy->store = std::make_shared<LayoutStore>();
+        LayoutStore& to = *copy->store;
+        to.slot(layout->slot) = from.slot(layout->slot);
+        to.SheetCount = from.SheetCount;
+        to.DetailCount = from.DetailCount;
+        to.MaterialKerf = from.MaterialKerf;
+        to.MaterialNum = from.MaterialNum;
+        to.LayoutSawWidth = from.LayoutSawWidth;
+        to.ShownSlot = from.ShownSlot;
+        to.NextSlot = from.NextSlot;
+        copy->layout = ShownLayout{&to, layout->slot, layout->header, layout->historyEntry};
+    }
+    return copy;
+}
+
+bool takeSessionSnapshot(const SessionCopy& copy, SessionSnapshot& out, std::string* error) {
+    return takeSessionSnapshot(copy.tables, copy.shapes, copy.decimals, copy.layout, copy.catalogue, out, error);
+}
+
 bool writeSessionSnapshot(const SessionFiles& files, const SessionSnapshot& snapshot, std::string* error) {
     const std::string note = encodeSessionNote(snapshot.note);
     const std::span<const std::uint8_t> noteBytes(reinterpret_cast<const std::uint8_t*>(note.data()), note.size());

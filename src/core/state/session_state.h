@@ -73,6 +73,21 @@ bool takeSessionSnapshot(const JobTables& tables, const ShapeStore& shapes, int 
                          const std::optional<ShownLayout>& layout, const Catalogue& catalogue,
                          SessionSnapshot& out, std::string* error = nullptr);
 
+// What a save reads, copied: taken on the window's thread (a plain copy is a
+// fraction of the encoding), encoded and written on another.
+struct SessionCopy {
+    JobTables tables;
+    ShapeStore shapes;
+    int decimals = 0;
+    Catalogue catalogue;
+    std::shared_ptr<LayoutStore> store;  // the shown slot and the job-wide arrays only
+    std::optional<ShownLayout> layout;   // points into `store`
+};
+// Nothing is copied from a slot a calculation is filling.
+std::shared_ptr<SessionCopy> copySession(const JobTables& tables, const ShapeStore& shapes, int decimals,
+                                         const std::optional<ShownLayout>& layout, const Catalogue& catalogue);
+bool takeSessionSnapshot(const SessionCopy& copy, SessionSnapshot& out, std::string* error = nullptr);
+
 // Replaces the session files together (replaceFiles); without a layout its
 // two files are left as they are and the note says they do not count.
 // May run on any thread.

@@ -213,6 +213,40 @@ TEST_F(SessionStateTest, LayoutStateWrittenWithTheJobAndNamedForRestoring) {
     EXPECT_FALSE(load().note->hasLayout);
 }
 
+// The background save encodes a copy while the window goes on changing the
+// tables and the layout: the copy must give the bytes of the moment it was taken.
+TEST_F(SessionStateTest, CopyForTheWorkerEncodesAsTheMomentItWasTaken) {
+    LayoutStore store;
+    store.SheetCount.assign(catalogue.size(), 0);
+    store.DetailCount.assign(catalogue.size(), 0);
+    store.slot(3).Sheets.assign(catalogue.size(), {});
+    store.slot(3).Details.assign(catalogue.size(), {});
+    Detail d;
+    d.X = 500;
+    d.Y = 400;
+    d.PosX = 10;
+    store.slot(3).Details[5].push_back(d);
+    store.DetailCount[5] = 1;
+    JobTables job = sampleJob("MDF 19 mm", 3, 3);
+    const ShownLayout shown{&store, 3, "H", "E"};
+
+    SessionSnapshot direct;
+    ASSERT_TRUE(takeSessionSnapshot(job, {}, 1, shown, catalogue, direct));
+    const auto copy = copySession(job, {}, 1, shown, catalogue);
+    job.rxD.rows[0].X = 999;
+    store.slot(3).Details[5][0].PosX = 77;
+    SessionSnapshot fromCopy;
+    ASSERT_TRUE(takeSessionSnapshot(*copy, fromCopy));
+    EXPECT_EQ(fromCopy.tables, direct.tables);
+    EXPECT_EQ(fromCopy.layout, direct.layout);
+    EXPECT_EQ(fromCopy.layoutKerf, direct.layoutKerf);
+    EXPECT_EQ(fromCopy.note, direct.note);
+
+    // A slot being calculated is not copied.
+    store.BusySlot = 3;
+    EXPECT_FALSE(copySession(job, {}, 1, shown, catalogue)->layout.has_value());
+}
+
 TEST_F(SessionStateTest, AJobTheFilesCannotHoldIsNotWritten) {
     save(sampleJob("MDF 19 mm", 3, 1));
     const std::vector<std::uint8_t> before = read("Kalvex3.dat");

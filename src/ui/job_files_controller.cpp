@@ -118,8 +118,13 @@ void JobFilesController::restoreLayoutState() {
     const SessionFiles files = sessionFilesIn(folder());
     if (const auto layout = layoutStateToRestore(files, restoredNote_); layout && restoreLayout) {
         if (!restoreLayout(QString::fromStdString(*layout), QString::fromStdString(restoredNote_->historyEntry))) {
+            // The next layout shown replaces the file: a copy is kept first.
             constexpr int kMsgLayoutNotRestored = 370;
-            window_.ShowStatus(StatusMessage{messages().text(kMsgLayoutNotRestored), IconError, 20});
+            constexpr int kMsgCopyKept = 366;
+            std::string text = messages().text(kMsgLayoutNotRestored);
+            if (keepDamagedCopy(*layout))
+                text += ". " + messages().text(kMsgCopyKept) + " \"" + kLayoutStateFile + kDamagedSuffix + "\"";
+            window_.ShowStatus(StatusMessage{text, IconError, 20});
         }
     }
     // What was restored is what the files hold: nothing to save yet.

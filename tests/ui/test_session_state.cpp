@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -251,6 +252,29 @@ private slots:
         QVERIFY(w->dataPage()->jobTables()->tables().rxD.empty());
     }
 
+    void damagedLayoutStateKeptAndSaid() {
+        // A note of the last save that kept a layout, and a layout file no reader takes.
+        const SessionNote note{std::uint64_t(QFileInfo(dat()).size()), true, "09:00:00"};
+        QFile noteFile(folder_->path() + "/" + kStateNoteFile);
+        QVERIFY(noteFile.open(QIODevice::WriteOnly));
+        noteFile.write(QByteArray::fromStdString(encodeSessionNote(note)));
+        noteFile.close();
+        const QByteArray garbage(1000, 'x');
+        QFile layout(folder_->path() + "/" + kLayoutStateFile);
+        QVERIFY(layout.open(QIODevice::WriteOnly));
+        layout.write(garbage);
+        layout.close();
+
+        TfrmMain* w = open();
+        QVERIFY(w);
+        const QString status = w->statusPanel()->text();
+        QVERIFY2(status.contains("The layout of the last session could not be restored"), qPrintable(status));
+        QVERIFY2(status.contains("\"Kalvex3Layout.sl3.damaged\""), qPrintable(status));
+        QCOMPARE(fileBytes(layout.fileName() + ".damaged"), garbage);
+        QVERIFY(w->diagramsPage()->diagrams().isEmpty());
+        QVERIFY(!w->dataPage()->jobTables()->tables().rxD.empty());  // the job itself is there
+    }
+
     void autosaveAfterAChange() {
         TfrmMain* w = open();
         QVERIFY(w);
@@ -287,6 +311,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((said += child.readAllStandardOutput()).contains("edited"), 60000);
         // Killed once the background save has had its chance; nothing runs at exit.
         QTRY_COMPARE_WITH_TIMEOUT(firstDetailQuantity(dat()), kEditedQuantity, 20000);
+        // The new "Kalvex3.dat" is in place before the other files of the
+        // save; killed in between, the next start rightly goes back to the
+        // last whole save. A moment lets this one finish.
+        QTest::qWait(1000);
         child.kill();  // SIGKILL
         QVERIFY(child.waitForFinished(10000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);

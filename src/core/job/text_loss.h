@@ -34,7 +34,7 @@ StatusMessage TypedTextLossMessage(const std::string& characters, const MessageT
 // number and the column title, e.g. ` (3, Notes)`.
 std::string SavedTextLossNote(const TextLoss& loss, const MessageTable& table = messages());
 // The same for every loss, each naming its table, row and column:
-// `Characters lost in the file: ł (Sheet 1, Material), ü (Part 3, Notes)`.
+// `Characters lost in the file: ł (Sheet 1, Material), ü (<detail> 3, Notes)`.
 // After kListedTextLosses places the rest are counted, not listed.
 inline constexpr std::size_t kListedTextLosses = 20;
 std::string SavedTextLossesNote(const std::vector<TextLoss>& losses, const MessageTable& table = messages());

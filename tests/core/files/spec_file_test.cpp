@@ -160,7 +160,9 @@ TEST_F(SpecFileTest, SaveSaysWhichTextTheFileCannotKeep) {
     EXPECT_EQ(r.status.icon, IconError);
     EXPECT_NE(r.status.text.find("saved"), std::string::npos) << r.status.text;
     // Every field is named, not only the first.
-    EXPECT_NE(r.status.text.find("Characters lost in the file: ł (Sheet 1, Material), Łóź (Part 1, Notes)"),
+    // Rows named as "Sheet" (row 106) and the detail word (row 69) name them.
+    EXPECT_NE(r.status.text.find("Characters lost in the file: ł (" + msgs.text(106) + " 1, Material), Łóź (" +
+                                 msgs.text(69) + " 1, Notes)"),
               std::string::npos)
         << r.status.text;
 }

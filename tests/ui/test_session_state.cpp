@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <csignal>
@@ -181,6 +182,18 @@ private slots:
         const QByteArray before = fileBytes(dat());
         // A value no file can carry, as another way into the tables might leave it.
         w->dataPage()->jobTables()->tables().rxM.rows[0].X = 1e9;
+        // The window's own question: Enter keeps the window open.
+        bool boxSeen = false;
+        QTimer::singleShot(300, [&boxSeen] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                boxSeen = true;
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        QVERIFY(!w->close());
+        QVERIFY(boxSeen);
+        QVERIFY(w->isVisible());
+
         QStringList asked;
         bool quit = false;
         w->jobFiles()->askQuitWithoutSaving = [&](const QString& question) {

@@ -14,6 +14,7 @@
 #include "core/files/imports.h"
 #include "core/files/job_state.h"
 #include "core/files/spec_file.h"
+#include "ui/database/prompts.h"
 #include "ui/job/job_tables_view.h"
 #include "ui/main_window.h"
 #include "ui/pages/data_page.h"
@@ -30,10 +31,9 @@ JobFilesController::JobFilesController(TfrmMain& window, QObject* parent)
         return QMessageBox::question(&window_, window_.windowTitle(), question, QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     };
+    // Staying ("No") is the default: Enter must not throw the day's work away.
     askQuitWithoutSaving = [this](const QString& question) {
-        // Staying is the default: Enter must not throw the day's work away.
-        return QMessageBox::warning(&window_, window_.windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
-                                    QMessageBox::No) == QMessageBox::Yes;
+        return Prompts::standard().askYesNo(&window_, question);
     };
     autosaveTimer_ = new QTimer(this);
     autosaveTimer_->setObjectName("AutosaveTimer");

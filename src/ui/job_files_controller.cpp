@@ -1,14 +1,20 @@
 #include "ui/job_files_controller.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
 
 #include "core/app/messages.h"
+#include "core/editing/layout_editor.h"
 #include "core/files/imports.h"
 #include "core/files/job_state.h"
 #include "core/files/spec_file.h"
+#include "ui/database/prompts.h"
 #include "ui/job/job_tables_view.h"
 #include "ui/main_window.h"
 #include "ui/pages/data_page.h"
@@ -25,6 +31,20 @@ JobFilesController::JobFilesController(TfrmMain& window, QObject* parent)
         return QMessageBox::question(&window_, window_.windowTitle(), question, QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     };
+    // Staying ("No") is the default: Enter must not throw the day's work away.
+    askQuitWithoutSaving = [this](const QString& question) {
+        return Prompts::standard().askYesNo(&window_, question);
+    };
+    autosaveTimer_ = new QTimer(this);
+    autosaveTimer_->setObjectName("AutosaveTimer");
+    autosaveTimer_->setInterval(kAutosaveTickMs);
+    connect(autosaveTimer_, &QTimer::timeout, this, &JobFilesController::autosaveTick);
+}
+
+JobFilesController::~JobFilesController() { waitForBackgroundWrite(); }
+
+std::string JobFilesController::folder() const {
+    return QDir(window_.programFolder()).absolutePath().toStdString() + "/";
 }
 
 QString JobFilesController::defaultChooseFile(const QString& title, const QString& filter, bool save) {
@@ -80,24 +100,140 @@ void JobFilesController::importFile(const QString& title, const QString& filter,
     afterTablesChanged();
 }
 
-void JobFilesController::restoreJobState() {
+StatusMessage JobFilesController::restoreJobState() {
     JobTablesView* view = window_.dataPage()->jobTables();
-    const std::string folder = QDir(window_.programFolder()).absolutePath().toStdString() + "/";
-    const JobStateLoadResult r =
-        LoadJobState(folder, view->tables(), view->shapeStore(), view->catalogue(), window_.options());
-    if (!r.tablesStatus.empty()) window_.ShowStatus(r.tablesStatus);
-    if (!r.shapesStatus.empty()) window_.ShowStatus(r.shapesStatus);
-    if (r.lastMaterial) window_.options().LastMaterial = std::uint8_t(*r.lastMaterial);
+    const SessionLoadResult r =
+        loadSession(folder(), view->tables(), view->shapeStore(), view->catalogue(), window_.options());
+    if (!r.job.tablesStatus.empty()) window_.ShowStatus(r.job.tablesStatus);
+    if (!r.job.shapesStatus.empty()) window_.ShowStatus(r.job.shapesStatus);
+    if (r.job.lastMaterial) window_.options().LastMaterial = std::uint8_t(*r.job.lastMaterial);
     view->editState().defaultRotation = InitialDefaultRotation(view->tables().rxD);
     view->tablesRestored();
+    restoredNote_ = r.note;
+    mayWrite_ = !r.keepFailed;
+    return r.problem;
 }
 
-void JobFilesController::saveJobState() {
+void JobFilesController::restoreLayoutState() {
+    const SessionFiles files = sessionFilesIn(folder());
+    if (const auto layout = layoutStateToRestore(files, restoredNote_); layout && restoreLayout) {
+        if (!restoreLayout(QString::fromStdString(*layout), QString::fromStdString(restoredNote_->historyEntry))) {
+            // The next layout shown replaces the file: a copy is kept first.
+            constexpr int kMsgLayoutNotRestored = 370;
+            constexpr int kMsgCopyKept = 366;
+            std::string text = messages().text(kMsgLayoutNotRestored);
+            if (keepDamagedCopy(*layout))
+                text += ". " + messages().text(kMsgCopyKept) + " \"" + kLayoutStateFile + kDamagedSuffix + "\"";
+            window_.ShowStatus(StatusMessage{text, IconError, 20});
+        }
+    }
+    // What was restored is what the files hold: nothing to save yet.
+    savedLayout_ = layoutFingerprint();
+    changedSince_.invalidate();
+
+    auto watch = [this](QAbstractItemModel* model) {
+        if (!model) return;
+        connect(model, &QAbstractItemModel::modelReset, this, &JobFilesController::markChanged);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &JobFilesController::markChanged);
+        connect(model, &QAbstractItemModel::dataChanged, this, &JobFilesController::markChanged);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &JobFilesController::markChanged);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &JobFilesController::markChanged);
+    };
+    watch(window_.dataPage()->sheetGrid()->model());
+    watch(window_.dataPage()->detailGrid()->model());
+    connect(window_.dataPage()->jobTables(), &JobTablesView::tablesChanged, this, &JobFilesController::markChanged);
+    autosaveTimer_->start();
+}
+
+bool JobFilesController::takeSnapshot(SessionSnapshot& out, std::string* error) {
     JobTablesView* view = window_.dataPage()->jobTables();
-    const std::string folder = QDir(window_.programFolder()).absolutePath().toStdString() + "/";
+    std::optional<ShownLayout> layout = shownLayout ? shownLayout() : std::nullopt;
+    return takeSessionSnapshot(view->tables(), view->shapeStore(), window_.options().Decimals, layout,
+                               view->catalogue(), out, error);
+}
+
+bool JobFilesController::saveJobStateForClose() {
+    autosaveTimer_->stop();
+    waitForBackgroundWrite();
     std::string error;
-    if (!SaveJobState(folder, view->tables(), view->shapeStore(), window_.options().Decimals, &error))
-        QMessageBox::critical(&window_, window_.windowTitle(), QString::fromStdString(error));
+    if (!mayWrite_) {
+        constexpr int kMsgCopyNotKept = 371;
+        error = messages().text(kMsgCopyNotKept) + " \"" + kJobStateTablesFile + "\"";
+    } else {
+        SessionSnapshot snapshot;
+        if (takeSnapshot(snapshot, &error) && writeSessionSnapshot(sessionFilesIn(folder()), snapshot, &error))
+            return true;
+    }
+    constexpr int kMsgJobNotSaved = 368;
+    constexpr int kMsgQuitWithoutSaving = 369;
+    const QString question = QString::fromStdString(messages().text(kMsgJobNotSaved) + ": " + error + "\n\n" +
+                                                    messages().text(kMsgQuitWithoutSaving));
+    if (askQuitWithoutSaving(question)) return true;
+    window_.ShowStatus(StatusMessage{messages().text(kMsgJobNotSaved) + ": " + error, IconError, 20});
+    autosaveTimer_->start();
+    return false;
+}
+
+void JobFilesController::markChanged() {
+    lastChange_.start();
+    if (!changedSince_.isValid()) changedSince_.start();
+}
+
+std::uint64_t JobFilesController::layoutFingerprint() const {
+    const std::optional<ShownLayout> layout = shownLayout ? shownLayout() : std::nullopt;
+    if (!layout || !layout->store || layout->store->slotBusy(layout->slot)) return 0;
+    std::uint64_t h = SlotFingerprint(layout->store->slot(layout->slot));
+    auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 0x100000001b3ull; };
+    mix(std::uint64_t(layout->slot) + 1);
+    mix(std::hash<std::string>{}(layout->header));
+    mix(std::hash<std::string>{}(layout->historyEntry));
+    return h;
+}
+
+void JobFilesController::collectBackgroundWrite(bool wait) {
+    if (!writing_.valid()) return;
+    if (!wait && writing_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    const std::string error = writing_.get();
+    if (error.empty()) {
+        autosaveFailureShown_ = false;
+    } else if (!autosaveFailureShown_) {
+        // Said once, not every few seconds; the changes stay to be saved.
+        autosaveFailureShown_ = true;
+        constexpr int kMsgJobNotSaved = 368;
+        window_.ShowStatus(StatusMessage{messages().text(kMsgJobNotSaved) + ": " + error, IconError, 20});
+        markChanged();
+    } else {
+        markChanged();
+    }
+}
+
+void JobFilesController::waitForBackgroundWrite() { collectBackgroundWrite(true); }
+
+void JobFilesController::autosaveTick() {
+    collectBackgroundWrite(false);
+    // Nothing is read from a slot the calculation thread is filling; the
+    // save waits for the calculation to end.
+    if (window_.layoutStore().calculating() || !mayWrite_ || writing_.valid()) return;
+    const std::uint64_t layout = layoutFingerprint();
+    if (layout != savedLayout_) markChanged();
+    if (!changedSince_.isValid()) return;
+    if (lastChange_.elapsed() < kAutosaveQuietMs && changedSince_.elapsed() < kAutosaveMaxDelayMs) return;
+
+    changedSince_.invalidate();
+    savedLayout_ = layout;
+    // Only a copy is taken here (about a millisecond for 10,000 rows); the
+    // encoding and the disk work happen on the worker.
+    JobTablesView* view = window_.dataPage()->jobTables();
+    std::shared_ptr<const SessionCopy> copy =
+        copySession(view->tables(), view->shapeStore(), window_.options().Decimals,
+                    shownLayout ? shownLayout() : std::nullopt, view->catalogue());
+    writing_ = std::async(std::launch::async, [copy, files = sessionFilesIn(folder())] {
+        SessionSnapshot snapshot;
+        std::string e;
+        if (!takeSessionSnapshot(*copy, snapshot, &e) || !writeSessionSnapshot(files, snapshot, &e))
+            return e.empty() ? std::string("write failed") : e;
+        return std::string();
+    });
 }
 
 }  // namespace kalvex

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "core/app/messages.h"
+#include "core/common/text.h"
 #include "core/engine/placed_details.h"
 #include "core/job/catalogue_edits.h"
 #include "core/job/first_run.h"
@@ -262,6 +263,14 @@ void TfrmMain::wireDiagrams() {
         hasLayout_ = true;
         view->setLayoutComputed(true);
     });
+    files_->shownLayout = [this]() -> std::optional<ShownLayout> {
+        if (!hasLayout_) return std::nullopt;
+        return ShownLayout{&store_, store_.ShownSlot, trimText(diagramsPage_->viewState().RHeader),
+                           diagramsPage_->history().editText};
+    };
+    files_->restoreLayout = [this](const QString& fileName, const QString& entry) {
+        return diagramsPage_->restoreSessionLayout(fileName, entry);
+    };
     printController_ = new PrintController(this, diagramsPage_, &store_, &options_, &db_->catalogue(),
                                            [view] { return int(view->tables().rxD.size()); });
     printController_->attachStock(stockPage_);
@@ -626,9 +635,11 @@ void TfrmMain::firstShow() {
 
     // The job state files need the catalogue: rows of unknown materials go.
     ReloadCatalogue(PageData);
-    files_->restoreJobState();
+    const StatusMessage stateProblem = files_->restoreJobState();
 
     ShowStatusRow(30, IconNone, 10);
+    // A damaged job state is said after the welcome, or it would be gone at once.
+    if (!stateProblem.empty()) ShowStatus(stateProblem);
 
     ApplyLanguage();
     applyTableCommandRule();
@@ -638,6 +649,7 @@ void TfrmMain::firstShow() {
         pages_->setCurrentIndex(PageData);
     else
         onPageShown(PageData);
+    files_->restoreLayoutState();
 }
 
 void TfrmMain::loadOptionsStep() {
@@ -692,9 +704,13 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    statusTimer_->stop();
     SaveOptions();
-    if (databaseStepDone_) files_->saveJobState();
+    // When the session cannot be written the user may stay.
+    if (databaseStepDone_ && !files_->saveJobStateForClose()) {
+        event->ignore();
+        return;
+    }
+    statusTimer_->stop();
     tdm_.close();
     SaveGridWidths();
     event->accept();

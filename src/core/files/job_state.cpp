@@ -38,7 +38,7 @@ bool SaveJobState(const std::string& programFolder, const JobTables& tables, con
 
 JobStateLoadResult LoadJobState(const std::string& programFolder, JobTables& tables, ShapeStore& shapes,
                                 const Catalogue& catalogue, const Options& options,
-                                const MessageTable& table) {
+                                const MessageTable& table, std::optional<std::uint64_t> expectedTablesBytes) {
     JobStateLoadResult result;
 
     const std::string dat = inFolder(programFolder, kJobStateTablesFile);
@@ -49,6 +49,8 @@ JobStateLoadResult LoadJobState(const std::string& programFolder, JobTables& tab
             break;
         case RecordFileCheck::Damaged:
             result.tablesStatus = stateFileMessage(80, kJobStateTablesFile, table);
+            // An empty file is what closing with empty tables writes.
+            result.tablesDamaged = regularFileSize(dat).value_or(0) > 0;
             break;
         case RecordFileCheck::Ok: {
             const std::uint64_t count = *regularFileSize(dat) / kSpecRecordSize;
@@ -70,24 +72,36 @@ JobStateLoadResult LoadJobState(const std::string& programFolder, JobTables& tab
                     break;
                 }
                 if (r.Tag != 'M' && r.Tag != 'D') continue;
-                const int at = FindMaterialByName(catalogue, r.Name);
-                if (at < 0) continue;  // material no longer in the catalogue
-                last = at;
+                const int byName = FindMaterialByName(catalogue, r.Name);
+                if (byName < 0 && FindMaterialByNum(catalogue, r.Num) < 0) {
+                    result.rowsNotRestored.push_back(i + 1);
+                    continue;
+                }
                 if (r.Tag == 'M') {
                     sheets.push_back(sheetRowFromRecord(r, catalogue, options,
                                                         std::int32_t(tables.rxM.size() + sheets.size() + 1)));
+                    last = byName >= 0 ? byName : sheets.back().Ind;
                 } else {
                     DetailRow d = detailRowFromRecord(r, catalogue, options,
                                                       std::int32_t(tables.rxD.size() + details.size() + 1));
                     d.NameE.clear();
                     JobEditState unused;
                     PostDetail(d, options, unused);
+                    last = byName >= 0 ? byName : d.Ind;
                     details.push_back(std::move(d));
                 }
             }
             if (!whole) {
                 result.tablesStatus = stateFileMessage(80, kJobStateTablesFile, table);
+                result.tablesDamaged = true;
                 break;
+            }
+            // Whole records, but fewer than were written: the rest was cut off.
+            if (expectedTablesBytes && count * kSpecRecordSize < *expectedTablesBytes) {
+                result.tablesStatus = stateFileMessage(80, kJobStateTablesFile, table);
+                result.tablesDamaged = true;
+                result.problem = "the file holds " + std::to_string(count) + " records of the " +
+                                 std::to_string(*expectedTablesBytes / kSpecRecordSize) + " written";
             }
             for (SheetRow& s : sheets) tables.rxM.append(std::move(s));
             for (DetailRow& d : details) tables.rxD.append(std::move(d));
@@ -105,7 +119,8 @@ JobStateLoadResult LoadJobState(const std::string& programFolder, JobTables& tab
             break;
         case RecordFileCheck::Damaged:
             result.shapesStatus = stateFileMessage(80, kJobStateShapesFile, table);
-            result.shapesDamaged = true;
+            // A job without outlines writes an empty file.
+            result.shapesDamaged = regularFileSize(dac).value_or(0) > 0;
             break;
         case RecordFileCheck::Ok:
             if (auto read = readShapeFile(dac, false)) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/app/messages.h"
 #include "core/app/options.h"
@@ -27,18 +28,32 @@ struct JobStateLoadResult {
     StatusMessage tablesStatus;               // empty when "Kalvex3.dat" was read
     StatusMessage shapesStatus;               // empty when "Kalvex3.dac" was read
     std::string problem;                      // what made "Kalvex3.dat" count as damaged, when known
+    bool tablesDamaged = false;               // "Kalvex3.dat" holds records but could not be read whole
     bool shapesDamaged = false;               // "Kalvex3.dac" is there but could not be read
     std::optional<int> lastMaterial;          // picker position of the last row restored
     std::size_t sheetsLoaded = 0, detailsLoaded = 0;
+    // Rows whose material the catalogue knows neither by number nor by name
+    // (the file number of each, counted from 1).
+    std::vector<std::uint64_t> rowsNotRestored;
+
+    // Something stored was not restored: the file must not be written over
+    // before a copy of it is kept.
+    bool tablesIncomplete() const { return tablesDamaged || !rowsNotRestored.empty(); }
 };
 
-// LoadJobState: appends the stored rows whose material is a picker entry and
-// replaces the shape store with the stored outlines. The caller puts
-// `lastMaterial`, when set, into the option `LastMaterial` and shows the
-// messages (the second after the first); the default rotation is then
-// InitialDefaultRotation of the restored details.
+// LoadJobState: appends the stored rows and replaces the shape store with the
+// stored outlines. A row's material is found by its number, as a
+// specification's is (a name the code page cannot hold is stored with "?"),
+// else by its name; a row found by neither is left out and listed.
+// `expectedTablesBytes`: the size "Kalvex3.dat" had when it was written, when
+// known; a shorter file was cut short and counts as damaged, though its whole
+// records are still restored. The caller puts `lastMaterial`, when set, into
+// the option `LastMaterial` and shows the messages (the second after the
+// first); the default rotation is then InitialDefaultRotation of the
+// restored details.
 JobStateLoadResult LoadJobState(const std::string& programFolder, JobTables& tables, ShapeStore& shapes,
                                 const Catalogue& catalogue, const Options& options,
-                                const MessageTable& table = messages());
+                                const MessageTable& table = messages(),
+                                std::optional<std::uint64_t> expectedTablesBytes = std::nullopt);
 
 }  // namespace kalvex

@@ -57,8 +57,8 @@ SpecSaveResult SaveSpecification(const SpecFileNames& names, const JobTables& ta
     result.saved = true;
     result.status = {table.text(86) + " \"" + names.main + "\" " + table.text(87), IconInfo, 20};
     // Saved, but not every character: say which and where, with the error picture.
-    if (const auto loss = FirstTextLoss(tables)) {
-        result.status.text += ". " + SavedTextLossNote(*loss, table);
+    if (const auto losses = TextLosses(tables); !losses.empty()) {
+        result.status.text += ". " + SavedTextLossesNote(losses, table);
         result.status.icon = IconError;
     }
     return result;

@@ -1,5 +1,7 @@
 #include "core/job/grid_support.h"
 
+#include "core/job/value_limits.h"
+
 #include <algorithm>
 
 #include "core/app/messages.h"
@@ -17,9 +19,12 @@ std::string lengthText(const std::optional<double>& v) { return v ? FormatTableN
 bool equalsNoCase(const std::string& a, const char* b) { return lowerAscii(a) == b; }
 
 // Lengths and whole numbers: the conversion's outcome, or its message.
-CellStore storeLength(std::optional<double>& field, const std::string& text) {
+CellStore storeLength(std::optional<double>& field, const char* name, const std::string& text) {
     FloatCell cell = ConvertLengthCell(text);
     if (!cell.ok) return {false, cell.message};
+    // Refused when typed, not at close: a value the files cannot carry would
+    // stop the job from being saved.
+    if (auto problem = typedLengthProblem(name, cell.value)) return {false, *problem};
     field = cell.value;
     return {true, {}};
 }
@@ -133,8 +138,8 @@ bool DetailCellEditable(const DetailRow& row, int column) {
 
 CellStore StoreSheetCell(SheetRow& row, int column, const std::string& text) {
     switch (column) {
-        case SC_X: return storeLength(row.X, text);
-        case SC_Y: return storeLength(row.Y, text);
+        case SC_X: return storeLength(row.X, "X", text);
+        case SC_Y: return storeLength(row.Y, "Y", text);
         case SC_Q: return storeInteger(row.Q, text);
         case SC_PRT: return storeInteger(row.PRT, text);
         case SC_Note: return storeText(row.Note, text, kNoteSize);
@@ -148,8 +153,8 @@ CellStore StoreDetailCell(DetailRow& row, int column, const std::string& text, c
     DetailRow changed = row;
     CellStore result;
     switch (column) {
-        case DC_X: result = storeLength(changed.X, text); break;
-        case DC_Y: result = storeLength(changed.Y, text); break;
+        case DC_X: result = storeLength(changed.X, "X", text); break;
+        case DC_Y: result = storeLength(changed.Y, "Y", text); break;
         case DC_Q: result = storeInteger(changed.Q, text); break;
         case DC_Rotation: result = storeInteger(changed.Rotation, text); break;
         case DC_Zakaz: result = storeText(changed.Zakaz, text, kZakazSize); break;

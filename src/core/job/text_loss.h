@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/app/messages.h"
 #include "core/common/status.h"
@@ -23,6 +24,8 @@ struct TextLoss {
 // The first text of the tables, in table order (sheets, then details; in a
 // row, in column order), that loses characters in the files.
 std::optional<TextLoss> FirstTextLoss(const JobTables& tables);
+// Every such text, in the same order.
+std::vector<TextLoss> TextLosses(const JobTables& tables);
 
 // Shown when a typed text holds such characters: message 345 and them.
 StatusMessage TypedTextLossMessage(const std::string& characters, const MessageTable& table = messages());
@@ -30,5 +33,10 @@ StatusMessage TypedTextLossMessage(const std::string& characters, const MessageT
 // Added to a save message: message 346, the characters, and where: the row
 // number and the column title, e.g. ` (3, Notes)`.
 std::string SavedTextLossNote(const TextLoss& loss, const MessageTable& table = messages());
+// The same for every loss, each naming its table, row and column:
+// `Characters lost in the file: ł (Sheet 1, Material), ü (<detail> 3, Notes)`.
+// After kListedTextLosses places the rest are counted, not listed.
+inline constexpr std::size_t kListedTextLosses = 20;
+std::string SavedTextLossesNote(const std::vector<TextLoss>& losses, const MessageTable& table = messages());
 
 }  // namespace kalvex

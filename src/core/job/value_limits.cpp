@@ -7,18 +7,28 @@ namespace kalvex {
 
 bool lengthInRange(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxLength; }
 
-std::string valueOutOfRangeText(const std::string& what, const char* field, double value) {
+namespace {
+
+std::string fieldOutOfRangeText(const char* field, double value) {
     char number[64];
     std::snprintf(number, sizeof number, "%g", value);
-    return what + ": " + field + " is " + number + " (sizes and trims must be finite and at most " +
+    return std::string(field) + " is " + number + " (sizes and trims must be finite and at most " +
            std::to_string(static_cast<long long>(kMaxLength)) + ")";
 }
-
-namespace {
 
 double stored(double v, bool asFloat) { return asFloat ? double(static_cast<float>(v)) : v; }
 
 }  // namespace
+
+std::string valueOutOfRangeText(const std::string& what, const char* field, double value) {
+    return what + ": " + fieldOutOfRangeText(field, value);
+}
+
+std::optional<std::string> typedLengthProblem(const char* field, std::optional<double> value) {
+    // As the files will hold it: narrowed to a float.
+    if (!value || lengthInRange(stored(*value, true))) return std::nullopt;
+    return fieldOutOfRangeText(field, *value);
+}
 
 std::optional<std::string> firstValueOutOfRange(const JobTables& tables, bool asFloat) {
     for (std::size_t i = 0; i < tables.rxM.rows.size(); ++i) {

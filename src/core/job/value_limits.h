@@ -24,4 +24,9 @@ std::optional<std::string> firstValueOutOfRange(const JobTables& tables, bool as
 // "<what>: <field> is <value>", the wording of the check above.
 std::string valueOutOfRangeText(const std::string& what, const char* field, double value);
 
+// A size or trim as it is typed into a cell: the readers' wording without
+// the record ("X is 1e+09 (sizes and trims must ...)") when a file could not
+// carry it, nothing when it can (an empty cell can).
+std::optional<std::string> typedLengthProblem(const char* field, std::optional<double> value);
+
 }  // namespace kalvex

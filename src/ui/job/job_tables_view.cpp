@@ -1,5 +1,7 @@
 #include "ui/job/job_tables_view.h"
 
+#include "core/job/value_limits.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -662,6 +664,7 @@ void JobTablesView::openTrimPanel(bool atPointer, const QPoint& globalPos) {
 }
 
 void JobTablesView::trimOk() {
+    static constexpr const char* kTrimNames[4] = {"TL", "TT", "TR", "TB"};
     const bool all = trimPanel_->allSides()->isChecked();
     if (all)
         for (int i = 0; i < 4; ++i) trimPanel_->field(i)->setText(trimPanel_->allField()->text());
@@ -677,6 +680,12 @@ void JobTablesView::trimOk() {
                 return;
             }
             continue;  // the unused all-sides field does not count
+        }
+        // The all-sides value has been copied into the four fields above.
+        if (auto problem = i < 4 ? typedLengthProblem(kTrimNames[i], cell.value) : std::nullopt) {
+            report({*problem, IconError, 20});
+            fields[i]->setFocus();
+            return;
         }
         v[i] = cell.value.value_or(0.0);
     }

@@ -770,6 +770,20 @@ bool DiagramsPage::saveLayoutTo(const QString& chosenName) {
     return result.ok;
 }
 
+bool DiagramsPage::restoreSessionLayout(const QString& fileName, const QString& historyEntry) {
+    if (!store_ || !catalogue_ || calculationRunning()) return false;
+    const RestoreLayoutResult result = RestoreLayoutFile(*store_, *catalogue_, fileName.toStdString());
+    if (!result.ok) return false;
+    AddHistoryEntry(history_, result.slot, historyEntry.toStdString());
+    if (result.header) headerEdit_->setText(QString::fromStdString(*result.header));
+    RebuildDiagrams(view_.Zoom);
+    refreshHistoryCombo();
+    diagramBox_->verticalScrollBar()->show();
+    enableDiagramButtons();
+    emit layoutRestored(result.slot);
+    return true;
+}
+
 bool DiagramsPage::openLayoutFrom(const QString& fileName) {
     if (!store_ || !catalogue_) return false;
     if (calculationRunning()) {

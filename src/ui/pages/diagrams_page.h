@@ -88,6 +88,9 @@ public:
     // bSL / bOL after their dialogs; false when nothing was written / restored.
     bool saveLayoutTo(const QString& chosenName);
     bool openLayoutFrom(const QString& fileName);
+    // The layout of the last session, with its own entry in the list of
+    // previous layouts and no message of its own.
+    bool restoreSessionLayout(const QString& fileName, const QString& historyEntry);
     // The page's show handler.
     void onPageShown();
     // Texts of the current language.

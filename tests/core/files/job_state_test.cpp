@@ -34,7 +34,7 @@ TEST_F(JobStateTest, RestoresRowsWithTheJobStateDifferences) {
     detail.text(630, "").text(681, "").text(732, "").text(783, "");
     write("Kalvex3.dat", testing::concat({
                              stateSheet(2, "Chipboard 16 mm white", 2800.46f, 2070),
-                             stateSheet(2, "Retired material", 2800, 2070),     // not a picker entry: dropped
+                             stateSheet(98, "Retired material", 2800, 2070),    // neither number nor name known: dropped
                              stateSheet(99, "Float glass 6 mm", 3210, 2250),    // number unknown, name known
                              detail,
                          }));
@@ -44,6 +44,7 @@ TEST_F(JobStateTest, RestoresRowsWithTheJobStateDifferences) {
 
     const JobStateLoadResult r = load(0, 3.5f);
     EXPECT_TRUE(r.tablesStatus.empty());
+    EXPECT_EQ(r.rowsNotRestored, (std::vector<std::uint64_t>{2}));
     EXPECT_TRUE(r.shapesStatus.empty());
 
     ASSERT_EQ(tables.rxM.size(), 2u);

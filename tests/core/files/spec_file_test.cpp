@@ -149,11 +149,21 @@ TEST_F(SpecFileTest, SaveSaysWhichTextTheFileCannotKeep) {
     d.X = 100;
     d.Y = 100;
     t.rxD.append(d);
+    SheetRow s;
+    s.NC = 1;
+    s.Name = "Szkło float 4 mm";
+    s.X = 100;
+    s.Y = 100;
+    t.rxM.append(s);
     const SpecSaveResult r = SaveSpecification(specFileNamesForSave(path("pl")), t, {}, 0, msgs);
     ASSERT_TRUE(r.saved);
     EXPECT_EQ(r.status.icon, IconError);
     EXPECT_NE(r.status.text.find("saved"), std::string::npos) << r.status.text;
-    EXPECT_NE(r.status.text.find("Characters lost in the file: Łóź (1, Notes)"), std::string::npos)
+    // Every field is named, not only the first.
+    // Rows named as "Sheet" (row 106) and the detail word (row 69) name them.
+    EXPECT_NE(r.status.text.find("Characters lost in the file: ł (" + msgs.text(106) + " 1, Material), Łóź (" +
+                                 msgs.text(69) + " 1, Notes)"),
+              std::string::npos)
         << r.status.text;
 }
 

@@ -113,6 +113,50 @@ TEST(GridSupport, StoringSheetCells) {
     EXPECT_EQ(StoreSheetCell(row, SC_X, "abc").message, "'abc' is not a valid floating point value");
 }
 
+// A size the files cannot carry is refused when it is typed, with the
+// readers' wording, instead of stopping the job from being saved at close.
+TEST(GridSupport, TypedOutOfRangeCellRefused) {
+    struct Case {
+        bool sheet;
+        int column;
+        std::string text;
+        const char* message;  // nullptr: stored
+    };
+    const Case cases[] = {
+        {true, SC_X, "999999999", "X is 1e+09 (sizes and trims must be finite and at most 10000000)"},
+        {true, SC_Y, "1e300", "Y is 1e+300 (sizes and trims must be finite and at most 10000000)"},
+        {false, DC_X, "10000001", "X is 1e+07 (sizes and trims must be finite and at most 10000000)"},
+        {false, DC_Y, "1e39", "Y is 1e+39 (sizes and trims must be finite and at most 10000000)"},
+        {true, SC_X, "10000000", nullptr},  // the largest a file carries
+        {false, DC_Y, "", nullptr},
+    };
+    Options o = test::tableOptions();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CellStore r;
+        bool unchanged = false;
+        if (c.sheet) {
+            SheetRow row;
+            row.X = row.Y = 5;
+            const SheetRow before = row;
+            r = StoreSheetCell(row, c.column, c.text);
+            unchanged = row == before;
+        } else {
+            DetailRow row;
+            row.X = row.Y = 5;
+            const DetailRow before = row;
+            JobEditState state;
+            r = StoreDetailCell(row, c.column, c.text, o, state);
+            unchanged = row == before;
+        }
+        EXPECT_EQ(r.ok, c.message == nullptr);
+        if (c.message) {
+            EXPECT_EQ(r.message, c.message);
+            EXPECT_TRUE(unchanged);
+        }
+    }
+}
+
 TEST(GridSupport, StoringDetailCellsPostsTheRow) {
     Options o = test::tableOptions();
     o.OrderColumn = 1;

@@ -60,5 +60,28 @@ TEST(TextLossTest, FirstLossInTableOrderWithItsPlace) {
     EXPECT_EQ(TypedTextLossMessage("ł", english).icon, IconError);
 }
 
+// A job of many Polish rows: every place is named up to the limit, the rest
+// counted, so the status line stays readable.
+TEST(TextLossTest, EveryLossNamedUpToTheLimit) {
+    MessageTable english;
+    english.setLanguage(LangEnglish);
+    JobTables t;
+    const std::size_t rows = kListedTextLosses + 5;
+    for (std::size_t i = 0; i < rows; ++i) {
+        DetailRow d;
+        d.NC = std::int32_t(i + 1);
+        d.Note = "ł";
+        t.rxD.append(d);
+    }
+    const std::vector<TextLoss> losses = TextLosses(t);
+    ASSERT_EQ(losses.size(), rows);
+    const std::string note = SavedTextLossesNote(losses, english);
+    const std::string detail = english.text(69);
+    EXPECT_EQ(note.rfind("Characters lost in the file: ł (" + detail + " 1, Notes), ł (" + detail + " 2, Notes)", 0), 0u)
+        << note;
+    EXPECT_NE(note.find("(" + detail + " 20, Notes), ... (5)"), std::string::npos) << note;
+    EXPECT_EQ(note.find(detail + " 21,"), std::string::npos) << note;
+}
+
 }  // namespace
 }  // namespace kalvex

@@ -264,7 +264,8 @@ private slots:
         QTest::newRow("error") << 1 << kErrorPicture;
         QTest::newRow("information") << 2 << kInfoPicture;
         QTest::newRow("none") << 0 << 0;
-        QTest::newRow("unknown kind") << 3 << 0;
+        QTest::newRow("warning") << 3 << kWarningPicture;
+        QTest::newRow("unknown kind") << 4 << 0;
         QTest::newRow("negative kind") << -1 << 0;
     }
 
@@ -277,6 +278,7 @@ private slots:
         QCOMPARE(w->statusPanel()->picture(), picture);
         QVERIFY(!statusPicture(kErrorPicture).isNull());
         QVERIFY(!statusPicture(kInfoPicture).isNull());
+        QVERIFY(!statusPicture(kWarningPicture).isNull());
     }
 
     void statusClearedAfterTimeout() {

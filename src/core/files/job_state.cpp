@@ -43,7 +43,10 @@ JobStateLoadResult LoadJobState(const std::string& programFolder, JobTables& tab
 
     const std::string dat = inFolder(programFolder, kJobStateTablesFile);
     recoverFileGroup({dat, inFolder(programFolder, kJobStateShapesFile)});
-    switch (checkRecordFile(dat, kSpecRecordSize, kMaxSpecRecords, false)) {
+    // A pipe or device in a state file's place is said as such; the close
+    // then refuses to write over it and asks.
+    if (isNotRegular(pathKind(dat))) result.tablesStatus = stateFileMessage(kMsgNotRegularFile, kJobStateTablesFile, table);
+    else switch (checkRecordFile(dat, kSpecRecordSize, kMaxSpecRecords, false)) {
         case RecordFileCheck::Missing:
             result.tablesStatus = stateFileMessage(78, kJobStateTablesFile, table);
             break;
@@ -113,7 +116,8 @@ JobStateLoadResult LoadJobState(const std::string& programFolder, JobTables& tab
     }
 
     const std::string dac = inFolder(programFolder, kJobStateShapesFile);
-    switch (checkRecordFile(dac, kShapeFileRecordSize, kMaxShapeFileRecords, false)) {
+    if (isNotRegular(pathKind(dac))) result.shapesStatus = stateFileMessage(kMsgNotRegularFile, kJobStateShapesFile, table);
+    else switch (checkRecordFile(dac, kShapeFileRecordSize, kMaxShapeFileRecords, false)) {
         case RecordFileCheck::Missing:
             result.shapesStatus = stateFileMessage(78, kJobStateShapesFile, table);
             break;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "core/files/job_state.h"
 #include "core/files/spec_records.h"
 #include "files_fixture.h"
@@ -125,7 +127,7 @@ TEST_F(JobStateTest, SaveWritesBothFilesAndLoadsThemBack) {
 TEST_F(JobStateTest, MissingEmptyOrDamagedFilesGiveTheirMessages) {
     struct Case {
         const char* what;
-        int datState, dacState;  // 0 missing, 1 empty, 2 damaged, 3 good
+        int datState, dacState;  // 0 missing, 1 empty, 2 damaged, 3 good, 4 a pipe
         const char* datFirst;
         const char* dacFirst;
     };
@@ -134,10 +136,17 @@ TEST_F(JobStateTest, MissingEmptyOrDamagedFilesGiveTheirMessages) {
         {"both empty", 1, 1, "File is Destroyed", "File is Destroyed"},
         {"both damaged", 2, 2, "File is Destroyed", "File is Destroyed"},
         {"only shapes missing", 3, 0, nullptr, "File not Found"},
+        // Opening a pipe would wait for ever; it is said for what it is.
+        {"both pipes", 4, 4, "Not a regular file", "Not a regular file"},
+        {"shapes a pipe", 3, 4, nullptr, "Not a regular file"},
     };
     auto put = [&](const char* name, int state, const std::vector<std::uint8_t>& good) {
         std::filesystem::remove(path(name));
         if (state == 0) return;
+        if (state == 4) {
+            ASSERT_EQ(::mkfifo(path(name).c_str(), 0600), 0);
+            return;
+        }
         auto bytes = state == 1 ? std::vector<std::uint8_t>{} : good;
         if (state == 2) bytes.pop_back();
         write(name, bytes);

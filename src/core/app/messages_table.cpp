@@ -336,6 +336,22 @@ const BuiltInMessage kBuiltInMessages[] = {
     {341, "Принтер не принял задание: ", "The printer did not take the job: "},
     {345, "В файлах (кодировка 1251) эти символы станут \"?\": ", "The files (code page 1251) cannot keep these characters, they become \"?\": "},
     {346, "Символы, потерянные в файле: ", "Characters lost in the file: "},
+    {410, "Нет в каталоге материала с номером ", "The catalogue has no material number "},
+    {411, ", строка буфера обмена ", ", clipboard line "},
+    {412, "Отрицательное значение в поле ", "Negative value in the field "},
+    {413, "Неверное значение в поле ", "Not a valid value in the field "},
+    {414, "Номер материала", "Material number"},
+    {415, "Файл базы данных ", "The database file "},
+    {416, " не существует. Создать новую базу данных с образцом каталога?", " does not exist. Create a new database with the sample catalogue?"},
+    {417, "Материал с таким наименованием уже есть в каталоге: ", "The catalogue already holds a material of this name: "},
+    {418, "Печать не выполнена. Принтер: ", "Printing failed. Printer: "},
+    {419, "Принтер не выбран, и принтера по умолчанию нет", "No printer is chosen and there is no default printer"},
+    {420, "Принтер недоступен", "The printer is not available"},
+    {421, "Не удалось записать файл ", "Cannot write the file "},
+    {422, "Задание не передано принтеру", "The job did not reach the printer"},
+    {423, "повреждено", "damaged"},
+    {424, "Строка склада повреждена: количество не является числом в допустимых пределах", "The stock row is damaged: its quantity is no number within range"},
+    {425, "(нет)", "(none)"},
 };
 
 const std::size_t kBuiltInMessageCount = sizeof(kBuiltInMessages) / sizeof(kBuiltInMessages[0]);

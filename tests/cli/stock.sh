@@ -158,5 +158,8 @@ check "damaged Q: the row is named on stderr" grep -q "row $far is damaged" "$WO
 before=$(dump)
 refused "take from a damaged Q" take --db "$DB" --row "$far" --q 1 --json -
 check "take from a damaged Q: says why" grep -q "damaged" "$WORK/err.txt"
+"$CLI" print --db "$DB" --report stock --material 6 --language en --out "$WORK/far.pdf" 2>/dev/null
+check "stock print: a damaged Q is printed as damaged" sh -c "pdftotext -layout '$WORK/far.pdf' - | grep far | grep -q damaged"
+check "stock print: never the cut-off number" sh -c "! pdftotext '$WORK/far.pdf' - | grep -q 705032704"
 
 finish

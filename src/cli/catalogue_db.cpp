@@ -1,5 +1,7 @@
 #include "cli/catalogue_db.h"
 
+#include <cmath>
+
 #include <sqlite3.h>
 
 #include "cli/file_args.h"
@@ -183,10 +185,29 @@ std::optional<std::vector<StockItem>> readStockRows(const std::string& dbPath, s
         StockItem r;
         r.id = sqlite3_column_int64(st, 0);
         r.Num = sqlite3_column_int(st, 1);
-        if (sqlite3_column_type(st, 2) != SQLITE_NULL) r.X = sqlite3_column_double(st, 2);
-        if (sqlite3_column_type(st, 3) != SQLITE_NULL) r.Y = sqlite3_column_double(st, 3);
-        if (sqlite3_column_type(st, 4) != SQLITE_NULL) r.Q = sqlite3_column_int(st, 4);
-        if (sqlite3_column_type(st, 5) != SQLITE_NULL) r.QM = sqlite3_column_int(st, 5);
+        // The window's reading rules: a value that is no value of its kind
+        // (a Q beyond 32 bits, a text) is empty and marked damaged, never cut off.
+        for (const int field : {STF_X, STF_Y}) {
+            const int type = sqlite3_column_type(st, field + 1);
+            if (type == SQLITE_NULL) continue;
+            std::optional<double>& v = field == STF_X ? r.X : r.Y;
+            if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+                v = StoredStockLength(r, field, sqlite3_column_double(st, field + 1));
+            else
+                MarkStockDamaged(r, field);
+        }
+        for (const int field : {STF_Q, STF_QM}) {
+            const int type = sqlite3_column_type(st, field + 1);
+            if (type == SQLITE_NULL) continue;
+            std::optional<std::int32_t>& v = field == STF_Q ? r.Q : r.QM;
+            const double d = sqlite3_column_double(st, field + 1);
+            if (type == SQLITE_INTEGER)
+                v = StoredStockInteger(r, field, sqlite3_column_int64(st, field + 1));
+            else if (type == SQLITE_FLOAT && d == std::trunc(d) && std::fabs(d) < 9.2e18)
+                v = StoredStockInteger(r, field, static_cast<std::int64_t>(d));
+            else
+                MarkStockDamaged(r, field);
+        }
         const unsigned char* n = sqlite3_column_text(st, 6);
         r.N = n ? reinterpret_cast<const char*>(n) : "";
         rows.push_back(std::move(r));

@@ -31,6 +31,9 @@ const std::string kShortUsage = "stock list|add|take --db DB ... [--json OUT|-]"
 
 constexpr int kExitRefused = 1;
 
+// JSON names of the stock fields, by StockField.
+const char* const kDamagedNames[] = {"Num", "X", "Y", "Q", "QM", "N"};
+
 int refuse(Context& ctx, const std::string& message) {
     ctx.err << "kalvex3-cli: stock: " << message << '\n';
     return kExitRefused;
@@ -49,6 +52,13 @@ void writeRows(JsonWriter& j, const std::vector<StockItem>& rows) {
         j.key("QM");
         r.QM ? j.integer(*r.QM) : j.null();
         j.key("N").string(r.N);
+        // A stored value that is no value of its kind is listed as null and named here.
+        if (r.damaged) {
+            j.key("damaged").beginArray();
+            for (int f : {STF_X, STF_Y, STF_Q, STF_QM})
+                if (r.isDamaged(f)) j.string(kDamagedNames[f]);
+            j.endArray();
+        }
         j.endObject();
     }
     j.endArray().endObject();
@@ -99,6 +109,10 @@ int runList(Context& ctx, std::map<std::string, std::string>& opts, TDM& tdm) {
     QString error;
     const auto rows = ReadStock(tdm, num, &error);
     if (!rows) return fail(ctx, "stock: cannot read the stock: " + text(error));
+    for (const StockItem& r : *rows)
+        if (r.damaged)
+            ctx.err << "kalvex3-cli: stock: row " << r.id
+                    << " is damaged: a stored value is no number of its kind (listed as null, see \"damaged\")\n";
     return printRows(ctx, opts, *rows);
 }
 
@@ -139,6 +153,8 @@ int runTake(Context& ctx, std::map<std::string, std::string>& opts, TDM& tdm) {
     if (!parseInt(opts["row"], LLONG_MIN, LLONG_MAX, id)) return fail(ctx, "stock take: --row takes a row id");
     if (!parseInt(opts["q"], LLONG_MIN, LLONG_MAX, q)) return fail(ctx, "stock take: --q takes a whole number");
     if (q < 1) return refuse(ctx, "the quantity to take must be at least 1");
+    if (q > INT32_MAX) return refuse(ctx, "the quantity to take is beyond the range of a stock quantity (at most " +
+                                              std::to_string(INT32_MAX) + ")");
 
     // What the row holds decides the plain refusals; the take itself is the
     // conditional one, so a change by another program meanwhile is reported,
@@ -150,7 +166,7 @@ int runTake(Context& ctx, std::map<std::string, std::string>& opts, TDM& tdm) {
         return refuse(ctx, "no stock row " + std::to_string(id));
     }
     StockItem checked = *row;
-    const std::string why = TakeFromStock(checked, std::int32_t(std::min<long long>(q, INT32_MAX)));
+    const std::string why = TakeFromStock(checked, std::int32_t(q));
     if (!why.empty()) return refuse(ctx, why);
 
     const StockResult taken = takeFromStock(tdm, id, int(q));

@@ -84,6 +84,10 @@ refused "take from a missing row" take --db "$DB" --row 77 --q 1 --json -
 refused "take more than in stock" take --db "$DB" --row 1 --q 2 --json -
 refused "take 0" take --db "$DB" --row 1 --q 0 --json -
 refused "list unknown material" list --db "$DB" --material 42 --json -
+# A quantity beyond what a stock row can hold is refused as such, not clipped.
+refused "take beyond the quantity range" take --db "$DB" --row 1 --q 4294967297 --json -
+check "take beyond the range: says so" grep -q "beyond the range of a stock quantity" "$WORK/err.txt"
+check "take beyond the range: no clipped take" sh -c "! grep -q 'cannot take' '$WORK/err.txt'"
 
 run add --db "$DB" --material 3 --x nan --y 100 --q 1 --json -
 check "add --x nan: usage error" test $rc = 2
@@ -130,5 +134,32 @@ check "parallel takes: two taken, two refused" test "$(echo $codes | tr ' ' '\n'
 row_gone() { ! dump | grep -q "^($1,"; }
 check "parallel takes: the row is gone" row_gone 1
 check "parallel takes: the refusals say why" sh -c "cat $WORK/par*.err | grep -q 'kalvex3-cli: stock: '"
+
+# A Q beyond the 32-bit range, stored by another program, is listed as
+# damaged (null and named), never as 0, and nothing is taken from it.
+py "$DB" <<'PY'
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+c.execute("INSERT INTO rxMat VALUES (6, 1000, 500, 5000000000, 1, 'far')")
+c.commit()
+PY
+far=$(py "$DB" <<'PY'
+import sqlite3, sys
+print(sqlite3.connect(sys.argv[1]).execute("SELECT rowid FROM rxMat WHERE N = 'far'").fetchone()[0])
+PY
+)
+run list --db "$DB" --material 6 --json -
+check "damaged Q: listed, exit 0" test $rc = 0
+check "damaged Q: null and named, never 0" json_ok '
+far = [r for r in j["rows"] if r["N"] == "far"]
+assert len(far) == 1 and far[0]["Q"] is None and far[0]["damaged"] == ["Q"] and far[0]["QM"] == 1, j
+assert all("damaged" not in r for r in j["rows"] if r["N"] != "far"), j'
+check "damaged Q: the row is named on stderr" grep -q "row $far is damaged" "$WORK/err.txt"
+before=$(dump)
+refused "take from a damaged Q" take --db "$DB" --row "$far" --q 1 --json -
+check "take from a damaged Q: says why" grep -q "damaged" "$WORK/err.txt"
+"$CLI" print --db "$DB" --report stock --material 6 --language en --out "$WORK/far.pdf" 2>/dev/null
+check "stock print: a damaged Q is printed as damaged" sh -c "pdftotext -layout '$WORK/far.pdf' - | grep far | grep -q damaged"
+check "stock print: never the cut-off number" sh -c "! pdftotext '$WORK/far.pdf' - | grep -q 705032704"
 
 finish

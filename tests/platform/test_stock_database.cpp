@@ -67,6 +67,9 @@ private slots:
     void addingManyRowsIsAllOrNothing();
     void lockedDatabaseChangesNothing();
     void deleteByNoteTakesTheFirstMatchOnly();
+    void storedValuesOutOfRangeReadAsDamaged_data();
+    void storedValuesOutOfRangeReadAsDamaged();
+    void damagedQuantityIsNeverTakenButCanBeMendedOrDeleted();
 
 private:
     QTemporaryDir* dir_ = nullptr;
@@ -211,6 +214,83 @@ void TestStockDatabase::deleteByNoteTakesTheFirstMatchOnly() {
     const auto rows = *ReadStock(*tdm_, std::nullopt);
     QCOMPARE(int(rows.size()), 2);
     QCOMPARE(rows.front().Num, 4);
+}
+
+void TestStockDatabase::storedValuesOutOfRangeReadAsDamaged_data() {
+    QTest::addColumn<QString>("values");  // X, Y, Q, QM as SQL literals
+    QTest::addColumn<int>("damaged");     // bits 1 << StockField
+    QTest::addColumn<QString>("shown");   // X, Y, Q, QM as the read row holds them ("-" empty)
+    QTest::newRow("Q beyond 32 bits") << "2800, 2070, 5000000000, 1" << (1 << STF_Q) << "2800 2070 - 1";
+    QTest::newRow("Q 2^32 + 1") << "2800, 2070, 4294967297, 1" << (1 << STF_Q) << "2800 2070 - 1";
+    QTest::newRow("Q far below") << "2800, 2070, -5000000000, 1" << (1 << STF_Q) << "2800 2070 - 1";
+    QTest::newRow("QM beyond 32 bits") << "2800, 2070, 3, 9999999999" << (1 << STF_QM) << "2800 2070 3 -";
+    QTest::newRow("Q a word") << "2800, 2070, 'many', 1" << (1 << STF_Q) << "2800 2070 - 1";
+    QTest::newRow("Q a fraction") << "2800, 2070, 2.5, 1" << (1 << STF_Q) << "2800 2070 - 1";
+    QTest::newRow("X infinite") << "9e999, 2070, 3, 1" << (1 << STF_X) << "- 2070 3 1";
+    QTest::newRow("Y a word") << "2800, 'wide', 3, 1" << (1 << STF_Y) << "2800 - 3 1";
+    QTest::newRow("the 32-bit limits are values") << "2800, 2070, 2147483647, -2147483648" << 0
+                                                  << "2800 2070 2147483647 -2147483648";
+    QTest::newRow("empty fields are no damage") << "NULL, NULL, NULL, NULL" << 0 << "- - - -";
+}
+
+void TestStockDatabase::storedValuesOutOfRangeReadAsDamaged() {
+    QFETCH(QString, values);
+    QFETCH(int, damaged);
+    QFETCH(QString, shown);
+    {
+        OtherConnection other(file_);
+        QVERIFY(other.exec(QStringLiteral("INSERT INTO rxMat (Num, X, Y, Q, QM, N) VALUES (3, ") + values +
+                           QStringLiteral(", 'far')")));
+    }
+    auto text = [](const StockItem& r) {
+        auto one = [](const auto& v) { return v ? QString::number(*v) : QStringLiteral("-"); };
+        return QStringList{one(r.X), one(r.Y), one(r.Q), one(r.QM)}.join(QLatin1Char(' '));
+    };
+    const auto rows = ReadStock(*tdm_, 3);
+    QVERIFY(rows);
+    QCOMPARE(int(rows->size()), 1);
+    QCOMPARE(int(rows->front().damaged), damaged);
+    QCOMPARE(text(rows->front()), shown);
+    const auto row = ReadStockRow(*tdm_, rows->front().id);
+    QVERIFY(row);
+    QCOMPARE(*row, rows->front());
+}
+
+void TestStockDatabase::damagedQuantityIsNeverTakenButCanBeMendedOrDeleted() {
+    {
+        OtherConnection other(file_);
+        QVERIFY(other.exec(QStringLiteral("INSERT INTO rxMat (Num, X, Y, Q, QM, N) VALUES (3, 2800, 2070, 5000000000, 1, 'a')")));
+        QVERIFY(other.exec(QStringLiteral("INSERT INTO rxMat (Num, X, Y, Q, QM, N) VALUES (3, 1000, 500, 4294967297, 1, 'b')")));
+    }
+    const auto rows = *ReadStock(*tdm_, 3);
+    QCOMPARE(int(rows.size()), 2);
+    auto storedQ = [this](std::int64_t id) {
+        QSqlQuery q(tdm_->database());
+        q.prepare(QStringLiteral("SELECT Q FROM rxMat WHERE rowid = ?"));
+        q.addBindValue(qint64(id));
+        return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
+    };
+
+    // The conditional take never works on it: a decrement would keep a wrong count.
+    const StockResult taken = takeFromStock(*tdm_, rows[0].id, 1);
+    QCOMPARE(taken.outcome, StockOutcome::Conflict);
+    QVERIFY2(taken.message.contains(QStringLiteral("damaged")), qPrintable(taken.message));
+    QCOMPARE(storedQ(rows[0].id), 5000000000LL);
+    StockTransfer transfer;
+    transfer.taken = {{rows[0].id, 3, 1}};
+    QCOMPARE(storeStockTransfer(*tdm_, transfer).outcome, StockOutcome::Conflict);
+    QCOMPARE(storedQ(rows[0].id), 5000000000LL);
+
+    // A number typed over it is stored, whatever the damaged value was.
+    StockItem mended = rows[0];
+    QVERIFY(StoreStockCell(mended, MC_Q, "4").ok);
+    QVERIFY(saveStockEdit(*tdm_, rows[0], mended).ok());
+    QCOMPARE(storedQ(rows[0].id), 4LL);
+    QCOMPARE(ReadStockRow(*tdm_, rows[0].id)->damaged, std::uint8_t(0));
+
+    // Deleting the row as seen deletes it.
+    QVERIFY(deleteStockRows(*tdm_, {rows[1]}).ok());
+    QCOMPARE(int(ReadStock(*tdm_, 3)->size()), 1);
 }
 
 QTEST_GUILESS_MAIN(TestStockDatabase)

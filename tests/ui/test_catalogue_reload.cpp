@@ -266,6 +266,7 @@ void TestCatalogueReload::brokenTablesLeadToTheDialog() {
         QVERIFY(q.exec(QStringLiteral("DROP TABLE rxN")));
     }
     const QString other = f.dir.filePath(QStringLiteral("other.db"));
+    QVERIFY(kalvex::testing::createSampleDatabase(other));
     TfrmCDB* dialog = f.controller.dialog();
     QTimer::singleShot(0, dialog, [dialog, other] {
         dialog->findChild<QLineEdit*>(QStringLiteral("EPath"))->setText(other);

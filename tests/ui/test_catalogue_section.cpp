@@ -91,6 +91,7 @@ private slots:
     void addingStoresABitmap();
     void editingChangesTheMaterialAndTellsTheJobTables();
     void deletingAsksThenTakesStockAndJobRows();
+    void aSecondMaterialOfTheSameNameIsRefused();
     void materialDeletedOnAnotherWorkstation();
     void tapeRenameReachesPickersButNotTheDashEntry();
     void tapeInsertAndEnterAppend();
@@ -329,6 +330,7 @@ void TestCatalogueSection::deletingAsksThenTakesStockAndJobRows() {
     section.deleteCurrent();  // Yes
     const QString question = QStringLiteral(
         "Are you sure you want to delete the material?\n"
+        "\"MDF 19 mm\"\n"
         "All cut-offs will be deleted and you will not be able to open saved layouts!");
     QCOMPARE(script.questions, (QStringList{question, question}));
     QVERIFY(!db.tdm.material(3).has_value());
@@ -338,6 +340,46 @@ void TestCatalogueSection::deletingAsksThenTakesStockAndJobRows() {
     QCOMPARE(stock.count(), 1);
     QCOMPARE(section.model()->rowCount(), 7);
     QCOMPARE(script.informations, QStringList{QStringLiteral("Material is deleted")});
+}
+
+void TestCatalogueSection::aSecondMaterialOfTheSameNameIsRefused() {
+    Db db("s7a");
+    Script script;
+    CatalogueSection section(db.tdm, script.prompts());
+    section.show();
+    section.activate();
+    const QString picture = db.writeImage("glass.bmp", "BMP", Qt::cyan);
+    auto store = [&](const QString& name) {
+        QVERIFY(section.loadPicture(picture));
+        child<QLineEdit>(&section, "Emat")->setText(name);
+        QTest::mouseClick(child<QPushButton>(&section, "bMAE"), Qt::LeftButton);
+    };
+    // Add, OK, Add again: one row, and the second time says why.
+    section.openAdd();
+    store(QStringLiteral("Szkło float 4 mm"));
+    store(QStringLiteral("Szkło float 4 mm"));
+    store(QStringLiteral("  SZKŁO FLOAT 4 MM "));
+    int rows = 0;
+    for (const MaterialRow& m : *db.tdm.materials()) rows += m.Mat.toLower() == QStringLiteral("szkło float 4 mm");
+    QCOMPARE(rows, 1);
+    QCOMPARE(int(db.tdm.materials()->size()), 9);
+    QCOMPARE(script.warnings,
+             (QStringList{QStringLiteral("The catalogue already holds a material of this name: Szkło float 4 mm"),
+                          QStringLiteral("The catalogue already holds a material of this name: SZKŁO FLOAT 4 MM")}));
+
+    // Editing into another material's name is refused; into its own, in
+    // other letters, is taken.
+    script.warnings.clear();
+    section.grid()->setCurrentIndex(section.model()->index(section.model()->rowOfNum(3), 0));
+    section.openEdit();
+    child<QLineEdit>(&section, "Emat")->setText(QStringLiteral("szkło float 4 mm"));
+    QTest::mouseClick(child<QPushButton>(&section, "bMAE"), Qt::LeftButton);
+    QCOMPARE(db.tdm.material(3)->Mat, QStringLiteral("MDF 19 mm"));
+    QCOMPARE(script.warnings.size(), 1);
+    child<QLineEdit>(&section, "Emat")->setText(QStringLiteral("mdf 19 MM"));
+    QTest::mouseClick(child<QPushButton>(&section, "bMAE"), Qt::LeftButton);
+    QCOMPARE(db.tdm.material(3)->Mat, QStringLiteral("mdf 19 MM"));
+    QCOMPARE(script.warnings.size(), 1);
 }
 
 void TestCatalogueSection::materialDeletedOnAnotherWorkstation() {

@@ -83,6 +83,9 @@ private slots:
 
     void controlsCarryTheirNamesAndTexts();
     void connectToANewPathCreatesTheDatabase();
+    void missingFileIsCreatedOnlyAfterYes_data();
+    void missingFileIsCreatedOnlyAfterYes();
+    void firstStartAsksOnlyForANameTypedInstead();
     void badFileGivesRedLampAndWarning_data();
     void badFileGivesRedLampAndWarning();
     void closeIsRefusedWithoutConnection();
@@ -127,10 +130,14 @@ void TestConnectionDialog::connectToANewPathCreatesTheDatabase() {
     const QString file = dir.filePath(QStringLiteral("Kalvex3.db"));
     TDM tdm(QStringLiteral("c2"));
     ScriptedPrompts script;
+    script.answers = {true};
     TfrmCDB dialog(tdm, script.prompts());
     dialog.show();
     // Blanks around the path do not count.
     typeAndConnect(&dialog, QStringLiteral("  ") + file + QStringLiteral(" "));
+    QCOMPARE(script.questions, QStringList{QStringLiteral("The database file ") + file +
+                                           QStringLiteral(" does not exist. Create a new database with the sample "
+                                                          "catalogue?")});
     QVERIFY(QFile::exists(file));
     QVERIFY(tdm.isOpen());
     QCOMPARE(tdm.path(), file);
@@ -143,7 +150,51 @@ void TestConnectionDialog::connectToANewPathCreatesTheDatabase() {
     QTest::mouseClick(child<QPushButton>(&dialog, "bCl"), Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QVERIFY(script.questions.isEmpty());
+    QCOMPARE(script.questions.size(), 1);
+}
+
+void TestConnectionDialog::missingFileIsCreatedOnlyAfterYes_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("No: the dialog stays as it was") << int(LangEnglish) << false;
+    QTest::newRow("Yes: the sample database") << int(LangEnglish) << true;
+    QTest::newRow("Russian, No") << int(LangRussian) << false;
+}
+
+void TestConnectionDialog::missingFileIsCreatedOnlyAfterYes() {
+    QFETCH(int, language);
+    QFETCH(bool, answer);
+    messages().setLanguage(language);
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("shop.db"));
+    QVERIFY(kalvex::testing::createSampleDatabase(good));
+    const QString typo = dir.filePath(QStringLiteral("shpo.db"));
+    TDM tdm(QStringLiteral("c2b"));
+    ScriptedPrompts script;
+    script.answers = {answer};
+    TfrmCDB dialog(tdm, script.prompts());
+    dialog.show();
+    typeAndConnect(&dialog, good);
+    QVERIFY(dialog.isConnected());
+    QVERIFY(script.questions.isEmpty());  // a file that is there is simply opened
+
+    typeAndConnect(&dialog, typo);
+    const QString question =
+        language == LangRussian
+            ? QStringLiteral("Файл базы данных ") + typo +
+                  QStringLiteral(" не существует. Создать новую базу данных с образцом каталога?")
+            : QStringLiteral("The database file ") + typo +
+                  QStringLiteral(" does not exist. Create a new database with the sample catalogue?");
+    QCOMPARE(script.questions, QStringList{question});
+    QCOMPARE(QFile::exists(typo), answer);
+    QCOMPARE(tdm.path(), answer ? typo : good);
+    QVERIFY(tdm.isOpen());
+    QVERIFY(dialog.isConnected());
+    QCOMPARE(child<Lamp>(&dialog, "Shape1")->color(), kLime);
+    QCOMPARE(child<QLineEdit>(&dialog, "EPath")->text(), typo);
+    QVERIFY(script.warnings.isEmpty());
+    if (answer) QCOMPARE(int(tdm.materials()->size()), 8);
+    messages().setLanguage(LangEnglish);
 }
 
 void TestConnectionDialog::badFileGivesRedLampAndWarning_data() {
@@ -161,6 +212,7 @@ void TestConnectionDialog::badFileGivesRedLampAndWarning() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(content);
     f.close();
+    QVERIFY(kalvex::testing::createSampleDatabase(good));
 
     TDM tdm(QStringLiteral("c3"));
     ScriptedPrompts script;
@@ -211,6 +263,7 @@ void TestConnectionDialog::closeRequestsFromOutsideAreRefused() {
     ScriptedPrompts script;
     TfrmCDB dialog(tdm, script.prompts());
     dialog.show();
+    QVERIFY(kalvex::testing::createSampleDatabase(dir.filePath(QStringLiteral("x.db"))));
     typeAndConnect(&dialog, dir.filePath(QStringLiteral("x.db")));
     QVERIFY(dialog.isConnected());
     // Even connected, only "Закрыть" closes it: not Escape, not a close request.
@@ -260,6 +313,7 @@ void TestConnectionDialog::firstStartOffersTheDefaultFile() {
     const QString expected = QDir(dir.path()).filePath(QStringLiteral("Kalvex3.db"));
     QVERIFY(QFile::exists(expected));
     QCOMPARE(tdm.path(), expected);
+    QVERIFY(script.questions.isEmpty());  // the program's own offer is not asked about
     QVERIFY(controller.databaseReady());
     QCOMPARE(QString::fromStdString(options.DbPath), QStringLiteral("Kalvex3.db"));
     QCOMPARE(int(options.DbPathSet), 1);
@@ -280,6 +334,41 @@ void TestConnectionDialog::firstStartOffersTheDefaultFile() {
     QVERIFY(!QFile::exists(QDir(elsewhere.path()).filePath(QStringLiteral("Kalvex3.db"))));
 }
 
+void TestConnectionDialog::firstStartAsksOnlyForANameTypedInstead() {
+    QTemporaryDir dir;
+    TDM tdm(QStringLiteral("c8b"));
+    Options options;
+    options.DbPathSet = 0;
+    ScriptedPrompts script;
+    script.answers = {false};
+    DatabaseController controller(tdm, options, dir.path(), nullptr, script.prompts());
+    whenShown(controller.dialog(), [&](TfrmCDB* d) {
+        typeAndConnect(d, QStringLiteral("Kalvex3.bd"));  // a slip of the fingers: No
+        QVERIFY(!d->isConnected());
+        typeAndConnect(d, QStringLiteral("Kalvex3.db"));  // the offered name: no question
+        QTest::mouseClick(child<QPushButton>(d, "bCl"), Qt::LeftButton);
+    });
+    QVERIFY(controller.ConnectDatabase());
+    QCOMPARE(script.questions.size(), 1);
+    QVERIFY(script.questions.front().contains(QDir(dir.path()).filePath(QStringLiteral("Kalvex3.bd"))));
+    QVERIFY(!QFile::exists(QDir(dir.path()).filePath(QStringLiteral("Kalvex3.bd"))));
+    QCOMPARE(tdm.path(), QDir(dir.path()).filePath(QStringLiteral("Kalvex3.db")));
+
+    // Once stored, the default name is a path like any other: a later
+    // "Соединиться" to it after the file has gone asks first.
+    tdm.close();
+    QVERIFY(QFile::remove(QDir(dir.path()).filePath(QStringLiteral("Kalvex3.db"))));
+    script.questions.clear();
+    script.answers = {false};
+    whenShown(controller.dialog(), [&](TfrmCDB* d) {
+        typeAndConnect(d, QStringLiteral("Kalvex3.db"));
+        d->done(QDialog::Accepted);
+    });
+    controller.ShowConnectionDialog();
+    QCOMPARE(script.questions.size(), 1);
+    QVERIFY(!QFile::exists(QDir(dir.path()).filePath(QStringLiteral("Kalvex3.db"))));
+}
+
 void TestConnectionDialog::storedPathThatFailsShowsErrorThenDialog() {
     QTemporaryDir dir;
     const QString bad = dir.filePath(QStringLiteral("bad.db"));
@@ -288,6 +377,7 @@ void TestConnectionDialog::storedPathThatFailsShowsErrorThenDialog() {
     f.write("not a database, no header at all ..............................................................");
     f.close();
     const QString good = dir.filePath(QStringLiteral("good.db"));
+    QVERIFY(kalvex::testing::createSampleDatabase(good));
 
     TDM tdm(QStringLiteral("c9"));
     Options options;
@@ -346,6 +436,7 @@ void TestConnectionDialog::showConnectionDialogStoresTheTrimmedPath() {
     const QString second = dir.filePath(QStringLiteral("b.db"));
     TDM tdm(QStringLiteral("c11"));
     QVERIFY(tdm.open(first));
+    QVERIFY(kalvex::testing::createSampleDatabase(second));
     Options options;
     options.DbPathSet = 1;
     options.DbPath = first.toStdString();
@@ -400,6 +491,7 @@ void TestConnectionDialog::longTextIsKeptWholeInTheRegistry() {
     QVERIFY(QDir().mkpath(folder));
     const QString file = QDir(folder).filePath(QStringLiteral("shop.db"));
     QVERIFY(file.size() > 50);
+    QVERIFY(kalvex::testing::createSampleDatabase(file));
     {
         TDM tdm(QStringLiteral("c12"));
         Options options;

@@ -2,7 +2,13 @@
 // kind and mask filters, a job added from the list and a saved layout
 // restored from it, and a folder copied into with the clipboard.
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
@@ -157,6 +163,86 @@ private slots:
         warnings.clear();
         fm->findChild<QToolButton*>("bP")->click();
         QCOMPARE(warnings, QStringList{"Copy File Error"});
+    }
+
+    // The window's own dialogs and boxes hand the activation back later: the
+    // folder chosen stays, answered from the real boxes.
+    void keepsTheFolderAfterItsOwnDialogs_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("delete confirmation") << "bD";
+        QTest::newRow("warning box") << "bP";
+        QTest::newRow("folder name") << "bNF";
+        QTest::newRow("folder dialog") << "BEdge";
+    }
+
+    void keepsTheFolderAfterItsOwnDialogs() {
+        QFETCH(QString, dialog);
+        TfrmMain* w = window_.get();
+        const QString dir = folder_->path();
+        QVERIFY(QDir(dir).mkpath("Order 7/inner"));
+        QVERIFY(QFile::copy(QStringLiteral(KALVEX_SOURCE_DIR "/examples/glass.spc"), dir + "/Order 7/a.spc"));
+        w->showFileManager();
+        TfrmFM* fm = w->fileManager();
+        QTRY_VERIFY(fm->isActiveWindow());
+        QCOMPARE(fm->currentFolder(), dir.toStdString() + "/");
+        selectOnly(fm->list(), "Order 7");
+        fm->openSelected();
+        const std::string chosen = dir.toStdString() + "/Order 7/";
+        QCOMPARE(fm->currentFolder(), chosen);
+
+        // Whatever box opens is answered as a user would: No, OK, Cancel;
+        // the folder dialog picks "inner".
+        std::string expected = chosen;
+        bool answered = false;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, fm, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || box == fm) return;
+            answered = true;
+            if (auto* files = qobject_cast<QFileDialog*>(box)) {
+                files->setDirectory(dir + "/Order 7/inner");
+                QMetaObject::invokeMethod(files, "accept");
+                return;
+            }
+            if (auto* message = qobject_cast<QMessageBox*>(box)) {
+                QAbstractButton* no = message->button(QMessageBox::No);
+                (no ? no : message->button(QMessageBox::Ok))->click();
+                return;
+            }
+            if (auto* other = qobject_cast<QDialog*>(box)) other->reject();
+        });
+        answer.start(20);
+        if (dialog == "bD") {
+            selectOnly(fm->list(), "a.spc");
+        } else if (dialog == "bP") {
+            // A cut file gone before the paste: the copy error box.
+            QVERIFY(QFile::copy(dir + "/Order 7/a.spc", dir + "/Order 7/b.spc"));
+            fm->RefreshFileList();
+            selectOnly(fm->list(), "b.spc");
+            fm->findChild<QToolButton*>("bCut")->click();
+            QVERIFY(QFile::remove(dir + "/Order 7/b.spc"));
+        } else if (dialog == "BEdge") {
+            expected = dir.toStdString() + "/Order 7/inner/";
+        }
+        fm->findChild<QToolButton*>(dialog)->click();
+        answer.stop();
+        QVERIFY(answered);
+        QCOMPARE(fm->currentFolder(), expected);
+
+        // The activation that follows, now or at the next click in the list.
+        QApplication::processEvents();
+        fm->activateWindow();
+        QTRY_VERIFY(fm->isActiveWindow());
+        QApplication::processEvents();
+        QCOMPARE(fm->currentFolder(), expected);
+        QVERIFY(QFile::exists(dir + "/Order 7/a.spc"));  // No deleted nothing
+
+        // Back from another window: the program folder again.
+        w->activateWindow();
+        QTRY_VERIFY(w->isActiveWindow());
+        fm->activateWindow();
+        QTRY_VERIFY(fm->isActiveWindow());
+        QCOMPARE(fm->currentFolder(), dir.toStdString() + "/");
     }
 };
 

@@ -66,6 +66,19 @@ std::unique_ptr<LayoutStore> longLayout(int sheets) {
     return store;
 }
 
+// Message boxes written down instead of shown.
+Prompts boxesInto(QStringList& boxes) {
+    Prompts p;
+    p.error = [&boxes](QWidget*, const QString& text) { boxes << text; };
+    p.warning = p.error;
+    p.information = p.error;
+    p.askYesNo = [&boxes](QWidget*, const QString& text) {
+        boxes << text;
+        return false;
+    };
+    return p;
+}
+
 int pdfPages(const QString& path) {
     QProcess p;
     p.start("pdfinfo", {path});
@@ -219,14 +232,78 @@ private slots:
         });
         child<QToolButton>("butP")->click();
         QCOMPARE(pdfPages(pdf), 5);
-        // A printer that refuses the job is said so, not passed over.
-        w->printer().setOutputFileName(dir.filePath("no such folder/printed.pdf"));
+        // A printer that refuses the job is said so in the print window, not passed over.
+        QStringList boxes;
+        w->setPrompts(boxesInto(boxes));
+        const QString missing = dir.filePath("no such folder/printed.pdf");
+        w->printer().setOutputFileName(missing);
         statuses_.clear();
         QTimer::singleShot(0, [&] { w->pageDialog()->accept(); });
         child<QToolButton>("butP")->click();
-        QCOMPARE(statuses_.size(), 1);
-        QCOMPARE(statuses_.back().icon, int(IconError));
-        QVERIFY(QString::fromStdString(statuses_.back().text).startsWith("The printer did not take the job: "));
+        QCOMPARE(boxes, QStringList{"Printing failed. Printer: PDF " + missing + "\nCannot write the file " + missing});
+        for (const StatusMessage& m : statuses_) QVERIFY(m.icon != IconError);
+    }
+
+    // After a print that failed, the printer takes a new setup and prints.
+    void afterAFailedPrintTheNextSetupPrints_data() {
+        QTest::addColumn<QString>("failure");  // how the first print fails
+        QTest::addColumn<QString>("box");      // the message box over the print window
+        QTest::newRow("no printer at all") << "native, no name"
+                                           << "Printing failed. Printer: (none)\n"
+                                              "No printer is chosen and there is no default printer";
+        QTest::newRow("a file that cannot be written") << "pdf, missing folder"
+                                                       << "Printing failed. Printer: PDF %1\nCannot write the file %1";
+        // What Qt sets up when the machine has no printer at all.
+        QTest::newRow("PDF output without a file") << "pdf, no name"
+                                                   << "Printing failed. Printer: (none)\n"
+                                                      "No printer is chosen and there is no default printer";
+    }
+
+    void afterAFailedPrintTheNextSetupPrints() {
+        QFETCH(QString, failure);
+        QFETCH(QString, box);
+        store_ = longLayout(3);
+        TfrmPrint* w = makeWindow(store_.get());
+        w->prepareReport(1);
+        QStringList boxes;
+        QWidget* boxParent = nullptr;
+        Prompts prompts = boxesInto(boxes);
+        prompts.error = [&](QWidget* parent, const QString& text) {
+            boxParent = parent;
+            boxes << text;
+        };
+        w->setPrompts(prompts);
+        QTemporaryDir dir;
+        const QString missing = dir.filePath("gone/out.pdf");
+        QPrinter& printer = w->printer();
+        if (failure == "native, no name") {
+            printer.setOutputFileName(QString());
+            printer.setOutputFormat(QPrinter::NativeFormat);
+            printer.setPrinterName(QString());
+            if (printer.outputFormat() != QPrinter::NativeFormat) QSKIP("no native printing here");
+        } else {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(failure == "pdf, no name" ? QString() : missing);
+        }
+        QTimer::singleShot(0, [&] { w->pageDialog()->accept(); });
+        child<QToolButton>("butP")->click();
+        QCOMPARE(boxes, QStringList{box.contains("%1") ? box.arg(missing) : box});
+        QCOMPARE(boxParent, static_cast<QWidget*>(w));
+        QVERIFY(printer.printerState() != QPrinter::Active);
+
+        // Print Setup → "Print to File (PDF)" is taken, and the print comes out.
+        const QString pdf = dir.filePath("after.pdf");
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        QCOMPARE(printer.outputFormat(), QPrinter::PdfFormat);
+        QTimer::singleShot(0, [&] { w->pageDialog()->accept(); });
+        child<QToolButton>("butP")->click();
+        QCOMPARE(pdfPages(pdf), 3);
+        QCOMPARE(boxes.size(), 1);
+        // And again: nothing is left over from the job before.
+        QVERIFY(QFile::remove(pdf));
+        QVERIFY(w->printPages({2}));
+        QCOMPARE(pdfPages(pdf), 1);
     }
 
     void savedReportReopensEqualAndDamagedFilesAreRefused() {

@@ -136,6 +136,7 @@ private slots:
     void returningSheetRowsAndRefusals();
     void keysAndConfirmations();
     void clipboardRoundTrip();
+    void pasteKeepsTheLinesBeforeAnUnknownMaterial();
     void databaseFailureMovesNothing();
     void anotherWorkstationGotThereFirst();
 };
@@ -347,8 +348,53 @@ void TestStockPage::clipboardRoundTrip() {
     page()->showStatus = [&](const StatusMessage& m) { statuses << QString::fromStdString(m.text); };
     QGuiApplication::clipboard()->setText(QStringLiteral("3\t10\t10\r\n3\tword\t10\r\n3\t20\t20"));
     page()->toolsMenu()->findChild<QAction*>("mStockPaste")->trigger();
-    QCOMPARE(statuses, QStringList{QStringLiteral("Clipboard format is corrupted")});
+    QCOMPARE(statuses, QStringList{QStringLiteral(
+                           "Clipboard format is corrupted. Not a valid value in the field X, clipboard line 2")});
     QCOMPARE(gmat()->model()->rowCount(), 5);
+}
+
+void TestStockPage::pasteKeepsTheLinesBeforeAnUnknownMaterial() {
+    TfrmMain* w = open();
+    seedStock();
+    w->showPage(TfrmMain::PageStock);
+    clickMaterial(QStringLiteral("MDF 19 mm"));
+    QStringList statuses;
+    page()->showStatus = [&](const StatusMessage& m) { statuses << QString::fromStdString(m.text); };
+    auto xs = [this] {
+        QStringList out;
+        const std::vector<StockItem> rows = ReadStock(tdm(), kMdf).value_or(std::vector<StockItem>{});
+        for (const StockItem& r : rows) out << QString::number(r.X.value_or(-1));
+        return out;
+    };
+    const QStringList before = xs();
+    auto paste = [&](const QString& text) {
+        statuses.clear();
+        QGuiApplication::clipboard()->setText(text);
+        page()->toolsMenu()->findChild<QAction*>("mStockPaste")->trigger();
+    };
+
+    // A material number the catalogue does not hold: named, with its line.
+    paste(QStringLiteral("3\t30\t30\r\n999\t40\t40\r\n3\t50\t50"));
+    QCOMPARE(statuses, QStringList{QStringLiteral("The catalogue has no material number 999, clipboard line 2")});
+    QCOMPARE(xs(), before + QStringList{"30"});
+    QCOMPARE(gmat()->model()->rowCount(), before.size() + 1);
+
+    // A negative size names its field.
+    paste(QStringLiteral("3\t60\t-60"));
+    QCOMPARE(statuses, QStringList{QStringLiteral(
+                           "Clipboard format is corrupted. Negative value in the field Y, clipboard line 1")});
+    QCOMPARE(xs(), before + QStringList{"30"});
+
+    // A material deleted on another workstation since the catalogue was
+    // read: the lines before its first one are still stored.
+    TDM other(QStringLiteral("other-workstation"));
+    QVERIFY(other.open(tdm().path()));
+    QVERIFY(other.deleteMaterial(kWhite));
+    paste(QStringLiteral("3\t70\t70\r\n1\t80\t80\r\n3\t90\t90"));
+    QCOMPARE(statuses, QStringList{QStringLiteral("The material has been deleted from the catalogue on another "
+                                                  "workstation, clipboard line 2")});
+    QCOMPARE(xs(), before + QStringList({"30", "70"}));
+    QVERIFY(ReadStock(tdm(), kWhite)->empty());
 }
 
 void TestStockPage::databaseFailureMovesNothing() {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/common/rounding.h"
+#include "core/common/text.h"
 
 namespace kalvex {
 namespace {
@@ -40,6 +41,13 @@ void ApplyMaterialEdit(JobTables& tables, std::int32_t num, const std::string& n
 
 std::size_t RemoveMaterialRows(JobTables& tables, std::int32_t num) {
     return eraseMaterial(tables.rxM, num) + eraseMaterial(tables.rxD, num);
+}
+
+bool MaterialNameTaken(const std::vector<NamedMaterial>& names, const std::string& name, std::int32_t editedNum) {
+    const std::string wanted = lowerCaseText(trimText(name));
+    return std::any_of(names.begin(), names.end(), [&](const NamedMaterial& m) {
+        return m.Num != editedNum && lowerCaseText(trimText(m.Mat)) == wanted;
+    });
 }
 
 void RenameTapeInRows(DetailTable& details, const std::string& oldName, const std::string& newName) {

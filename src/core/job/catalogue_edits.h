@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/app/messages.h"
 
@@ -31,6 +32,18 @@ inline constexpr double kMaxKerf = 20.0;
 bool KerfAcceptable(const std::optional<double>& kw);
 // "Input Data Error: Kerf Width 0 - 20", with the error icon.
 StatusMessage KerfRefusedMessage(const MessageTable& table = messages());
+
+// Whether `name` would give the catalogue a second material of that name:
+// letter case and surrounding blanks do not count. `names` are the
+// catalogue's materials (Num, name); the material being edited (`editedNum`,
+// 0 when adding) may keep its own name in another letter case.
+struct NamedMaterial {
+    std::int32_t Num = 0;
+    std::string Mat;
+};
+bool MaterialNameTaken(const std::vector<NamedMaterial>& names, const std::string& name, std::int32_t editedNum);
+// "The catalogue already holds a material of this name: <name>".
+inline constexpr int kMsgMaterialNameTaken = 417;
 
 // A tape renamed: the whole-detail tape and every side tape of that name
 // take the new one. Rows with the name "-" (no tape) never change.

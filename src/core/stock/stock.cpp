@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "core/app/messages.h"
 #include "core/common/rounding.h"
@@ -27,31 +28,45 @@ std::vector<std::size_t> markedInOrder(const JobTable<Row>& table) {
     return out;
 }
 
-// Fields of one clipboard line over `row`; false at the first bad field.
-bool parseStockLine(StockItem& row, const std::vector<std::string>& fields) {
+// Fields of one clipboard line over `row`: the first field that does not
+// take, and whether it was refused for its sign only; nothing when all took.
+struct BadField {
+    int field = -1;
+    bool negative = false;
+};
+std::optional<BadField> parseStockLine(StockItem& row, const std::vector<std::string>& fields) {
     const std::size_t n = std::min<std::size_t>(fields.size(), 6);
     for (std::size_t i = 0; i < n; ++i) {
         const std::string& t = fields[i];
+        const int field = int(i);
         if (i == STF_N) {
             row.N = firstCharacters(trimText(t), kStockNoteSize);
             continue;
         }
         if (i == STF_X || i == STF_Y) {
             FloatCell c = ConvertFloatText(t);
-            if (!c.ok || (c.value && *c.value < 0)) return false;
+            if (!c.ok) return BadField{field, false};
+            if (c.value && *c.value < 0) return BadField{field, true};
             if (c.value) (i == STF_X ? row.X : row.Y) = unsignedZero(*c.value);
             continue;
         }
         IntegerCell c = ConvertIntegerText(t);
-        if (!c.ok) return false;
+        if (!c.ok) return BadField{field, false};
         if (!c.value) continue;
         if (i == STF_Num) row.Num = *c.value;
         else if (i == STF_Q) {
-            if (*c.value < 0) return false;
+            if (*c.value < 0) return BadField{field, true};
             row.Q = *c.value;
         } else row.QM = *c.value;
     }
-    return true;
+    return std::nullopt;
+}
+
+std::string stockFieldName(int field) {
+    if (field == STF_Num) return Text(kMsgMaterialNumber);
+    for (int column = 0; column < MC_Count; ++column)
+        if (StockColumnField(column) == field) return StockColumnTitle(column);
+    return {};
 }
 
 // Compares two rows by one key: -1, 0 or 1; an empty value is the smallest.
@@ -141,7 +156,22 @@ std::string StockColumnTitle(int column) {
     return {};
 }
 
+void MarkStockDamaged(StockItem& row, int field) { row.damaged |= std::uint8_t(1u << field); }
+
+std::optional<std::int32_t> StoredStockInteger(StockItem& row, int field, std::int64_t stored) {
+    if (stored >= INT32_MIN && stored <= INT32_MAX) return static_cast<std::int32_t>(stored);
+    MarkStockDamaged(row, field);
+    return std::nullopt;
+}
+
+std::optional<double> StoredStockLength(StockItem& row, int field, double stored) {
+    if (std::isfinite(stored)) return stored;
+    MarkStockDamaged(row, field);
+    return std::nullopt;
+}
+
 std::string StockCellText(const StockItem& row, int column) {
+    if (const int field = StockColumnField(column); field >= 0 && row.isDamaged(field)) return Text(kMsgDamagedValue);
     switch (column) {
         case MC_X: return numberText(row.X);
         case MC_Y: return numberText(row.Y);
@@ -175,6 +205,7 @@ StockCellStore StoreStockCell(StockItem& row, int column, const std::string& tex
     } else {
         return result;
     }
+    row.damaged &= std::uint8_t(~(1u << StockColumnField(column)));
     result.ok = true;
     return result;
 }
@@ -184,9 +215,10 @@ bool StockKeyAccepted(int field, char32_t ch) {
 }
 
 std::string CopyStockRows(const StockTable& table) {
+    // A damaged field is copied as its damaged text, which no paste takes.
     auto line = [](const StockItem& r) {
-        const std::string fields[6] = {std::to_string(r.Num), numberText(r.X), numberText(r.Y),
-                                       numberText(r.Q),       numberText(r.QM), r.N};
+        const std::string fields[6] = {std::to_string(r.Num),     StockCellText(r, MC_X),  StockCellText(r, MC_Y),
+                                       StockCellText(r, MC_Q),    StockCellText(r, MC_QM), r.N};
         std::string out;
         for (int i = 0; i < 6; ++i) {
             if (i) out += '\t';
@@ -204,16 +236,29 @@ std::string CopyStockRows(const StockTable& table) {
     return out;
 }
 
-StockPaste PasteStockRows(const std::string& text, std::optional<std::int32_t> chosenNum) {
+StockPaste PasteStockRows(const std::string& text, std::optional<std::int32_t> chosenNum,
+                          const Catalogue& catalogue) {
     StockPaste result;
     if (!chosenNum) {
         result.noMaterial = !text.empty();
         return result;
     }
-    for (const std::string& line : ClipboardTextLines(text)) {
+    const std::vector<std::string> lines = ClipboardTextLines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string lineNumber = std::to_string(i + 1);
         StockItem row = *NewStockItem(chosenNum);
-        if (!parseStockLine(row, ClipboardLineFields(line))) {
-            result.status = {Text(kMsgBadClipboard), IconError, 20};
+        if (const auto bad = parseStockLine(row, ClipboardLineFields(lines[i]))) {
+            result.status = {Text(kMsgBadClipboard) + ". " +
+                                 Text(bad->negative ? kMsgNegativeField : kMsgInvalidField) +
+                                 stockFieldName(bad->field) + Text(kMsgClipboardLine) + lineNumber,
+                             IconError, 20};
+            break;
+        }
+        const bool known = std::any_of(catalogue.begin(), catalogue.end(),
+                                       [&](const CatalogueMaterial& m) { return m.Num == row.Num; });
+        if (!known) {
+            result.status = {Text(kMsgNoSuchMaterial) + std::to_string(row.Num) + Text(kMsgClipboardLine) + lineNumber,
+                             IconError, 20};
             break;
         }
         StockBeforePost(row);
@@ -371,6 +416,9 @@ void RemoveReturnedSheets(SheetTable& rxM, const std::vector<std::size_t>& posit
 }
 
 std::string TakeFromStock(StockItem& row, std::int32_t q) {
+    if (row.isDamaged(STF_Q) || row.isDamaged(STF_QM))
+        return "the row's " + std::string(row.isDamaged(STF_Q) ? "Q" : "QM") +
+               " is damaged (no whole number in range): mend it on the stock page first";
     const std::int32_t have = row.Q.value_or(0);
     if (q < 1) return "the quantity to take must be at least 1";
     if (q > have) return "only " + std::to_string(have) + " in stock, cannot take " + std::to_string(q);

@@ -28,8 +28,13 @@ struct StockItem {
     std::optional<std::int32_t> Q;    // pieces in stock
     std::optional<std::int32_t> QM;   // pieces the next transfer takes
     std::string N;                    // note or rest name, up to 50 characters
+    // Fields whose stored value is no value of their kind (a Q beyond the
+    // 32-bit range or a text, written by another program): bit 1 << StockField.
+    // Such a field reads as empty and shows as damaged; it is never used.
+    std::uint8_t damaged = 0;
 
     bool operator==(const StockItem&) const = default;
+    bool isDamaged(int field) const { return (damaged >> field) & 1u; }
 };
 
 // The rows of the chosen material as the stock grid shows them, with its
@@ -58,7 +63,18 @@ void StockBeforePost(StockItem& row);
 StockItem RestStockItem(std::int32_t num, double width, double height, std::int32_t pieces,
                         const std::string& name, int decimals);
 
-// Grid cells.
+// What a stored whole number reads as: beyond the 32-bit range it is no
+// value, and `field` is marked damaged in `row`.
+std::optional<std::int32_t> StoredStockInteger(StockItem& row, int field, std::int64_t stored);
+// The same for a stored length: an infinity or NaN is no value.
+std::optional<double> StoredStockLength(StockItem& row, int field, double stored);
+// Marks `field` of `row` damaged (a stored value that is no number at all).
+void MarkStockDamaged(StockItem& row, int field);
+// The text a damaged field shows.
+inline constexpr int kMsgDamagedValue = 423;
+
+// Grid cells. A damaged field shows the damaged text; a value typed over it
+// mends it.
 int StockColumnField(int column);
 std::string StockColumnTitle(int column);
 std::string StockCellText(const StockItem& row, int column);
@@ -81,14 +97,24 @@ std::string CopyStockRows(const StockTable& table);
 // Adding from the clipboard: one row per line, fields in the copy's order
 // over the new-row values; fields after the sixth are ignored. The first
 // field that is not a number of its kind (a negative X, Y or Q counts as
-// such, since the grid never takes a '-' there) stops adding with "Не
-// правильный формат буфера обмена"; the rows before it are kept.
+// such, since the grid never takes a '-' there), or a material number that
+// `catalogue` does not hold, stops adding with a message naming the field or
+// the material and the line; the rows before it are kept.
 struct StockPaste {
     std::vector<StockItem> rows;  // to store, in clipboard order, QM rule applied
     StatusMessage status;         // empty when every line was taken
     bool noMaterial = false;      // nothing can be added: no material chosen
 };
-StockPaste PasteStockRows(const std::string& text, std::optional<std::int32_t> chosenNum);
+StockPaste PasteStockRows(const std::string& text, std::optional<std::int32_t> chosenNum,
+                          const Catalogue& catalogue);
+
+// Message rows of the paste's refusals, put together as
+// "<93>. <412 or 413><field><411><line>" and "<410><Num><411><line>".
+inline constexpr int kMsgNoSuchMaterial = 410;
+inline constexpr int kMsgClipboardLine = 411;
+inline constexpr int kMsgNegativeField = 412;
+inline constexpr int kMsgInvalidField = 413;
+inline constexpr int kMsgMaterialNumber = 414;
 
 // Sorts of "Сортировка по...", each with its own direction switch: the first
 // use sorts descending, the next ascending, and so on.
@@ -155,7 +181,8 @@ SheetReturn SheetsToStock(const SheetTable& rxM, std::optional<std::int32_t> cho
 void RemoveReturnedSheets(SheetTable& rxM, const std::vector<std::size_t>& positions);
 
 // The batch tool's "take": Q pieces leave a stock row. Refused (message
-// returned, row unchanged) when `q` is below 1 or above what is in stock.
+// returned, row unchanged) when `q` is below 1 or above what is in stock, or
+// when the row's Q or QM is damaged.
 // QM follows the QM rule; a row left with 0 pieces is to be deleted.
 std::string TakeFromStock(StockItem& row, std::int32_t q);
 // Refusal of a new row for "add", empty when it may be stored.

@@ -10,6 +10,7 @@
 
 #include "core/app/messages.h"
 #include "platform/database/tdm.h"
+#include "platform/database/tdm_stock.h"
 
 namespace kalvex {
 namespace {
@@ -18,6 +19,7 @@ constexpr int kMsgDatabaseError = 322;  // "Ошибка соединения с
 constexpr int kMsgStockChanged = 338;   // "... осталось штук: "
 constexpr int kMsgRowDeleted = 339;
 constexpr int kMsgMaterialDeleted = 340;
+constexpr int kMsgStockDamaged = 424;
 
 // Tries of one change when the engine reports a busy or serialisation error.
 constexpr int kAttempts = 3;
@@ -52,6 +54,14 @@ StockResult rowGone(std::int64_t rowId) {
     return r;
 }
 
+StockResult damagedRow(std::int64_t rowId) {
+    StockResult r;
+    r.outcome = StockOutcome::Conflict;
+    r.rowId = rowId;
+    r.message = text(kMsgStockDamaged);
+    return r;
+}
+
 StockResult materialGone(std::int32_t num) {
     StockResult r;
     r.outcome = StockOutcome::MaterialGone;
@@ -79,18 +89,6 @@ Attempt queryFailed(const QSqlQuery& q) {
 QVariant value(const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double)); }
 QVariant value(const std::optional<std::int32_t>& v) {
     return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Int));
-}
-
-StockItem rowFrom(const QSqlQuery& q) {
-    StockItem r;
-    r.id = q.value(0).toLongLong();
-    r.Num = q.value(1).toInt();
-    if (!q.value(2).isNull()) r.X = q.value(2).toDouble();
-    if (!q.value(3).isNull()) r.Y = q.value(3).toDouble();
-    if (!q.value(4).isNull()) r.Q = q.value(4).toInt();
-    if (!q.value(5).isNull()) r.QM = q.value(5).toInt();
-    r.N = q.value(6).toString().toStdString();
-    return r;
 }
 
 // Runs `work` (returning an Attempt) in one write transaction: committed
@@ -129,10 +127,14 @@ StockResult writeStock(TDM& tdm, Work work) {
 // row holds, or RowGone / MaterialGone when it is no longer there.
 Attempt whyNot(TDM& tdm, std::int64_t rowId, std::optional<std::int32_t> num) {
     QSqlQuery q(tdm.database());
-    q.prepare(QStringLiteral("SELECT Q FROM rxMat WHERE rowid = ?"));
+    q.prepare(QStringLiteral("SELECT rowid, Num, X, Y, Q, QM, N FROM rxMat WHERE rowid = ?"));
     q.addBindValue(qint64(rowId));
     if (!q.exec()) return queryFailed(q);
-    if (q.next()) return {conflict(rowId, q.value(0).toInt()), false};
+    if (q.next()) {
+        const StockItem row = StockRowFrom(q);
+        if (row.isDamaged(STF_Q)) return {damagedRow(rowId), false};
+        return {conflict(rowId, row.Q.value_or(0)), false};
+    }
     if (num) {
         QString error;
         const std::optional<bool> held = tdm.lockMaterial(*num, &error);
@@ -162,7 +164,7 @@ Attempt takePieces(TDM& tdm, const StockTaking& t, QmAfterTake qm, StockItem* ta
                                 ? QStringLiteral("Q - ?")
                                 : QStringLiteral("CASE WHEN QM > Q - ? THEN Q - ? WHEN QM < 0 THEN 0 ELSE QM END");
     q.prepare(QStringLiteral("UPDATE rxMat SET Q = Q - ?, QM = ") + qmValue +
-              QStringLiteral(" WHERE rowid = ? AND Q >= ? RETURNING rowid, Num, X, Y, Q, QM, N"));
+              QStringLiteral(" WHERE rowid = ? AND Q >= ? AND Q <= 2147483647 RETURNING rowid, Num, X, Y, Q, QM, N"));
     q.addBindValue(t.pieces);
     q.addBindValue(t.pieces);
     if (qm == QmAfterTake::KeepWithinQ) q.addBindValue(t.pieces);
@@ -174,7 +176,7 @@ Attempt takePieces(TDM& tdm, const StockTaking& t, QmAfterTake qm, StockItem* ta
         q.finish();
         return whyNot(tdm, t.id, t.Num ? std::optional<std::int32_t>(t.Num) : std::nullopt);
     }
-    const StockItem row = rowFrom(q);
+    const StockItem row = StockRowFrom(q);
     q.finish();
     if (row.Q.value_or(0) <= 0 && !deleteIfEmpty(q, t.id)) return queryFailed(q);
     if (taken) *taken = row;
@@ -273,7 +275,8 @@ StockResult saveStockEdit(TDM& tdm, const StockItem& seen, const StockItem& stor
     QString sql = QStringLiteral("UPDATE rxMat SET ") + fields.join(QStringLiteral(", ")) +
                   QStringLiteral(" WHERE rowid = ?");
     values << qint64(seen.id);
-    if (qChanged) {
+    // A damaged Q holds no count of pieces to protect: typing over it mends it.
+    if (qChanged && !seen.isDamaged(STF_Q)) {
         sql += QStringLiteral(" AND ") + kQOrNone + QStringLiteral(" = ?");
         values << (seen.Q ? qint64(*seen.Q) : kNoQ);
     }
@@ -291,9 +294,14 @@ StockResult deleteStockRows(TDM& tdm, const std::vector<StockItem>& seen) {
     return writeStock(tdm, [&]() -> Attempt {
         QSqlQuery q(tdm.database());
         for (const StockItem& r : seen) {
-            q.prepare(QStringLiteral("DELETE FROM rxMat WHERE rowid = ? AND ") + kQOrNone + QStringLiteral(" = ?"));
-            q.addBindValue(qint64(r.id));
-            q.addBindValue(r.Q ? qint64(*r.Q) : kNoQ);
+            if (r.isDamaged(STF_Q)) {
+                q.prepare(QStringLiteral("DELETE FROM rxMat WHERE rowid = ?"));
+                q.addBindValue(qint64(r.id));
+            } else {
+                q.prepare(QStringLiteral("DELETE FROM rxMat WHERE rowid = ? AND ") + kQOrNone + QStringLiteral(" = ?"));
+                q.addBindValue(qint64(r.id));
+                q.addBindValue(r.Q ? qint64(*r.Q) : kNoQ);
+            }
             if (!q.exec()) return queryFailed(q);
             if (q.numRowsAffected() > 0) continue;
             Attempt why = whyNot(tdm, r.id, std::nullopt);

@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <cmath>
 
 #include "platform/database/stock_changes.h"
 #include "platform/database/tdm.h"
@@ -17,31 +18,52 @@ bool setError(QString* error, const QString& text) {
 
 bool failed(QString* error, const QSqlQuery& q) { return setError(error, q.lastError().text()); }
 
-std::optional<double> optionalDouble(const QVariant& v) {
+// A stored value that is no value of its kind leaves the field empty and
+// marks it damaged: a Q of 5000000000 must not pass for 0 or for a cut-off
+// number.
+std::optional<double> storedLength(StockItem& row, int field, const QVariant& v) {
+    if (v.isNull()) return std::nullopt;
     bool ok = false;
     const double d = v.toDouble(&ok);
-    return v.isNull() || !ok ? std::nullopt : std::optional<double>(d);
+    if (!ok) {
+        MarkStockDamaged(row, field);
+        return std::nullopt;
+    }
+    return StoredStockLength(row, field, d);
 }
 
-std::optional<std::int32_t> optionalInt(const QVariant& v) {
+std::optional<std::int32_t> storedInteger(StockItem& row, int field, const QVariant& v) {
+    if (v.isNull()) return std::nullopt;
     bool ok = false;
-    const int i = v.toInt(&ok);
-    return v.isNull() || !ok ? std::nullopt : std::optional<std::int32_t>(i);
-}
-
-StockItem rowFrom(const QSqlQuery& q) {
-    StockItem r;
-    r.id = q.value(0).toLongLong();
-    r.Num = q.value(1).toInt();
-    r.X = optionalDouble(q.value(2));
-    r.Y = optionalDouble(q.value(3));
-    r.Q = optionalInt(q.value(4));
-    r.QM = optionalInt(q.value(5));
-    r.N = q.value(6).toString().toStdString();
-    return r;
+    qlonglong n = 0;
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        // A whole number stored as a real is taken; 2.5 or 1e30 is not.
+        const double d = v.toDouble();
+        ok = std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2e18;
+        n = ok ? qlonglong(d) : 0;
+    } else {
+        n = v.typeId() == QMetaType::QString ? v.toString().trimmed().toLongLong(&ok) : v.toLongLong(&ok);
+    }
+    if (!ok) {
+        MarkStockDamaged(row, field);
+        return std::nullopt;
+    }
+    return StoredStockInteger(row, field, n);
 }
 
 }  // namespace
+
+StockItem StockRowFrom(const QSqlQuery& q) {
+    StockItem r;
+    r.id = q.value(0).toLongLong();
+    r.Num = q.value(1).toInt();
+    r.X = storedLength(r, STF_X, q.value(2));
+    r.Y = storedLength(r, STF_Y, q.value(3));
+    r.Q = storedInteger(r, STF_Q, q.value(4));
+    r.QM = storedInteger(r, STF_QM, q.value(5));
+    r.N = q.value(6).toString().toStdString();
+    return r;
+}
 
 std::optional<std::vector<StockItem>> ReadStock(TDM& tdm, std::optional<std::int32_t> num, QString* error) {
     if (!tdm.isOpen()) {
@@ -59,7 +81,7 @@ std::optional<std::vector<StockItem>> ReadStock(TDM& tdm, std::optional<std::int
         return std::nullopt;
     }
     std::vector<StockItem> rows;
-    while (q.next()) rows.push_back(rowFrom(q));
+    while (q.next()) rows.push_back(StockRowFrom(q));
     if (q.lastError().isValid()) {
         failed(error, q);
         return std::nullopt;
@@ -83,7 +105,7 @@ std::optional<StockItem> ReadStockRow(TDM& tdm, std::int64_t id, QString* error)
         setError(error, QStringLiteral("no stock row %1").arg(id));
         return std::nullopt;
     }
-    return rowFrom(q);
+    return StockRowFrom(q);
 }
 
 std::optional<std::vector<std::int64_t>> AddStockRows(TDM& tdm, const std::vector<StockItem>& rows, QString* error) {

@@ -12,9 +12,16 @@
 
 #include "core/stock/stock.h"
 
+class QSqlQuery;
+
 namespace kalvex {
 
 class TDM;
+
+// The row at the query's position, its columns being rowid, Num, X, Y, Q,
+// QM, N. A stored value that is no value of its field's kind (a Q beyond the
+// 32-bit range, a text) leaves the field empty and marked damaged.
+StockItem StockRowFrom(const QSqlQuery& q);
 
 // Stock rows of one material, or of the whole table (the filter lifted), in
 // table order.

@@ -254,6 +254,19 @@ void CatalogueSection::storeMaterial() {
         prompts_.information(this, uiText(kMsgNameNeeded));
         return;
     }
+    // Rows are found by name in several places: a second material of the
+    // same name is refused, checked against the catalogue as it is now.
+    const auto catalogue = tdm_.materials();
+    if (!catalogue) {
+        prompts_.warning(this, uiText(kMsgConnectError));
+        return;
+    }
+    std::vector<NamedMaterial> names;
+    for (const MaterialRow& m : *catalogue) names.push_back({m.Num, m.Mat.toStdString()});
+    if (MaterialNameTaken(names, name.toStdString(), adding_ ? 0 : editNum_)) {
+        prompts_.warning(this, uiText(kMsgMaterialNameTaken) + name);
+        return;
+    }
     const QByteArray bytes = toBmpBytes(picture_);
     const double kw = eKW_->value();
     if (adding_) {
@@ -296,7 +309,10 @@ bool CatalogueSection::goneElsewhere(int num) {
 void CatalogueSection::deleteCurrent() {
     const int num = currentNum();
     if (num == 0) return;
-    if (!prompts_.askYesNo(this, uiText(kMsgReallyDelete) + QStringLiteral("\n") + uiText(kMsgDeleteWarning))) return;
+    const QString name = model_->rowAt(gmn_->currentIndex().row()).Mat;
+    if (!prompts_.askYesNo(this, uiText(kMsgReallyDelete) + QStringLiteral("\n\"") + name + QStringLiteral("\"\n") +
+                                     uiText(kMsgDeleteWarning)))
+        return;
     // The database step goes first: the job rows go only if the material did.
     if (!tdm_.deleteMaterial(num)) {
         if (!goneElsewhere(num)) {

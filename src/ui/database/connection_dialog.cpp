@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/database/server_uri.h"
 #include "platform/database/tdm.h"
 #include "ui/database/lamp.h"
 
@@ -27,6 +28,8 @@ constexpr int kMsgConnected = 330;
 constexpr int kMsgNotConnected = 331;
 constexpr int kMsgNoConnection = 332;
 constexpr int kMsgExitProgram = 333;
+constexpr int kMsgDatabaseFile = 415;    // "The database file "
+constexpr int kMsgCreateDatabase = 416;  // " does not exist. Create a new database with the sample catalogue?"
 }  // namespace
 
 TfrmCDB::TfrmCDB(TDM& tdm, Prompts prompts, QWidget* parent)
@@ -135,10 +138,25 @@ bool TfrmCDB::openDatabase(const QString& text, QString* error) {
     return false;
 }
 
+bool TfrmCDB::mayCreate(const QString& path) {
+    if (path.isEmpty() || isServerUri(path) || path == offeredPath_) return true;
+    const QFileInfo file(path);
+    // A file that is there is opened; a folder that is not there fails the
+    // creation anyway, with the connection error.
+    if (file.exists() || file.isSymLink() || !QFileInfo(file.absolutePath()).isDir()) return true;
+    // A mistyped name must not become an empty sample catalogue and stock.
+    const QString question =
+        uiText(kMsgDatabaseFile) + QDir::toNativeSeparators(path) + uiText(kMsgCreateDatabase);
+    return prompts_.askYesNo && prompts_.askYesNo(this, question);
+}
+
 void TfrmCDB::connectClicked() {
+    const QString path = resolvedPath();
+    // No leaves everything as it was, the connection made before included.
+    if (!mayCreate(path)) return;
     tdm_.close();
     QString error;
-    const bool ok = openDatabase(resolvedPath(), &error);
+    const bool ok = openDatabase(path, &error);
     showState(ok && tdm_.isOpen());
     // The engine's own words (a refused login, an unknown database) for whoever looks closer.
     bsSP_->setToolTip(ok ? QString() : error);

@@ -35,6 +35,11 @@ public:
     // The trimmed EPath text made absolute against the base folder.
     QString resolvedPath() const;
     bool isConnected() const { return connected_; }
+    // The file the program itself offers at a first start (its default
+    // database): "Соединиться" creates it without asking. Any other file
+    // that does not exist is created only after the user says Yes. Empty:
+    // none.
+    void setOfferedPath(const QString& resolvedPath) { offeredPath_ = resolvedPath; }
 
     // Opens the database named by `text`. When a server asks for a password
     // that ~/.pgpass (PGPASSFILE) and PGPASSWORD do not give, the user is
@@ -65,10 +70,14 @@ protected:
 
 private:
     void showState(bool connected);
+    // Whether connecting to `path` may go on: Yes to creating a file that
+    // does not exist yet, or nothing to create.
+    bool mayCreate(const QString& path);
 
     TDM& tdm_;
     Prompts prompts_;
     QString baseFolder_;
+    QString offeredPath_;
     bool connected_ = false;
     bool closing_ = false;
     QLabel* lorg_;

@@ -94,7 +94,12 @@ bool DatabaseController::ConnectDatabase() {
         // only 50 characters of the path, and a full path of a deep program
         // folder would come back cut off at the next start.
         dialog_->setPath(QString::fromLatin1(kDefaultDatabaseFileName));
-        if (runDialog() == TfrmCDB::ExitProgram) return false;
+        // The file offered here is created without a question, as a first
+        // start promises; a name typed instead is asked about.
+        dialog_->setOfferedPath(resolveDatabasePath(QString::fromLatin1(kDefaultDatabaseFileName), programFolder_));
+        const int outcome = runDialog();
+        dialog_->setOfferedPath(QString());
+        if (outcome == TfrmCDB::ExitProgram) return false;
         storeDialogPath();
     }
     // A connection whose tables have gone bad is made again from the path.

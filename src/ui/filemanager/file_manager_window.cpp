@@ -46,15 +46,24 @@ template <typename F>
 auto TfrmFM::withOwnDialog(F&& f) {
     inOwnDialog_ = true;
     struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{inOwnDialog_};
+        TfrmFM& window;
+        ~Reset() {
+            window.inOwnDialog_ = false;
+            // Still active (the dialog never took the focus, or gave it
+            // back already): no activation is on its way.
+            window.backFromOwnDialog_ = !window.isActiveWindow();
+        }
+    } reset{*this};
     return f();
 }
 
 TfrmFM::TfrmFM(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName("TfrmFM");
     registerForLanguage(this, [this] { ApplyLanguage(); });
+    // Leaving the program for another one ends the guard of an own dialog.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive && !inOwnDialog_) backFromOwnDialog_ = false;
+    });
     setModal(false);
     resize(648, 488);
 
@@ -200,8 +209,16 @@ void TfrmFM::ApplyLanguage() {
 
 void TfrmFM::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !inOwnDialog_) FormActivate();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !inOwnDialog_) {
+        if (backFromOwnDialog_) backFromOwnDialog_ = false;
+        else FormActivate();
+    }
     if (event->type() == QEvent::LanguageChange) ApplyLanguage();
+}
+
+void TfrmFM::hideEvent(QHideEvent* event) {
+    backFromOwnDialog_ = false;
+    QDialog::hideEvent(event);
 }
 
 void TfrmFM::FormActivate() {

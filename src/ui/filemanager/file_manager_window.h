@@ -54,13 +54,17 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     std::vector<fm::FileRow> selectedRows() const;
     QString text(fm::FmText which) const;
     void updateColumnCaption();
-    // The window's own dialogs bring it back to the front: that is not a
-    // return from another window, so it must not reset the folder.
+    // The window's own dialogs and message boxes bring it back to the front:
+    // that is not a return from another window, so it must not reset the
+    // folder. The activation that follows one comes later, from the event
+    // queue or at the user's next click, so the guard lasts until then,
+    // unless the user leaves the program meanwhile or the window is hidden.
     template <typename F>
     auto withOwnDialog(F&& f);
 
@@ -69,6 +73,8 @@ private:
     fm::FileClipboard clipboard_;
     std::vector<fm::FileRow> rows_;
     bool inOwnDialog_ = false;
+    // An own dialog has closed and the window has not been active since.
+    bool backFromOwnDialog_ = false;
 
     QComboBox* CBFC_ = nullptr;
     QToolButton* BEdge_ = nullptr;

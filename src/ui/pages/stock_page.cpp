@@ -397,13 +397,30 @@ void StockPage::pasteRows() {
     if (!tdm_ || !gmat_->finishEditing()) return;
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasText()) return;
-    const StockPaste paste = PasteStockRows(data->text().toStdString(), chosenNum());
+    const StockPaste paste = PasteStockRows(data->text().toStdString(), chosenNum(), catalogue_);
     if (paste.noMaterial) {
         report({Text(kMsgNoMaterial), IconError, 20});
         return;
     }
-    if (!paste.rows.empty()) {
-        const StockResult added = addStockRows(*tdm_, paste.rows);
+    std::vector<StockItem> rows = paste.rows;
+    StatusMessage status = paste.status;
+    if (!rows.empty()) {
+        StockResult added = addStockRows(*tdm_, rows);
+        if (added.outcome == StockOutcome::MaterialGone) {
+            // Deleted on another workstation since the catalogue was read:
+            // the lines before the first of that material are still added.
+            const auto first = std::find_if(rows.begin(), rows.end(),
+                                            [&](const StockItem& r) { return r.Num == added.num; });
+            const std::size_t line = std::size_t(first - rows.begin()) + 1;
+            rows.erase(first, rows.end());
+            status = {added.message.toStdString() + Text(kMsgClipboardLine) + std::to_string(line), IconError, 20};
+            emit catalogueStale();
+            if (rows.empty()) {
+                report(status);
+                return;
+            }
+            added = addStockRows(*tdm_, rows);
+        }
         if (!stored(added)) return;
         const std::vector<std::int64_t>* ids = &added.ids;
         readRows();
@@ -418,7 +435,7 @@ void StockPage::pasteRows() {
         }
         showRows();
     }
-    if (!paste.status.empty()) report(paste.status);
+    if (!status.empty()) report(status);
 }
 
 void StockPage::sortBy(int key) {

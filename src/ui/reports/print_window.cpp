@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -31,7 +32,12 @@ namespace {
 
 enum : int {
     kMsgFileDestroyed = 80,
-    kMsgPrinterRefused = 341,
+    kMsgPrintFailed = 418,
+    kMsgNoPrinter = 419,
+    kMsgPrinterUnavailable = 420,
+    kMsgCannotWrite = 421,
+    kMsgJobNotTaken = 422,
+    kMsgNone = 425,
     kMsgInputError = 79,
     kMsgScale = 103,
     kMsgPrint = 109,
@@ -512,16 +518,67 @@ void TfrmPrint::onPageChanged(int page) {
     showStatus({text.toStdString(), IconNone, 0});
 }
 
+namespace {
+
+// A printer for one job, set up as the user chose `from`.
+void copySetup(const QPrinter& from, QPrinter& job) {
+    job.setOutputFormat(from.outputFormat());
+    if (from.outputFormat() == QPrinter::NativeFormat) job.setPrinterName(from.printerName());
+    job.setOutputFileName(from.outputFileName());
+    job.setPageLayout(from.pageLayout());
+    job.setCopyCount(from.copyCount());
+    job.setCollateCopies(from.collateCopies());
+    job.setColorMode(from.colorMode());
+    job.setDuplex(from.duplex());
+    job.setPageOrder(from.pageOrder());
+    job.setDocName(from.docName());
+    job.setResolution(from.resolution());
+}
+
+bool printsToFile(const QPrinter& printer) {
+    return printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty();
+}
+
+}  // namespace
+
+QString TfrmPrint::printerRefusal() const {
+    // Without a printer Qt falls back to PDF output with no file: that is
+    // no printer, not a file the user chose.
+    if (printsToFile(printer_)) return printer_.outputFileName().isEmpty() ? uiText(kMsgNoPrinter) : QString();
+    if (printer_.printerName().isEmpty()) return uiText(kMsgNoPrinter);
+    if (!printer_.isValid()) return uiText(kMsgPrinterUnavailable);
+    return {};
+}
+
+void TfrmPrint::showPrintFailure(const QString& reason) {
+    const bool toFile = printsToFile(printer_);
+    QString name = toFile ? printer_.outputFileName() : printer_.printerName();
+    if (name.trimmed().isEmpty()) name = uiText(kMsgNone);
+    else if (toFile) name = QStringLiteral("PDF ") + QDir::toNativeSeparators(name);
+    const QString text = uiText(kMsgPrintFailed) + name + QStringLiteral("\n") + reason;
+    const auto& box = prompts_.error ? prompts_.error : prompts_.warning;
+    if (box) box(this, text);
+}
+
 bool TfrmPrint::printPages(const std::vector<int>& pages) {
     if (pages.empty() || report_.pages.empty()) return false;
-    return report::PrintReport(report_, printer_, pages);
+    if (const QString refusal = printerRefusal(); !refusal.isEmpty()) {
+        showPrintFailure(refusal);
+        return false;
+    }
+    QPrinter job(QPrinter::HighResolution);
+    copySetup(printer_, job);
+    if (report::PrintReport(report_, job, pages)) return true;
+    if (job.printerState() == QPrinter::Active) job.abort();
+    showPrintFailure(printsToFile(printer_) ? uiText(kMsgCannotWrite) + QDir::toNativeSeparators(job.outputFileName())
+                                            : uiText(kMsgJobNotTaken));
+    return false;
 }
 
 void TfrmPrint::butPClick() {
     if (pageDialog_->exec() != QDialog::Accepted) return;
     const std::vector<int> pages = pageDialog_->pagesToPrint(preview_->currentPage(), preview_->pageCount());
-    if (!pages.empty() && !report_.pages.empty() && !printPages(pages))
-        showStatus({uiText(kMsgPrinterRefused).toStdString() + printer_.printerName().toStdString(), IconError, 20});
+    if (!pages.empty() && !report_.pages.empty()) printPages(pages);
 }
 
 bool TfrmPrint::saveReportTo(const QString& path) {

@@ -20,6 +20,7 @@
 #include "core/reports/cut_report.h"
 #include "core/reports/report_model.h"
 #include "platform/reports/report_export.h"
+#include "ui/database/prompts.h"
 
 class QAction;
 class QLabel;
@@ -96,7 +97,12 @@ public:
 
     void setSources(Sources sources) { sources_ = std::move(sources); }
     void setBuilder(int mode, Builder builder);
+    // The printer the setup dialog chooses. Each print job runs on a printer
+    // of its own set up like this one, so that a job that fails cannot leave
+    // this one active (and deaf to the next setup).
     QPrinter& printer() { return printer_; }
+    // Message boxes, replaceable in tests.
+    void setPrompts(Prompts prompts) { prompts_ = std::move(prompts); }
 
     // A print command: builds the report of `mode` and shows the window
     // maximised and modal until it is closed.
@@ -116,6 +122,8 @@ public:
     bool saveReportTo(const QString& path);
     bool openReportFrom(const QString& path);
     bool exportTo(report::ExportFormat format, const QString& path);
+    // Prints on the chosen printer; false with the failure shown in a box
+    // over this window, naming the printer and the reason.
     bool printPages(const std::vector<int>& pages);
     TfrmPrintPage* pageDialog() const { return pageDialog_; }
     void retranslate();
@@ -133,10 +141,14 @@ private:
     void bSClick();
     void bOClick();
     void exportClick(report::ExportFormat format);
+    // The reason the chosen printer cannot take a job, empty when it may.
+    QString printerRefusal() const;
+    void showPrintFailure(const QString& reason);
 
     Sources sources_;
     Builder builders_[3];
     QPrinter printer_;
+    Prompts prompts_ = Prompts::standard();
     report::Report report_;
     int mode_ = 1;
     bool opened_ = false;  // a print command opened the window

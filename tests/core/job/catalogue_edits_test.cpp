@@ -65,5 +65,27 @@ TEST(CatalogueEdits, TapeRenameTouchesEveryFieldButNeverNoTape) {
     EXPECT_EQ(t.rxD.rows[0].NameET, "-");
 }
 
+TEST(CatalogueEdits, ASecondMaterialOfTheSameNameIsRefused) {
+    const std::vector<NamedMaterial> names = {{1, "Szkło float 4 mm"}, {2, "ДСП 16 мм белая"}, {3, " MDF 19 mm "}};
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::int32_t editedNum;  // 0: adding
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the same name again", "Szkło float 4 mm", 0, true},
+        {"Polish capitals and blanks around", "  SZKŁO FLOAT 4 MM ", 0, true},
+        {"Cyrillic in another case", "дсп 16 ММ БЕЛАЯ", 0, true},
+        {"stored with blanks around", "mdf 19 mm", 0, true},
+        {"a blank inside counts", "Szkło float  4 mm", 0, false},
+        {"a new name", "Szkło float 6 mm", 0, false},
+        {"editing keeps its own name in another case", "SZKŁO float 4 mm", 1, false},
+        {"editing into another material's name", "mdf 19 MM", 1, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MaterialNameTaken(names, c.typed, c.editedNum), c.taken) << c.name;
+    EXPECT_FALSE(MaterialNameTaken({}, "Szkło float 4 mm", 0));
+}
+
 }  // namespace
 }  // namespace kalvex

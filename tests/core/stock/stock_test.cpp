@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
 #include "core/app/messages.h"
 #include "core/job/layout_commands.h"
 #include "core/stock/stock.h"
@@ -92,7 +95,7 @@ TEST_F(StockTest, CopyText) {
 
 TEST_F(StockTest, CopiedRowPastesBack) {
     const StockTable t = table({item(7, 20, 2800.25, 2070, 5, 2, "R12")});
-    const StockPaste p = PasteStockRows(CopyStockRows(t), 20);
+    const StockPaste p = PasteStockRows(CopyStockRows(t), 20, catalogue());
     ASSERT_EQ(p.rows.size(), 1u);
     EXPECT_TRUE(p.status.empty());
     StockItem expected = t.rows[0];
@@ -101,64 +104,85 @@ TEST_F(StockTest, CopiedRowPastesBack) {
 }
 
 TEST_F(StockTest, PasteRules) {
-    const StatusMessage bad{"Не правильный формат буфера обмена", IconError, 20};
+    // The refusals name the field or the material, and the line.
+    const std::string bad = "Не правильный формат буфера обмена. ";
+    const std::string invalid = bad + "Неверное значение в поле ";
+    const std::string negative = bad + "Отрицательное значение в поле ";
+    const std::string line = ", строка буфера обмена ";
     struct Case {
         const char* name;
         std::string text;
         std::vector<StockItem> rows;
-        bool stopped;
+        std::string message;  // empty: every line taken
     };
     const Case cases[] = {
         {"two lines, CR LF after the last adds nothing", "20\t100\t50\t2\t1\ta\r\n20\t300\t200\t4\t9\tb\r\n",
-         {item(0, 20, 100, 50, 2, 1, "a"), item(0, 20, 300, 200, 4, 4, "b")}, false},
+         {item(0, 20, 100, 50, 2, 1, "a"), item(0, 20, 300, 200, 4, 4, "b")}, ""},
         {"CR, LF and CR LF each end one line", "20\t1\t1\r20\t2\t2\n20\t3\t3",
-         {item(0, 20, 1, 1, 1, 1), item(0, 20, 2, 2, 1, 1), item(0, 20, 3, 3, 1, 1)}, false},
-        {"short line keeps new-row values", "20\t1500", {item(0, 20, 1500, std::nullopt, 1, 1)}, false},
-        {"runs of blanks fold", "20\t1\t1\t1\t1\tbig    rest", {item(0, 20, 1, 1, 1, 1, "big rest")}, false},
-        {"another material is stored too", "10\t1\t2", {item(0, 10, 1, 2, 1, 1)}, false},
-        {"second field a word", "20\t5\t5\r\n20\tabc\t5\r\n20\t6\t6", {item(0, 20, 5, 5, 1, 1)}, true},
-        {"1e999", "20\t1e999\t5", {}, true},
-        {"nan", "20\tnan\t5", {}, true},
-        {"12,5 is not a number here", "20\t12,5\t5", {}, true},
-        {"-0 is zero", "20\t-0\t5", {item(0, 20, 0, 5, 1, 1)}, false},
-        {"negative length", "20\t-5\t5", {}, true},
-        {"negative quantity", "20\t5\t5\t-2", {}, true},
-        {"fractional quantity", "20\t5\t5\t2.5", {}, true},
-        {"quantity beyond the integer range", "20\t5\t5\t99999999999", {}, true},
+         {item(0, 20, 1, 1, 1, 1), item(0, 20, 2, 2, 1, 1), item(0, 20, 3, 3, 1, 1)}, ""},
+        {"short line keeps new-row values", "20\t1500", {item(0, 20, 1500, std::nullopt, 1, 1)}, ""},
+        {"runs of blanks fold", "20\t1\t1\t1\t1\tbig    rest", {item(0, 20, 1, 1, 1, 1, "big rest")}, ""},
+        {"another material is stored too", "10\t1\t2", {item(0, 10, 1, 2, 1, 1)}, ""},
+        {"second field a word", "20\t5\t5\r\n20\tabc\t5\r\n20\t6\t6", {item(0, 20, 5, 5, 1, 1)},
+         invalid + "X" + line + "2"},
+        {"1e999", "20\t1e999\t5", {}, invalid + "X" + line + "1"},
+        {"nan", "20\t5\tnan", {}, invalid + "Y" + line + "1"},
+        {"12,5 is not a number here", "20\t12,5\t5", {}, invalid + "X" + line + "1"},
+        {"-0 is zero", "20\t-0\t5", {item(0, 20, 0, 5, 1, 1)}, ""},
+        {"negative length", "20\t-5\t5", {}, negative + "X" + line + "1"},
+        {"negative height on the third line", "20\t1\t1\r\n20\t2\t2\r\n20\t3\t-3",
+         {item(0, 20, 1, 1, 1, 1), item(0, 20, 2, 2, 1, 1)}, negative + "Y" + line + "3"},
+        {"negative quantity", "20\t5\t5\t-2", {}, negative + "Количество" + line + "1"},
+        {"negative quantity to load is held to 0, as typed", "20\t5\t5\t2\t-1", {item(0, 20, 5, 5, 2, 0)}, ""},
+        {"fractional quantity", "20\t5\t5\t2.5", {}, invalid + "Количество" + line + "1"},
+        {"quantity beyond the integer range", "20\t5\t5\t99999999999", {}, invalid + "Количество" + line + "1"},
+        {"quantity to load a word", "20\t5\t5\t2\tall", {}, invalid + "Сколько загрузить" + line + "1"},
+        {"material number a word", "x20\t5\t5", {}, invalid + "Номер материала" + line + "1"},
+        {"unknown material: the lines before it stay",
+         "20\t1\t1\r\n10\t2\t2\r\n99\t3\t3\r\n20\t4\t4",
+         {item(0, 20, 1, 1, 1, 1), item(0, 10, 2, 2, 1, 1)}, "Нет в каталоге материала с номером 99" + line + "3"},
+        {"material number 0 is no material", "0\t3\t3", {}, "Нет в каталоге материала с номером 0" + line + "1"},
         {"an empty line is a row of new-row values", "20\t1\t1\r\n\r\n20\t2\t2",
-         {item(0, 20, 1, 1, 1, 1), item(0, 20, std::nullopt, std::nullopt, 1, 1), item(0, 20, 2, 2, 1, 1)}, false},
+         {item(0, 20, 1, 1, 1, 1), item(0, 20, std::nullopt, std::nullopt, 1, 1), item(0, 20, 2, 2, 1, 1)}, ""},
     };
     for (const Case& c : cases) {
-        const StockPaste p = PasteStockRows(c.text, 20);
+        const StockPaste p = PasteStockRows(c.text, 20, catalogue());
         EXPECT_EQ(p.rows, c.rows) << c.name;
-        EXPECT_EQ(p.status, c.stopped ? bad : StatusMessage{}) << c.name;
+        EXPECT_EQ(p.status.text, c.message) << c.name;
+        EXPECT_EQ(p.status.icon, c.message.empty() ? int(IconNone) : int(IconError)) << c.name;
     }
+    // English: the same parts in the other language.
+    messages().setLanguage(LangEnglish);
+    EXPECT_EQ(PasteStockRows("20\t1\t1\r\n77\t1\t1", 20, catalogue()).status.text,
+              "The catalogue has no material number 77, clipboard line 2");
+    EXPECT_EQ(PasteStockRows("20\t1\t1\t-4", 20, catalogue()).status.text,
+              "Clipboard format is corrupted. Negative value in the field Quantity, clipboard line 1");
 }
 
 TEST_F(StockTest, PasteOfHostileText) {
     // 100,000 lines: all taken.
     std::string many;
     for (int i = 0; i < 100000; ++i) many += "20\t" + std::to_string(i + 1) + "\t10\r\n";
-    const StockPaste big = PasteStockRows(many, 20);
+    const StockPaste big = PasteStockRows(many, 20, catalogue());
     ASSERT_EQ(big.rows.size(), 100000u);
     EXPECT_EQ(big.rows.back().X, 100000);
 
     // 1,000 fields: the first six count.
     std::string wide = "20\t1\t2\t3\t1\tn";
     for (int i = 6; i < 1000; ++i) wide += "\tjunk";
-    const StockPaste w = PasteStockRows(wide, 20);
+    const StockPaste w = PasteStockRows(wide, 20, catalogue());
     ASSERT_EQ(w.rows.size(), 1u);
     EXPECT_EQ(w.rows[0], item(0, 20, 1, 2, 3, 1, "n"));
 
     // Binary bytes: refused at the first line, nothing added.
     std::string binary;
     for (int i = 0; i < 4096; ++i) binary += char((i * 7919) & 0xFF);
-    const StockPaste b = PasteStockRows(binary, 20);
+    const StockPaste b = PasteStockRows(binary, 20, catalogue());
     EXPECT_TRUE(b.rows.empty());
     EXPECT_EQ(b.status.icon, IconError);
 
     // No material chosen: nothing can be added.
-    const StockPaste none = PasteStockRows("20\t1\t1", std::nullopt);
+    const StockPaste none = PasteStockRows("20\t1\t1", std::nullopt, catalogue());
     EXPECT_TRUE(none.rows.empty());
     EXPECT_TRUE(none.noMaterial);
 }
@@ -360,6 +384,52 @@ TEST_F(StockTest, TakeAndAddForTheBatchTool) {
 
     const StockItem rest = RestStockItem(20, 1996.04, 2000, 3, "R17", 1);
     EXPECT_EQ(rest, item(0, 20, 1996, 2000, 3, 3, "R17"));
+}
+
+// Another program stored a Q of 5000000000: the row shows it as damaged, and
+// no command reads it as 0 or as a cut-off number.
+TEST_F(StockTest, QuantityBeyondRangeIsDamagedNeverUsed) {
+    StockItem r = item(7, 20, 2800, 2070, std::nullopt, 2, "far");
+    struct Case { std::int64_t stored; std::optional<std::int32_t> value; bool damaged; };
+    const Case cases[] = {
+        {5000000000LL, std::nullopt, true}, {-5000000000LL, std::nullopt, true}, {4294967297LL, std::nullopt, true},
+        {2147483647LL, 2147483647, false},  {-2147483648LL, INT32_MIN, false},   {0, 0, false},
+    };
+    for (const Case& c : cases) {
+        StockItem probe = r;
+        EXPECT_EQ(StoredStockInteger(probe, STF_Q, c.stored), c.value) << c.stored;
+        EXPECT_EQ(probe.isDamaged(STF_Q), c.damaged) << c.stored;
+    }
+    EXPECT_EQ(StoredStockLength(r, STF_X, 1e308), 1e308);
+    StockItem inf = r;
+    EXPECT_EQ(StoredStockLength(inf, STF_Y, HUGE_VAL), std::nullopt);
+    EXPECT_TRUE(inf.isDamaged(STF_Y));
+
+    r.Q = StoredStockInteger(r, STF_Q, 5000000000LL);
+    EXPECT_EQ(StockCellText(r, MC_Q), "повреждено");
+    EXPECT_EQ(StockCellText(r, MC_QM), "2");
+    // Copied as the damaged word, which a paste refuses rather than reading 1.
+    const std::string copied = CopyStockRows(table({r}));
+    EXPECT_EQ(copied, "20\t2800\t2070\tповреждено\t2\tfar");
+    EXPECT_TRUE(PasteStockRows(copied, 20, catalogue()).rows.empty());
+
+    StockItem taken = r;
+    EXPECT_NE(TakeFromStock(taken, 1), "");
+    EXPECT_EQ(taken, r);
+
+    SheetTable rxM;
+    StockTable stock = table({r});
+    const StockTransfer tr = MoveStockToSheets(stock, rxM, catalogue(), 1, options());
+    EXPECT_EQ(tr.moved, 0);
+    EXPECT_EQ(tr.refused, 1);
+    EXPECT_TRUE(tr.deleted.empty());
+    EXPECT_TRUE(rxM.empty());
+
+    // A number typed over it mends the field.
+    ASSERT_TRUE(StoreStockCell(r, MC_Q, "6").ok);
+    EXPECT_FALSE(r.isDamaged(STF_Q));
+    EXPECT_EQ(StockCellText(r, MC_Q), "6");
+    EXPECT_EQ(TakeFromStock(r, 1), "");
 }
 
 }  // namespace

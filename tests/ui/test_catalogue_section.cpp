@@ -360,7 +360,8 @@ void TestCatalogueSection::aSecondMaterialOfTheSameNameIsRefused() {
     store(QStringLiteral("Szkło float 4 mm"));
     store(QStringLiteral("  SZKŁO FLOAT 4 MM "));
     int rows = 0;
-    for (const MaterialRow& m : *db.tdm.materials()) rows += m.Mat.toLower() == QStringLiteral("szkło float 4 mm");
+    const auto materials = db.tdm.materials();
+    for (const MaterialRow& m : *materials) rows += m.Mat.toLower() == QStringLiteral("szkło float 4 mm");
     QCOMPARE(rows, 1);
     QCOMPARE(int(db.tdm.materials()->size()), 9);
     QCOMPARE(script.warnings,

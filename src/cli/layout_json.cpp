@@ -97,6 +97,7 @@ void writeLayoutExtras(JsonWriter& j, const LayoutStore& store, int slotIndex) {
         j.key("Num").integer(r.Num);
         j.key("MatIndex").integer(r.MatIndex);
         j.key("Name").string(r.Name);
+        j.key("StockId").integer(r.StockId);
         j.endObject();
     }
     j.endArray();

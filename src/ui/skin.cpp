@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/common/file_io.h"
+
 namespace kalvex {
 
 QString skinPathFor(const QString& registrySkinName, const QString& programFolder) {
@@ -59,7 +61,9 @@ bool loadSkin(const QString& path) {
     QFile file(path);
     // A style sheet is a few kilobytes; anything far larger is not one.
     constexpr qint64 kMaxSkinSize = 4 * 1024 * 1024;
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > kMaxSkinSize) {
+    // A pipe in the skins folder would make the open wait for ever.
+    if (path.isEmpty() || pathKind(path.toStdString()) != PathKind::Regular ||
+        !file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > kMaxSkinSize) {
         qApp->setStyleSheet(QString());
         qApp->setPalette(qApp->style()->standardPalette());
         return false;

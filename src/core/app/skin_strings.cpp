@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "core/common/cp1251.h"
+#include "core/common/file_io.h"
 
 namespace kalvex {
 
@@ -13,6 +14,11 @@ constexpr std::size_t kMaxLines = 10000;
 
 SkinStrings ReadSkinStrings(const std::string& path) {
     SkinStrings out;
+    // Opening a pipe would wait for ever.
+    if (pathKind(path) != PathKind::Regular) {
+        out.complete = false;
+        return out;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         out.complete = false;

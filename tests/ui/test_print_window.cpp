@@ -28,6 +28,8 @@
 #include "ui/reports/print_page_dialog.h"
 #include "ui/reports/print_window.h"
 
+#include <sys/stat.h>
+
 using namespace kalvex;
 
 namespace {
@@ -325,6 +327,11 @@ private slots:
         QCOMPARE(statuses_.back().icon, int(IconError));
         QCOMPARE(statuses_.back().text, std::string("File is Destroyed \"bad.fr3\". Input Data Error"));
         QVERIFY(w->report() == built);  // the preview keeps its report
+        // A pipe is said for what it is, at once.
+        QCOMPARE(::mkfifo(dir.filePath("pipe.fr3").toLocal8Bit().constData(), 0600), 0);
+        QVERIFY(!w->openReportFrom(dir.filePath("pipe.fr3")));
+        QCOMPARE(statuses_.back().text, std::string("Not a regular file \"pipe.fr3\". Input Data Error"));
+        QVERIFY(w->report() == built);
 
         store_->slot(0).Computed[0] = 0;
         w->prepareReport(1);

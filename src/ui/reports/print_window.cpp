@@ -20,6 +20,8 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "core/common/file_io.h"
+#include "core/files/read_support.h"
 #include "core/reports/report_file.h"
 #include "platform/reports/report_render.h"
 #include "ui/language_support.h"
@@ -594,6 +596,10 @@ bool TfrmPrint::openReportFrom(const QString& path) {
     report::DecodedReport d = report::LoadReportFile(path.toStdString());
     if (!d.report) {
         // The preview keeps what it showed.
+        if (isNotRegular(pathKind(path.toStdString()))) {
+            showStatus(notRegularFileMessage(QFileInfo(path).fileName().toStdString(), messages()));
+            return false;
+        }
         showStatus({uiText(kMsgFileDestroyed).toStdString() + " \"" + QFileInfo(path).fileName().toStdString() +
                         "\". " + uiText(kMsgInputError).toStdString(),
                     IconError, 20});

@@ -160,7 +160,11 @@ TfrmMain::TfrmMain(const QString& programFolder, QWidget* parent)
     applyMenuTexts();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+    // Children still emit while they are torn down (an editor left open in a
+    // grid commits on focus-out); this window must not hear them half gone.
+    for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 void TfrmMain::buildSettingsSections() {
     auto place = [this](SettingsPage::Section section, QWidget* content) {

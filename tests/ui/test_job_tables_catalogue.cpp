@@ -194,6 +194,13 @@ private slots:
         QVERIFY(!glass.data(JobGridModel::GoneMaterialRole).toBool());
         QVERIFY(!glass.data(Qt::ToolTipRole).isValid());
 
+        if (const QByteArray shot = qgetenv("KALVEX_GONE_MATERIAL_SHOT"); !shot.isEmpty()) {
+            view.resize(1000, 500);
+            view.show();
+            QTest::qWait(100);
+            QVERIFY(view.grab().save(QString::fromLocal8Bit(shot)));
+        }
+
         // Told once: the next reload keeps the marks and says nothing.
         reload();
         QCOMPARE(said.size(), 1);

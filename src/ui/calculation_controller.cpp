@@ -37,6 +37,9 @@ CalculationController::~CalculationController() {
 
 void CalculationController::run() {
     if (running()) return;
+    // A material renamed or deleted elsewhere since the last page change
+    // must not reach the layout under its old name.
+    if (!window_.refreshCatalogueForCalculation()) return;
     JobTablesView* view = window_.dataPage()->jobTables();
     auto random = std::make_unique<LcgRandom>(std::uint32_t(QDateTime::currentMSecsSinceEpoch()));
     if (store_.NextSlot == store_.ShownSlot) emit shownSlotAboutToBeRewritten();

@@ -111,6 +111,9 @@ TfrmMain::TfrmMain(const QString& programFolder, QWidget* parent)
                           static_cast<QWidget*>(stockPage_), static_cast<QWidget*>(settingsPage_)})
         pages_->addTab(page, QString());
     connect(pages_, &QTabWidget::currentChanged, this, &TfrmMain::onPageShown);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive) catalogueStale_ = true;
+    });
 
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(4, 4, 4, 2);
@@ -341,8 +344,8 @@ void TfrmMain::chooseFirstLanguage(int language) {
     writeLanguageKey(*openOptionsKey());
 }
 
-void TfrmMain::ReloadCatalogue(int pageIndex) {
-    if (!db_->databaseReady()) return;
+bool TfrmMain::ReloadCatalogue(int pageIndex) {
+    if (!db_->databaseReady()) return true;
     JobTablesView* view = dataPage_->jobTables();
     CatalogueTargets targets;
     targets.materialMenu = materialMenu_;
@@ -350,13 +353,19 @@ void TfrmMain::ReloadCatalogue(int pageIndex) {
     targets.dataPreparationActive = pageIndex == PageData;
     targets.LVM = stockPage_->materialList();
     view->fillCatalogueTargets(targets);
-    if (!db_->ReloadCatalogue(targets)) return;
+    if (!db_->ReloadCatalogue(targets)) return false;
     QList<QPixmap> pictures;
     for (int i = 0; i < int(db_->catalogue().size()); ++i) pictures.append(db_->picture(i));
     view->setCatalogue(db_->catalogue(), pictures);
     stockPage_->setCatalogue(db_->catalogue(), pictures);
     diagramsPage_->setTextures(db_->images16());
     materialMenu_->setEnabled(!db_->catalogue().empty());
+    return true;
+}
+
+bool TfrmMain::refreshCatalogueForCalculation() {
+    if (!databaseStepDone_) return true;
+    return ReloadCatalogue(PageData);
 }
 
 void TfrmMain::onCalculationCompleted(int slot, bool) {
@@ -618,6 +627,13 @@ void TfrmMain::changeEvent(QEvent* event) {
 
 void TfrmMain::onActivated() {
     setEditingMenusVisible(true);
+    // Back from another program (another workstation's window, say): what
+    // changed in the shared catalogue meanwhile is shown now. A message box
+    // of our own closing is no such return, so there is no reload storm.
+    if (catalogueStale_ && databaseStepDone_ && !QApplication::activeModalWidget()) {
+        catalogueStale_ = false;
+        if (ReloadCatalogue(pages_->currentIndex()) && pages_->currentIndex() == PageStock) stockPage_->reloadRows();
+    }
     if (!languageKeyExists(*openOptionsKey())) emit languageChoiceNeeded();
 }
 

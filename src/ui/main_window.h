@@ -93,6 +93,10 @@ public:
     StockPage* stockPage() const { return stockPage_; }
     SettingsPage* settingsPage() const { return settingsPage_; }
     void showPage(Page page);
+    // Before a calculation: the catalogue, the pickers and the material names
+    // of the job rows are read again. False when the reload failed (it has
+    // said so) and the calculation must not use the old names.
+    bool refreshCatalogueForCalculation();
     // The page last shown, 1 to 4 (0 before the first).
     int currentTabNumber() const { return currentTabNumber_; }
 
@@ -158,6 +162,9 @@ private:
     void ShowOptions();
     void onPageShown(int index);
     void onActivated();
+    // Set while the program was in the background: the next activation
+    // reads the catalogue again, once.
+    bool catalogueStale_ = false;
     void applyTableCommandRule();
     void setEditingMenusVisible(bool visible);
 
@@ -173,7 +180,7 @@ private:
     void buildLanguageChooser();
     void offerLanguageChoice();
     void chooseFirstLanguage(int language);
-    void ReloadCatalogue(int pageIndex);
+    bool ReloadCatalogue(int pageIndex);
     void onCalculationCompleted(int slot, bool stopped);
 
     void SaveOptions();

@@ -3,6 +3,7 @@
 // search runs, the stop button, and the diagrams of the finished layout.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
@@ -15,6 +16,7 @@
 
 #include "core/app/messages.h"
 #include "core/app/options.h"
+#include "platform/database/tdm.h"
 #include "ui/calculation_controller.h"
 #include "ui/job/job_tables_view.h"
 #include "ui/main_window.h"
@@ -121,6 +123,58 @@ private slots:
         QCOMPARE(w->pages()->currentIndex(), int(TfrmMain::PageData));
         QVERIFY(!w->statusPanel()->text().isEmpty());
         QCOMPARE(w->layoutStore().NextSlot, 0);
+    }
+
+    // Another workstation deletes the material of the first sheet row: the
+    // run reads the catalogue first and refuses the row by name instead of
+    // laying it out under a material that no longer exists.
+    void aMaterialDeletedElsewhereIsRefusedByTheRun() {
+        TfrmMain* w = open(1);
+        JobTablesView* view = w->dataPage()->jobTables();
+        const SheetRow first = view->tables().rxM.rows.front();
+        TDM other(QStringLiteral("calc-other"));
+        QVERIFY(other.open(folder_->filePath("Kalvex3.db")));
+        QVERIFY(other.deleteMaterial(first.Num));
+
+        w->dataPage()->runButton()->click();
+        QVERIFY(!w->calculationRunning());
+        QCOMPARE(w->layoutStore().NextSlot, 0);
+        const QString expected =
+            QString::fromStdString(Text(375)) + "\"" + QString::fromStdString(first.Name) + "\" (sheet rows 1";
+        QVERIFY2(w->statusPanel()->text().startsWith(expected), qPrintable(w->statusPanel()->text()));
+        QCOMPARE(view->tables().rxM.rows.front().Num, first.Num);
+        QCOMPARE(view->tables().rxM.rows.front().Ind, -1);
+    }
+
+    // A rename made elsewhere shows when the program comes back from another
+    // program, not when one of its own windows hands the focus back.
+    void returningFromAnotherProgramReadsTheCatalogue() {
+        TfrmMain* w = open(1);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        JobTablesView* view = w->dataPage()->jobTables();
+        const SheetRow first = view->tables().rxM.rows.front();
+        TDM other(QStringLiteral("calc-rename"));
+        QVERIFY(other.open(folder_->filePath("Kalvex3.db")));
+        QVERIFY(other.setMaterialName(first.Num, QStringLiteral("Renamed elsewhere")));
+
+        QWidget ownWindow;  // a window of this program, as a message box is
+        auto focusRoundTrip = [&] {
+            ownWindow.show();
+            ownWindow.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&ownWindow));
+            ownWindow.hide();
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+        };
+        focusRoundTrip();
+        QCOMPARE(view->tables().rxM.rows.front().Name, first.Name);
+
+        // The program in the background (the offscreen platform has no other
+        // program to switch to, so its notice is given by hand), then back.
+        emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+        focusRoundTrip();
+        QTRY_COMPARE(view->tables().rxM.rows.front().Name, std::string("Renamed elsewhere"));
+        QVERIFY(view->sheetPicker()->findText(QStringLiteral("Renamed elsewhere")) >= 0);
     }
 };
 

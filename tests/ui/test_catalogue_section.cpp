@@ -331,7 +331,10 @@ void TestCatalogueSection::deletingAsksThenTakesStockAndJobRows() {
     const QString question = QStringLiteral(
         "Are you sure you want to delete the material?\n"
         "\"MDF 19 mm\"\n"
-        "All cut-offs will be deleted and you will not be able to open saved layouts!");
+        "All cut-offs will be deleted and you will not be able to open saved layouts!\n"
+        "Jobs open on other workstations keep their rows of this material, marked, and cannot be calculated "
+        "with them; the stock of this material is deleted for every workstation. The rows of this material in "
+        "this job are deleted.");
     QCOMPARE(script.questions, (QStringList{question, question}));
     QVERIFY(!db.tdm.material(3).has_value());
     QCOMPARE(int(db.tdm.stockOf(3)->size()), 0);

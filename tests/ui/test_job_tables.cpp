@@ -742,10 +742,12 @@ private slots:
         targets.refreshJobMaterialNames(sampleCatalogue());
         targets.selectMaterialPickers();
         QCOMPARE(f.sheets().rows[0].Name, std::string("Board beech"));
-        QCOMPARE(f.details().rows[0].Num, 10);
-        QCOMPARE(f.details().rows[0].Ind, 0);
+        // The row whose material has gone keeps it, marked; no entry is chosen for it.
+        QCOMPARE(f.details().rows[0].Num, 99);
+        QCOMPARE(f.details().rows[0].Name, d.Name);
+        QCOMPARE(f.details().rows[0].Ind, -1);
         QCOMPARE(f.view.sheetPicker()->currentIndex(), 1);
-        QCOMPARE(f.view.detailPicker()->currentIndex(), 0);
+        QCOMPARE(f.view.detailPicker()->currentIndex(), -1);
         QCOMPARE(f.gd()->notePickList(), (QStringList{"note one", "note two"}));
         QCOMPARE(f.gm()->model()->index(0, SC_Name).data().toString(), QString("Board beech"));
         // The notes column offers the pick list.

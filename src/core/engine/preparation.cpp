@@ -16,6 +16,7 @@
 #include "core/engine/slot_materials.h"
 #include "core/files/record_limits.h"
 #include "core/job/catalogue_edits.h"
+#include "core/job/rows.h"
 #include "core/job/value_limits.h"
 
 namespace kalvex {
@@ -27,6 +28,7 @@ constexpr int kMsgNoDetails = 95;
 constexpr int kMsgBadDetailRow = 96;
 constexpr int kMsgMaterials = 81;
 constexpr int kMsgRunning = 82;
+constexpr int kMsgGoneMaterialRows = 375;
 constexpr int kMsgCompleted = 70;
 constexpr int kMsgInterrupted = 71;
 
@@ -68,11 +70,18 @@ StatusMessage checkTable(JobTable<Row>& table, const Catalogue& catalogue, int e
             eraseRow(table, i);
             continue;
         }
+        // Named together at the end, so one message lists them all.
+        if (MaterialGone(row, catalogue)) {
+            ++i;
+            continue;
+        }
         const bool passes = row.X && row.Y && *row.X > 0 && *row.Y > 0 && row.Q >= 0 &&
                             materialIndex(catalogue, row.Name) >= 0;
         if (!passes) return error(badRowMessage);
         ++i;
     }
+    if (const auto gone = GoneMaterialRows(table, catalogue); !gone.empty())
+        return StatusMessage{Text(kMsgGoneMaterialRows) + GoneMaterialsText(gone), IconError, 20};
     return {};
 }
 

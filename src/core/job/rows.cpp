@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "core/app/messages.h"
 #include "core/common/rounding.h"
 
 namespace kalvex {
@@ -132,23 +133,96 @@ void PostDetail(DetailRow& row, const Options& options, JobEditState& state) {
     if (options.OrderColumn) state.lastOrderNumber = firstCharacters(row.Zakaz, 50);
 }
 
-PickerSelection RefreshMaterialNames(JobTables& tables, const Catalogue& catalogue, const Catalogue& previous) {
+namespace {
+
+constexpr int kMsgSheetRows = 373;
+constexpr int kMsgDetailRows = 374;
+
+GoneMaterial& goneEntry(std::vector<GoneMaterial>& gone, const std::string& name) {
+    for (GoneMaterial& g : gone)
+        if (g.name == name) return g;
+    gone.push_back({name, {}, {}});
+    return gone.back();
+}
+
+std::string rowList(const std::vector<int>& rows) {
+    std::string s;
+    for (int r : rows) s += (s.empty() ? "" : ", ") + std::to_string(r);
+    return s;
+}
+
+}  // namespace
+
+namespace {
+
+template <class Row>
+void collectGone(std::vector<GoneMaterial>& gone, const JobTable<Row>& table, const Catalogue& catalogue,
+                 bool sheet) {
+    for (std::size_t i = 0; i < table.rows.size(); ++i)
+        if (MaterialGone(table.rows[i], catalogue)) {
+            GoneMaterial& g = goneEntry(gone, table.rows[i].Name);
+            (sheet ? g.sheetRows : g.detailRows).push_back(static_cast<int>(i + 1));
+        }
+}
+
+}  // namespace
+
+std::vector<GoneMaterial> GoneMaterialRows(const JobTables& tables, const Catalogue& catalogue) {
+    std::vector<GoneMaterial> gone;
+    collectGone(gone, tables.rxM, catalogue, true);
+    collectGone(gone, tables.rxD, catalogue, false);
+    return gone;
+}
+
+std::vector<GoneMaterial> GoneMaterialRows(const SheetTable& rxM, const Catalogue& catalogue) {
+    std::vector<GoneMaterial> gone;
+    collectGone(gone, rxM, catalogue, true);
+    return gone;
+}
+
+std::vector<GoneMaterial> GoneMaterialRows(const DetailTable& rxD, const Catalogue& catalogue) {
+    std::vector<GoneMaterial> gone;
+    collectGone(gone, rxD, catalogue, false);
+    return gone;
+}
+
+std::string GoneMaterialsText(const std::vector<GoneMaterial>& gone) {
+    std::string text;
+    for (const GoneMaterial& g : gone) {
+        if (!text.empty()) text += "; ";
+        text += "\"" + g.name + "\"";
+        std::string rows;
+        if (!g.sheetRows.empty()) rows = Text(kMsgSheetRows) + " " + rowList(g.sheetRows);
+        if (!g.detailRows.empty()) rows += (rows.empty() ? "" : ", ") + Text(kMsgDetailRows) + " " + rowList(g.detailRows);
+        text += " (" + rows + ")";
+    }
+    return text;
+}
+
+PickerSelection RefreshMaterialNames(JobTables& tables, const Catalogue& catalogue) {
     PickerSelection sel;
-    auto refresh = [&](auto& row) {
-        if (catalogue.empty()) return;
-        int i = FindMaterialByNum(catalogue, row.Num);
+    auto refresh = [&](auto& row, std::size_t pos, bool sheet) {
+        const int i = FindMaterialByNum(catalogue, row.Num);
         if (i >= 0) {
             row.Name = catalogue[static_cast<std::size_t>(i)].Mat;
-        } else {
-            if (FindMaterialByNum(previous, row.Num) >= 0) ++sel.movedToFirstEntry;
+            row.Ind = i;
+        } else if (!row.Name.empty()) {
+            // Marked once: a row already marked is not reported again.
+            if (row.Ind >= 0) {
+                GoneMaterial& g = goneEntry(sel.newlyGone, row.Name);
+                (sheet ? g.sheetRows : g.detailRows).push_back(static_cast<int>(pos + 1));
+            }
+            row.Ind = -1;
+        } else if (!catalogue.empty()) {
             row.Name = catalogue.front().Mat;
             row.Num = catalogue.front().Num;
             row.Ind = 0;
+        } else {
+            row.Ind = -1;
         }
     };
-    for (SheetRow& r : tables.rxM.rows) refresh(r);
-    for (DetailRow& r : tables.rxD.rows) refresh(r);
-    // A stale Ind beyond the list selects nothing, as a picker does.
+    for (std::size_t i = 0; i < tables.rxM.rows.size(); ++i) refresh(tables.rxM.rows[i], i, true);
+    for (std::size_t i = 0; i < tables.rxD.rows.size(); ++i) refresh(tables.rxD.rows[i], i, false);
     auto entry = [&](int ind) { return inPicker(catalogue, ind) ? ind : -1; };
     sel.sheetPicker = tables.rxM.rows.empty() ? 0 : entry(tables.rxM.rows.front().Ind);
     sel.detailPicker = tables.rxD.rows.empty() ? 0 : entry(tables.rxD.rows.front().Ind);

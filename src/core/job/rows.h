@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/app/options.h"
 #include "core/common/text.h"
@@ -66,21 +67,42 @@ DetailRow& InsertNewDetailRow(DetailTable& rxD, const Catalogue& catalogue, int 
 // rows runs this.
 void PostDetail(DetailRow& row, const Options& options, JobEditState& state);
 
-// After a catalogue reload: every row is looked up by Num; a known number
-// takes the catalogue's current name (Ind kept), an unknown one the first
-// picker entry (Name, Num, Ind 0). With an empty catalogue rows are kept as
-// they are. Returns the entries the two pickers select afterwards: the first
-// row's Ind (-1 when that is not an entry), or 0 for an empty table.
+// A row whose material has left the catalogue keeps its name and number and
+// is marked by Ind -1: it is never given another material without the user.
+// Rows without a name (no material yet) are not marked.
+template <class Row>
+bool MaterialGone(const Row& row, const Catalogue& catalogue) {
+    return row.Ind < 0 && !row.Name.empty() && FindMaterialByNum(catalogue, row.Num) < 0;
+}
+
+// One material missing from the catalogue and its rows (1-based positions).
+struct GoneMaterial {
+    std::string name;
+    std::vector<int> sheetRows;
+    std::vector<int> detailRows;
+};
+// The gone-material rows of both tables (or of one), grouped by material in
+// row order.
+std::vector<GoneMaterial> GoneMaterialRows(const JobTables& tables, const Catalogue& catalogue);
+std::vector<GoneMaterial> GoneMaterialRows(const SheetTable& rxM, const Catalogue& catalogue);
+std::vector<GoneMaterial> GoneMaterialRows(const DetailTable& rxD, const Catalogue& catalogue);
+// The material in double quotes, then "sheet rows 1, 2; detail rows 3".
+std::string GoneMaterialsText(const std::vector<GoneMaterial>& gone);
+
+// After a catalogue reload every row is looked up by Num. A known number
+// takes the catalogue's current name and position (Ind). An unknown number
+// keeps the row's name and number and marks it (Ind -1); only a row without
+// a name takes the first picker entry. Afterwards each picker selects the
+// entry of its first row's Ind (-1 when that is not an entry), or 0 for an
+// empty table.
 struct PickerSelection {
     int sheetPicker = 0;
     int detailPicker = 0;
-    // Rows whose material was in `previous` but has left the catalogue
-    // (deleted on another workstation) and that took the first entry: the
-    // user is told. Rows of a material never known here (an old job file, a
-    // new row without one) move without a word.
-    int movedToFirstEntry = 0;
+    // Rows marked by this reload (their material left the catalogue since
+    // the last one, on this workstation or another): the user is told.
+    std::vector<GoneMaterial> newlyGone;
 };
-PickerSelection RefreshMaterialNames(JobTables& tables, const Catalogue& catalogue, const Catalogue& previous = {});
+PickerSelection RefreshMaterialNames(JobTables& tables, const Catalogue& catalogue);
 
 // Field sizes in characters.
 inline constexpr std::size_t kNameSize = 50;

@@ -40,6 +40,7 @@ constexpr int kMsgChanged = 326;
 constexpr int kMsgReallyDelete = 327;
 constexpr int kMsgDeleteWarning = 328;
 constexpr int kMsgDeleted = 329;
+constexpr int kMsgDeleteAffectsOthers = 376;
 constexpr int kMsgDeletedElsewhere = 340;
 
 constexpr int kPanelTop = 100;
@@ -311,7 +312,8 @@ void CatalogueSection::deleteCurrent() {
     if (num == 0) return;
     const QString name = model_->rowAt(gmn_->currentIndex().row()).Mat;
     if (!prompts_.askYesNo(this, uiText(kMsgReallyDelete) + QStringLiteral("\n\"") + name + QStringLiteral("\"\n") +
-                                     uiText(kMsgDeleteWarning)))
+                                     uiText(kMsgDeleteWarning) + QStringLiteral("\n") +
+                                     uiText(kMsgDeleteAffectsOthers)))
         return;
     // The database step goes first: the job rows go only if the material did.
     if (!tdm_.deleteMaterial(num)) {

@@ -11,6 +11,7 @@
 
 #include "core/app/messages.h"
 #include "core/job/cell_rules.h"
+#include "core/job/rows.h"
 #include "ui/job/job_icons.h"
 #include "ui/job/key_filter.h"
 
@@ -33,6 +34,8 @@ const QColor kMoneyGreen(192, 220, 192);
 const QColor kNavy(0, 0, 128);
 const QColor kSkyBlue(166, 202, 240);
 const QColor kCurrentRow(232, 240, 252);
+const QColor kGoneMaterial(200, 0, 0);
+constexpr int kMsgGoneMaterialTip = 377;
 
 }  // namespace
 
@@ -91,6 +94,16 @@ QPixmap JobGridModel::pictureOf(const std::string& materialName) const {
     return i >= 0 && i < pictures_->size() ? pictures_->at(i) : QPixmap();
 }
 
+template <class Row>
+QVariant JobGridModel::goneMaterialData(const Row& row, int role) const {
+    const bool gone = catalogue_ && MaterialGone(row, *catalogue_);
+    switch (role) {
+        case GoneMaterialRole: return gone;
+        case Qt::ToolTipRole: return gone ? QVariant(QString::fromStdString(Text(kMsgGoneMaterialTip))) : QVariant();
+        default: return {};
+    }
+}
+
 Qt::ItemFlags JobGridModel::baseFlags(const QModelIndex& index, bool editable) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
@@ -116,7 +129,12 @@ QVariant SheetGridModel::data(const QModelIndex& index, int role) const {
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(Qt::Alignment(isNumberKind(c.kind) ? Qt::AlignRight : Qt::AlignLeft) |
                                        Qt::AlignVCenter);
-        case PictureRole: return c.kind == CellKind::Material ? QVariant(pictureOf(row.Name)) : QVariant();
+        case PictureRole:
+            return c.kind == CellKind::Material && !goneMaterialData(row, GoneMaterialRole).toBool()
+                       ? QVariant(pictureOf(row.Name))
+                       : QVariant();
+        case GoneMaterialRole:
+        case Qt::ToolTipRole: return c.kind == CellKind::Material ? goneMaterialData(row, role) : QVariant();
         case KindRole: return int(c.kind);
         case LinesRole: return c.kind == CellKind::TrimSquare ? lineBits(TrimCellLines(row.PT)) : -1;
         default: return {};
@@ -151,7 +169,12 @@ QVariant DetailGridModel::data(const QModelIndex& index, int role) const {
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(Qt::Alignment(isNumberKind(c.kind) ? Qt::AlignRight : Qt::AlignLeft) |
                                        Qt::AlignVCenter);
-        case PictureRole: return c.kind == CellKind::Material ? QVariant(pictureOf(row.Name)) : QVariant();
+        case PictureRole:
+            return c.kind == CellKind::Material && !goneMaterialData(row, GoneMaterialRole).toBool()
+                       ? QVariant(pictureOf(row.Name))
+                       : QVariant();
+        case GoneMaterialRole:
+        case Qt::ToolTipRole: return c.kind == CellKind::Material ? goneMaterialData(row, role) : QVariant();
         case KindRole: return int(c.kind);
         case LinesRole: {
             if (c.kind != CellKind::TapeSquare) return -1;
@@ -437,7 +460,15 @@ void JobCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                 painter->drawPixmap(square, picture);
             }
             const bool blue = index.data(JobGridModel::BlueNameRole).toBool();
-            writeText(30, blue ? blueName : text);
+            if (index.data(JobGridModel::GoneMaterialRole).toBool()) {
+                // No material: a red question mark where the picture would be.
+                painter->setPen(kGoneMaterial);
+                painter->drawRect(square.adjusted(0, 0, -1, -1));
+                painter->drawText(square, Qt::AlignCenter, QStringLiteral("?"));
+                writeText(30, kGoneMaterial);
+            } else {
+                writeText(30, blue ? blueName : text);
+            }
             focusFrame();
             painter->restore();
             return;

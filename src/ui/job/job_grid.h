@@ -29,6 +29,7 @@ public:
         LinesRole,                       // square sides: bits 0 left, 1 top, 2 right, 3 bottom; -1 none
         RotationRole,                    // the rotation rule
         BlueNameRole,                    // the material name is written in blue
+        GoneMaterialRole,                // the row's material is not in the catalogue (marked)
     };
 
     JobGridModel(const std::vector<GridColumn>& columns, QObject* parent = nullptr);
@@ -56,6 +57,9 @@ signals:
 protected:
     virtual CellStore storeText(int row, int column, const std::string& text) = 0;
     QPixmap pictureOf(const std::string& materialName) const;
+    // Material-column roles of a row whose material left the catalogue.
+    template <class Row>
+    QVariant goneMaterialData(const Row& row, int role) const;
     Qt::ItemFlags baseFlags(const QModelIndex& index, bool editable) const;
 
 private:

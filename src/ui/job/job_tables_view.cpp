@@ -53,7 +53,7 @@ QString fixedText(const char* russian, const char* english, const char* polish) 
     }
 }
 
-constexpr int kMsgMaterialDeletedElsewhere = 340;
+constexpr int kMsgMaterialGoneRows = 372;
 constexpr int kMsgClearTable = 83;
 constexpr int kMsgClearTables = 12;
 constexpr int kMsgDeleteSelected = 13;
@@ -379,10 +379,12 @@ void JobTablesView::fillCatalogueTargets(CatalogueTargets& targets) {
     targets.refreshJobMaterialNames = [this](const Catalogue& catalogue) {
         gm_->finishEditing();
         gd_->finishEditing();
-        const Catalogue previous = std::exchange(catalogue_, catalogue);
-        pendingSelection_ = RefreshMaterialNames(tables_, catalogue_, previous);
+        catalogue_ = catalogue;
+        pendingSelection_ = RefreshMaterialNames(tables_, catalogue_);
         tablesReset();
-        if (pendingSelection_.movedToFirstEntry > 0) emit statusRequested({Text(kMsgMaterialDeletedElsewhere), IconError, 20});
+        if (!pendingSelection_.newlyGone.empty())
+            emit statusRequested(
+                {Text(kMsgMaterialGoneRows) + GoneMaterialsText(pendingSelection_.newlyGone), IconError, 20});
     };
     targets.selectMaterialPickers = [this] {
         const QSignalBlocker m(cbMaterialM_);

@@ -234,6 +234,58 @@ TEST(Preparation, RefusalsNameTheirReason) {
     }
 }
 
+// A row whose material left the catalogue (deleted on another workstation)
+// keeps its name and number, marked by Ind -1: the calculation refuses it,
+// naming the material and the rows, and never lays it out on another
+// material of the same name.
+TEST(Preparation, RowsOfAMaterialGoneFromTheCatalogueAreRefusedByName) {
+    messages().setLanguage(LangEnglish);
+    auto gone = [](auto row, std::int32_t num, const std::string& name) {
+        row.Num = num;
+        row.Name = name;
+        row.Ind = -1;
+        return row;
+    };
+    const SheetRow birch = sheet("Birch", 1000, 1000);
+    const DetailRow part = detail("Birch", 100, 100);
+    SheetRow notSized = gone(sheet("Birch", std::nullopt, std::nullopt), 40, "HDF 3 mm");
+    SheetRow markedButKnown = birch;  // Ind not yet recomputed, the number is in the catalogue
+    markedButKnown.Ind = -1;
+    struct Case {
+        const char* name;
+        std::vector<SheetRow> sheets;
+        std::vector<DetailRow> details;
+        PreparationFailure failure;
+        std::string text;  // the status text, or the start of it
+    };
+    const Case cases[] = {
+        {"a gone sheet row", {birch, gone(birch, 40, "HDF 3 mm")}, {part}, PreparationFailure::SheetTable,
+         Text(375) + "\"HDF 3 mm\" (sheet rows 2)"},
+        {"gone detail rows of two materials", {birch},
+         {gone(part, 40, "HDF 3 mm"), part, gone(part, 41, "Pine"), gone(part, 40, "HDF 3 mm")},
+         PreparationFailure::DetailTable, Text(375) + "\"HDF 3 mm\" (detail rows 1, 4); \"Pine\" (detail rows 3)"},
+        {"a name that came back under another number", {gone(birch, 70, "Birch")}, {part},
+         PreparationFailure::SheetTable, Text(375) + "\"Birch\" (sheet rows 1)"},
+        {"another fault keeps its own message", {gone(birch, 40, "HDF 3 mm"), sheet("Birch", 500, 0)}, {part},
+         PreparationFailure::SheetTable, Text(263)},
+        {"a gone row without sizes is deleted as any", {notSized, birch}, {part}, PreparationFailure::None, ""},
+        {"a row marked before its number came back", {markedButKnown}, {part}, PreparationFailure::None, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JobTables t;
+        for (const SheetRow& s : c.sheets) t.rxM.append(s);
+        for (const DetailRow& d : c.details) t.rxD.append(d);
+        Prepared p = prepare(t);
+        EXPECT_EQ(p.job.failure, c.failure);
+        EXPECT_EQ(p.job.ok, c.failure == PreparationFailure::None);
+        if (c.failure != PreparationFailure::None) {
+            EXPECT_EQ(p.job.status.text, c.text);
+            EXPECT_EQ(p.job.status.icon, IconError);
+        }
+    }
+}
+
 // A kerf the catalogue editor would refuse, stored by another program, stops
 // the calculation of that material with its name; a material that is not
 // calculated may keep it.

@@ -172,50 +172,110 @@ TEST(RenumberRows, SetsPositions) {
     EXPECT_EQ(t.rows[2].NC, 3);
 }
 
-TEST(RefreshMaterialNames, RenamesByNumberOrFallsBackToFirstEntry) {
-    JobTables tables;
-    SheetRow known;
-    known.Num = 20;
-    known.Name = "old beech";
-    known.Ind = 5;  // kept as it is
-    SheetRow gone;
-    gone.Num = 99;
-    gone.Name = "gone";
-    gone.Ind = 2;
-    tables.rxM.rows = {known, gone};
-    DetailRow d;
-    d.Num = 30;
-    d.Name = "glass";
-    d.Ind = 2;
-    tables.rxD.rows = {d};
-
-    Catalogue before = test::sampleCatalogue();
-    before.push_back(before.back());
-    before.back().Num = 99;  // known until this reload
-    JobTables unknownBefore = tables;
-    EXPECT_EQ(RefreshMaterialNames(unknownBefore, test::sampleCatalogue()).movedToFirstEntry, 0);
-    PickerSelection sel = RefreshMaterialNames(tables, test::sampleCatalogue(), before);
-    EXPECT_EQ(tables.rxM.rows[0].Name, "Board beech");
-    EXPECT_EQ(tables.rxM.rows[0].Ind, 5);
-    EXPECT_EQ(tables.rxM.rows[1].Name, "Board white");
-    EXPECT_EQ(tables.rxM.rows[1].Num, 10);
-    EXPECT_EQ(tables.rxM.rows[1].Ind, 0);
-    EXPECT_EQ(tables.rxD.rows[0].Name, "Стекло");
-    EXPECT_EQ(sel.sheetPicker, -1);  // Ind 5 is kept but names no entry
-    EXPECT_EQ(sel.detailPicker, 2);
-    EXPECT_EQ(sel.movedToFirstEntry, 1);
-    EXPECT_EQ(RefreshMaterialNames(tables, test::sampleCatalogue(), before).movedToFirstEntry, 0);
+// Every reload looks a row up by its number: the name and the position (Ind)
+// follow the catalogue, a row whose material has gone keeps its name and
+// number and is marked, and only a row without a material takes the first
+// entry.
+TEST(RefreshMaterialNames, NameAndPositionFollowTheNumber) {
+    struct Case {
+        const char* what;
+        std::int32_t num;
+        std::string name;
+        int ind;  // before the reload
+        std::int32_t expectedNum;
+        std::string expectedName;
+        int expectedInd;
+        bool reported;  // named in the reload's message
+    };
+    // The catalogue after "Board white" was renamed "Veneer" (now last) and
+    // number 99 was deleted.
+    const Catalogue after = {{20, "Board beech", 3.2}, {30, "Стекло", 0}, {10, "Veneer", 4.4}};
+    const Case cases[] = {
+        {"renamed, moved in the name order", 10, "Board white", 0, 10, "Veneer", 2, false},
+        {"not renamed but moved up", 20, "Board beech", 1, 20, "Board beech", 0, false},
+        {"a stale position beyond the list", 30, "Стекло", 7, 30, "Стекло", 1, false},
+        {"deleted elsewhere", 99, "HDF 3 mm", 3, 99, "HDF 3 mm", -1, true},
+        {"already marked: not told again", 99, "HDF 3 mm", -1, 99, "HDF 3 mm", -1, false},
+        {"a material that came back", 20, "Board beech", -1, 20, "Board beech", 0, false},
+        {"no material yet", 0, "", -1, 20, "Board beech", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JobTables tables;
+        SheetRow s;
+        s.Num = c.num;
+        s.Name = c.name;
+        s.Ind = c.ind;
+        tables.rxM.rows = {s};
+        DetailRow d;
+        d.Num = c.num;
+        d.Name = c.name;
+        d.Ind = c.ind;
+        tables.rxD.rows = {d, d};
+        const PickerSelection sel = RefreshMaterialNames(tables, after);
+        EXPECT_EQ(tables.rxM.rows[0].Num, c.expectedNum);
+        EXPECT_EQ(tables.rxM.rows[0].Name, c.expectedName);
+        EXPECT_EQ(tables.rxM.rows[0].Ind, c.expectedInd);
+        EXPECT_EQ(tables.rxD.rows[1].Num, c.expectedNum);
+        EXPECT_EQ(tables.rxD.rows[1].Name, c.expectedName);
+        EXPECT_EQ(tables.rxD.rows[1].Ind, c.expectedInd);
+        EXPECT_EQ(sel.sheetPicker, c.expectedInd);
+        EXPECT_EQ(sel.detailPicker, c.expectedInd);
+        if (c.reported) {
+            ASSERT_EQ(sel.newlyGone.size(), 1u);
+            EXPECT_EQ(sel.newlyGone[0].name, c.expectedName);
+            EXPECT_EQ(sel.newlyGone[0].sheetRows, std::vector<int>{1});
+            EXPECT_EQ(sel.newlyGone[0].detailRows, (std::vector<int>{1, 2}));
+        } else {
+            EXPECT_TRUE(sel.newlyGone.empty());
+        }
+        EXPECT_EQ(MaterialGone(tables.rxM.rows[0], after), c.expectedInd < 0);
+    }
 
     JobTables empty;
-    sel = RefreshMaterialNames(empty, test::sampleCatalogue());
+    const PickerSelection sel = RefreshMaterialNames(empty, test::sampleCatalogue());
     EXPECT_EQ(sel.sheetPicker, 0);
     EXPECT_EQ(sel.detailPicker, 0);
 
-    // Without a catalogue there is no first entry to fall back on.
-    JobTables kept = tables;
+    // Without a catalogue there is no entry to fall back on: the rows keep
+    // their material, marked.
+    JobTables kept;
+    SheetRow s;
+    s.Num = 10;
+    s.Name = "Board white";
+    kept.rxM.rows = {s};
     RefreshMaterialNames(kept, Catalogue{});
-    EXPECT_EQ(kept.rxM.rows[1].Num, 10);
-    EXPECT_EQ(kept.rxM.rows[1].Name, "Board white");
+    EXPECT_EQ(kept.rxM.rows[0].Num, 10);
+    EXPECT_EQ(kept.rxM.rows[0].Name, "Board white");
+    EXPECT_EQ(kept.rxM.rows[0].Ind, -1);
+}
+
+TEST(GoneMaterials, TextNamesEachMaterialAndItsRows) {
+    test::LanguageScope english(LangEnglish);
+    const Catalogue catalogue = test::sampleCatalogue();
+    JobTables tables;
+    auto sheetOf = [](std::int32_t num, const std::string& name, int ind) {
+        SheetRow r;
+        r.Num = num;
+        r.Name = name;
+        r.Ind = ind;
+        return r;
+    };
+    auto detailOf = [](std::int32_t num, const std::string& name, int ind) {
+        DetailRow r;
+        r.Num = num;
+        r.Name = name;
+        r.Ind = ind;
+        return r;
+    };
+    tables.rxM.rows = {sheetOf(10, "Board white", 0), sheetOf(77, "HDF", -1), sheetOf(77, "HDF", -1)};
+    tables.rxD.rows = {detailOf(88, "Oak", -1), detailOf(77, "HDF", -1), detailOf(20, "Board beech", -1)};
+    const std::vector<GoneMaterial> gone = GoneMaterialRows(tables, catalogue);
+    ASSERT_EQ(gone.size(), 2u);
+    EXPECT_EQ(GoneMaterialsText(gone), "\"HDF\" (sheet rows 2, 3, detail rows 2); \"Oak\" (detail rows 1)");
+    EXPECT_EQ(GoneMaterialRows(tables.rxM, catalogue).size(), 1u);
+    EXPECT_EQ(GoneMaterialsText(GoneMaterialRows(tables.rxD, catalogue)),
+              "\"Oak\" (detail rows 1); \"HDF\" (detail rows 2)");
 }
 
 TEST(CellConversion, Lengths) {

@@ -93,7 +93,7 @@ void JobFilesController::importFile(const QString& title, const QString& filter,
     const QString chosen = chooseFile(title, filter, false);
     if (chosen.isEmpty()) return;
     JobTablesView* view = window_.dataPage()->jobTables();
-    const PickerSelection pickers{view->sheetPicker()->currentIndex(), view->detailPicker()->currentIndex()};
+    const PickerSelection pickers{view->sheetPicker()->currentIndex(), view->detailPicker()->currentIndex(), {}};
     const ImportResult r = importer(chosen.toStdString(), view->tables(), view->catalogue(), window_.options(),
                                     pickers, view->editState(), messages());
     if (!r.status.empty()) window_.ShowStatus(r.status);

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     JobTables tables;
     JobEditState state;
     const ImportResult r = ImportTextSpecification(name, tables, fuzz::fuzzCatalogue(), fuzz::fuzzOptions(1, 0),
-                                                   {0, 2}, state);
+                                                   {0, 2, {}}, state);
     for (const DetailRow& d : tables.rxD.rows)
         if (d.Rotation > 2 || d.Ind < 0 || d.Ind > 2) __builtin_trap();
     (void)r;

@@ -484,10 +484,13 @@ void TestStockPage::anotherWorkstationGotThereFirst() {
     QCOMPARE(int(sheets().size()), 1);
     QVERIFY(ReadStock(tdm(), kMdf)->empty());
 
-    // The sheet table's next reload moves the row to the first material, and says why.
+    // The sheet table's next reload keeps the row with its material, marked, and says why.
     w->showPage(TfrmMain::PageData);
-    QCOMPARE(w->statusPanel()->text(), gone);
-    QVERIFY(sheets().rows[0].Num != kMdf);
+    QCOMPARE(w->statusPanel()->text(),
+             QStringLiteral("The material is no longer in the catalogue (deleted on another workstation); its rows "
+                            "are kept and marked, choose a material for them: \"MDF 19 mm\" (sheet rows 1)"));
+    QCOMPARE(sheets().rows[0].Num, kMdf);
+    QCOMPARE(sheets().rows[0].Ind, -1);
 }
 
 int main(int argc, char** argv) { return kalvex::testing::runWithOwnRegistry<TestStockPage>(argc, argv); }

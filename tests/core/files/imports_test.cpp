@@ -20,7 +20,7 @@ protected:
         o.OrderColumn = 1;
         return o;
     }();
-    PickerSelection pickers{4, 6};  // "HDF 3 mm" and "Mirror 4 mm"
+    PickerSelection pickers{4, 6, {}};  // "HDF 3 mm" and "Mirror 4 mm"
     JobEditState editState = [] {
         JobEditState e;
         e.defaultRotation = 1;

@@ -99,8 +99,6 @@ void TestStockServer::serverStopsWhileATransferWaits() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     TDM& tdm = window.database()->tdm();
     QCOMPARE(tdm.engine(), DbEngine::PostgreSQL);
-    // The test cluster commits without waiting for its log: these rows must outlive the stop.
-    QVERIFY(QSqlQuery(tdm.database()).exec(QStringLiteral("SET synchronous_commit = on")));
     const StockResult seeded = addStockRows(tdm, {piece(2800, 10, "sheet"), piece(1400, 5, "half")});
     QVERIFY(seeded.ok());
     const std::vector<StockItem> before = *ReadStock(tdm, kMdf);

@@ -21,6 +21,7 @@ constexpr int kMsgEdgeBandName = 120;
 constexpr int kMsgConnectError = 322;
 constexpr int kMsgTapeDeletedElsewhere = 437;
 constexpr int kMsgNoteDeletedElsewhere = 438;
+constexpr int kMsgReconnected = 439;
 }  // namespace
 
 NameSection::NameSection(TDM& tdm, NameTable table, int titleRow, const QString& gridName, Prompts prompts,
@@ -47,6 +48,13 @@ NameSection::NameSection(TDM& tdm, NameTable table, int titleRow, const QString&
 }
 
 void NameSection::renameNotStored(qint64 rowId) {
+    // The server restarted meanwhile: the name was not stored, and the user
+    // types it again on the connection made anew.
+    if (tdm_.reconnectIfLost()) {
+        prompts_.warning(this, uiText(kMsgReconnected));
+        model_->reload();
+        return;
+    }
     const std::optional<bool> held = tdm_.hasName(model_->table(), rowId);
     if (!held || *held) {
         prompts_.warning(this, uiText(kMsgConnectError));

@@ -671,6 +671,27 @@ void TestDatabase::serverRestartRepeatsAReadAndRefusesAWritePlainly() {
     QVERIFY(addStockRows(tdm, {rest}).ok());
     QCOMPARE(int(tdm.stockOf(3)->size()), 2);
 
+    // A catalogue or name edit after a restart: not stored, said once, and
+    // the next edit works on the connection made again.
+    const qint64 tape = tdm.names(NameTable::Tapes)->front().rowId;
+    struct Write {
+        const char* what;
+        std::function<bool(TDM&)> store;
+    };
+    const std::vector<Write> writes = {
+        {"tape rename", [&](TDM& t) { return t.renameName(NameTable::Tapes, tape, QStringLiteral("AAA tape")); }},
+        {"material rename", [](TDM& t) { return t.setMaterialName(3, QStringLiteral("MDF 19 mm raw")); }},
+    };
+    for (const Write& write : writes) {
+        QVERIFY(restart());
+        QVERIFY2(!write.store(tdm), write.what);
+        QVERIFY2(tdm.takeRestored(), write.what);
+        QVERIFY(!tdm.takeRestored());
+        QVERIFY2(write.store(tdm), write.what);
+    }
+    QCOMPARE(tdm.nameList(NameTable::Tapes)->front(), QStringLiteral("AAA tape"));
+    QCOMPARE(tdm.material(3)->Mat, QStringLiteral("MDF 19 mm raw"));
+
     // A server still away: no reconnection, the error and the dialog's flag.
     QVERIFY(cluster_.halt());
     QVERIFY(!tdm.materials().has_value());

@@ -270,6 +270,7 @@ void TDM::close() {
     path_.clear();
     engine_ = DbEngine::SQLite;
     writing_ = false;
+    restored_ = false;
     reconnections_ = 0;
 }
 
@@ -412,6 +413,20 @@ bool TDM::connectionAlive() {
     return q.exec(QStringLiteral("SELECT 1")) && q.next();
 }
 
+bool TDM::writeFailed(QString* error, const QSqlQuery& q) {
+    setError(error, sqlErrorText(q.lastError()));
+    // Made again for the next action; this write is not repeated, since the
+    // user must know it was not stored.
+    if (reconnectIfLost()) restored_ = true;
+    return false;
+}
+
+bool TDM::takeRestored() {
+    const bool restored = restored_;
+    restored_ = false;
+    return restored;
+}
+
 bool TDM::reconnectIfLost() {
     // The driver may have marked a broken connection closed: what counts is
     // that one was opened (and not closed by us). Inside a write transaction
@@ -511,14 +526,14 @@ std::optional<MaterialRow> TDM::readMaterial(int num, QString* error) {
 
 std::optional<int> TDM::addMaterial(const QString& mat, std::optional<double> kw, const QByteArray& image,
                                     QString* error) {
-    if (!isOpen()) return notOpen(error), std::nullopt;
+    if (!isOpen() && !reconnectIfLost()) return notOpen(error), std::nullopt;
     QSqlQuery q(database());
     q.prepare(QStringLiteral("INSERT INTO rxOM (Mat, KW, Image) VALUES (?, ?, ?) RETURNING Num"));
     q.addBindValue(mat);
     q.addBindValue(optionalValue(kw));
     q.addBindValue(image);
     if (!q.exec() || !q.next()) {
-        fail(error, q);
+        writeFailed(error, q);
         return std::nullopt;
     }
     return q.value(0).toInt();
@@ -526,14 +541,14 @@ std::optional<int> TDM::addMaterial(const QString& mat, std::optional<double> kw
 
 bool TDM::updateMaterial(int num, const QString& mat, std::optional<double> kw, const QByteArray& image,
                          QString* error) {
-    if (!isOpen()) return notOpen(error);
+    if (!isOpen() && !reconnectIfLost()) return notOpen(error);
     QSqlQuery q(database());
     q.prepare(QStringLiteral("UPDATE rxOM SET Mat = ?, KW = ?, Image = ? WHERE Num = ?"));
     q.addBindValue(mat);
     q.addBindValue(optionalValue(kw));
     q.addBindValue(image);
     q.addBindValue(num);
-    if (!q.exec()) return fail(error, q);
+    if (!q.exec()) return writeFailed(error, q);
     if (q.numRowsAffected() != 1) {
         setError(error, QStringLiteral("no material %1").arg(num));
         return false;
@@ -542,12 +557,12 @@ bool TDM::updateMaterial(int num, const QString& mat, std::optional<double> kw, 
 }
 
 bool TDM::setMaterialName(int num, const QString& mat, QString* error) {
-    if (!isOpen()) return notOpen(error);
+    if (!isOpen() && !reconnectIfLost()) return notOpen(error);
     QSqlQuery q(database());
     q.prepare(QStringLiteral("UPDATE rxOM SET Mat = ? WHERE Num = ?"));
     q.addBindValue(mat);
     q.addBindValue(num);
-    if (!q.exec()) return fail(error, q);
+    if (!q.exec()) return writeFailed(error, q);
     if (q.numRowsAffected() < 1) {
         setError(error, QStringLiteral("no material %1").arg(num));
         return false;
@@ -556,12 +571,12 @@ bool TDM::setMaterialName(int num, const QString& mat, QString* error) {
 }
 
 bool TDM::setMaterialKW(int num, std::optional<double> kw, QString* error) {
-    if (!isOpen()) return notOpen(error);
+    if (!isOpen() && !reconnectIfLost()) return notOpen(error);
     QSqlQuery q(database());
     q.prepare(QStringLiteral("UPDATE rxOM SET KW = ? WHERE Num = ?"));
     q.addBindValue(optionalValue(kw));
     q.addBindValue(num);
-    if (!q.exec()) return fail(error, q);
+    if (!q.exec()) return writeFailed(error, q);
     if (q.numRowsAffected() < 1) {
         setError(error, QStringLiteral("no material %1").arg(num));
         return false;
@@ -627,13 +642,13 @@ std::optional<QStringList> TDM::nameList(NameTable table, QString* error) {
 }
 
 std::optional<qint64> TDM::addName(NameTable table, const QString& name, QString* error) {
-    if (!isOpen()) return notOpen(error), std::nullopt;
+    if (!isOpen() && !reconnectIfLost()) return notOpen(error), std::nullopt;
     const NameTableSpec s = spec(table);
     QSqlQuery q(database());
     q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?) RETURNING rowid").arg(QString::fromLatin1(s.table), QString::fromLatin1(s.field)));
     q.addBindValue(name);
     if (!q.exec() || !q.next()) {
-        fail(error, q);
+        writeFailed(error, q);
         return std::nullopt;
     }
     return q.value(0).toLongLong();
@@ -673,13 +688,13 @@ bool TDM::addNames(NameTable table, const QStringList& names, QString* error) {
 }
 
 bool TDM::renameName(NameTable table, qint64 rowId, const QString& name, QString* error) {
-    if (!isOpen()) return notOpen(error);
+    if (!isOpen() && !reconnectIfLost()) return notOpen(error);
     const NameTableSpec s = spec(table);
     QSqlQuery q(database());
     q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(QString::fromLatin1(s.table), QString::fromLatin1(s.field)));
     q.addBindValue(name);
     q.addBindValue(rowId);
-    if (!q.exec()) return fail(error, q);
+    if (!q.exec()) return writeFailed(error, q);
     // No row changed: another workstation deleted it meanwhile.
     if (q.numRowsAffected() < 1) {
         setError(error, QStringLiteral("no %1 row %2").arg(QString::fromLatin1(s.table)).arg(rowId));
@@ -761,7 +776,7 @@ StockRow beforePost(StockRow row) {
 }  // namespace
 
 std::optional<qint64> TDM::addStock(const StockRow& stored, QString* error) {
-    if (!isOpen()) return notOpen(error), std::nullopt;
+    if (!isOpen() && !reconnectIfLost()) return notOpen(error), std::nullopt;
     const StockRow row = beforePost(stored);
     QSqlQuery q(database());
     q.prepare(QStringLiteral("INSERT INTO rxMat (Num, X, Y, Q, QM, N) VALUES (?, ?, ?, ?, ?, ?) RETURNING rowid"));
@@ -772,14 +787,14 @@ std::optional<qint64> TDM::addStock(const StockRow& stored, QString* error) {
     q.addBindValue(optionalValue(row.QM));
     q.addBindValue(row.N);
     if (!q.exec() || !q.next()) {
-        fail(error, q);
+        writeFailed(error, q);
         return std::nullopt;
     }
     return q.value(0).toLongLong();
 }
 
 bool TDM::updateStock(const StockRow& stored, QString* error) {
-    if (!isOpen()) return notOpen(error);
+    if (!isOpen() && !reconnectIfLost()) return notOpen(error);
     const StockRow row = beforePost(stored);
     QSqlQuery q(database());
     q.prepare(QStringLiteral("UPDATE rxMat SET Num = ?, X = ?, Y = ?, Q = ?, QM = ?, N = ? WHERE rowid = ?"));
@@ -790,7 +805,7 @@ bool TDM::updateStock(const StockRow& stored, QString* error) {
     q.addBindValue(optionalValue(row.QM));
     q.addBindValue(row.N);
     q.addBindValue(row.rowId);
-    return q.exec() ? true : fail(error, q);
+    return q.exec() ? true : writeFailed(error, q);
 }
 
 }  // namespace kalvex

@@ -20,6 +20,8 @@
 #include <optional>
 #include <vector>
 
+class QSqlQuery;
+
 namespace kalvex {
 
 // Longest name the catalogue, tape and note fields hold (as the job tables do).
@@ -154,11 +156,16 @@ public:
     bool reconnectIfLost();
     // Lost server connections made again since open().
     int reconnections() const { return reconnections_; }
+    // A single-statement write (catalogue, names, a stock row) failed
+    // because the server connection was lost, and the connection has been
+    // made again: true once, then cleared. The write was not stored.
+    bool takeRestored();
 
 private:
     bool openServer(const QString& text, QString* error);
     // The reads as such; the public ones repeat them once after a lost
     // server connection has been made again.
+    bool writeFailed(QString* error, const QSqlQuery& q);
     bool readTables(QString* error);
     std::optional<std::vector<MaterialRow>> readMaterials(QString* error);
     std::optional<MaterialRow> readMaterial(int num, QString* error);
@@ -172,6 +179,7 @@ private:
     QString sessionPassword_;
     int reconnections_ = 0;
     bool writing_ = false;  // between beginWrite() and commit() / rollback()
+    bool restored_ = false;
 };
 
 // A database error as the user may read it: the server's (or SQLite's) own

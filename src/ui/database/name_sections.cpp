@@ -50,7 +50,7 @@ NameSection::NameSection(TDM& tdm, NameTable table, int titleRow, const QString&
 void NameSection::renameNotStored(qint64 rowId) {
     // The server restarted meanwhile: the name was not stored, and the user
     // types it again on the connection made anew.
-    if (tdm_.reconnectIfLost()) {
+    if (tdm_.takeRestored() || tdm_.reconnectIfLost()) {
         prompts_.warning(this, uiText(kMsgReconnected));
         model_->reload();
         return;

@@ -76,7 +76,7 @@ start)
   fi
   start_on() {
     as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
-      -o "-p $1 -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=50" \
+      -o "-p $1 -k $dir -c listen_addresses=127.0.0.1 -c max_connections=50" \
       start >/dev/null 2>&1
   }
   if [ -f "$dir/port" ]; then

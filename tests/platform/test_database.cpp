@@ -10,16 +10,20 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 #include "platform/database/sample_data.h"
 #include "platform/database/server_uri.h"
+#include "platform/database/stock_changes.h"
 #include "platform/database/tdm.h"
+#include "platform/database/tdm_stock.h"
 #include "pg_test_cluster.h"
 
 using namespace kalvex;
 
 Q_DECLARE_METATYPE(kalvex::DbEngine)
+Q_DECLARE_METATYPE(kalvex::NameTable)
 
 namespace {
 
@@ -114,12 +118,17 @@ private slots:
     void valuesWithQuotesAreStoredAsTyped();
     void deletingAMaterialTakesItsStockRowsOnly();
     void tapesAndNotesEditAndDelete();
+    void namesAddedByTwoWorkstationsAreStoredOnce();
+    void renamingANameDeletedElsewhereStoresNothing_data();
+    void renamingANameDeletedElsewhereStoresNothing();
     void stockRowNeverKeepsQMAboveQ();
     void closedModuleRefusesWork();
+    void errorsAreTheDatabasesOwnWords();
     void serverPasswordComesFromPgpassEnvironmentOrSession();
     void badServerTextsFailCleanly_data();
     void badServerTextsFailCleanly();
     void lostServerGivesErrorsNeverAnEmptyCatalogue();
+    void serverRestartRepeatsAReadAndRefusesAWritePlainly();
 
 private:
     DbEngine engine() const;
@@ -424,6 +433,59 @@ void TestDatabase::tapesAndNotesEditAndDelete() {
     QCOMPARE(tdm.names(NameTable::Tapes)->size(), before.size());
 }
 
+void TestDatabase::namesAddedByTwoWorkstationsAreStoredOnce() {
+    const QString text = fresh(QStringLiteral("shared.db"));
+    TDM a(QStringLiteral("wa")), b(QStringLiteral("wb"));
+    QVERIFY(a.open(text));
+    QVERIFY(b.open(text));
+    const QStringList sample = *a.nameList(NameTable::Tapes);
+    const QStringList firstRun{QStringLiteral("Band Type 1"), QStringLiteral("Band Type 2"), QStringLiteral("Band Type 3")};
+    QVERIFY(a.addNames(NameTable::Tapes, firstRun));
+    // The second workstation's first start: only what is missing is added,
+    // a name twice in one list once.
+    QVERIFY(b.addNames(NameTable::Tapes, firstRun + QStringList{QStringLiteral("Band Type 4"), QStringLiteral("Band Type 4")}));
+    QStringList expected = sample + firstRun + QStringList{QStringLiteral("Band Type 4")};
+    expected.sort();
+    for (TDM* w : {&a, &b}) {
+        QStringList stored = *w->nameList(NameTable::Tapes);
+        stored.sort();
+        QCOMPARE(stored, expected);
+    }
+    // The notes table is its own: the same names are added there.
+    const int notes = int(b.names(NameTable::Notes)->size());
+    QVERIFY(b.addNames(NameTable::Notes, firstRun));
+    QCOMPARE(int(a.names(NameTable::Notes)->size()), notes + 3);
+}
+
+void TestDatabase::renamingANameDeletedElsewhereStoresNothing_data() {
+    QTest::addColumn<NameTable>("table");
+    QTest::newRow("tape") << NameTable::Tapes;
+    QTest::newRow("note") << NameTable::Notes;
+}
+
+void TestDatabase::renamingANameDeletedElsewhereStoresNothing() {
+    QFETCH(NameTable, table);
+    const QString text = fresh(QStringLiteral("names.db"));
+    TDM a(QStringLiteral("wa")), b(QStringLiteral("wb"));
+    QVERIFY(a.open(text));
+    QVERIFY(b.open(text));
+    const auto seen = *b.names(table);  // what B's grid shows
+    QVERIFY(seen.size() >= 2);
+    QVERIFY(a.deleteNames(table, {seen[0].rowId}));
+
+    QString error;
+    QVERIFY(!b.renameName(table, seen[0].rowId, QStringLiteral("Renamed late"), &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(b.hasName(table, seen[0].rowId), std::optional<bool>(false));
+    QVERIFY(!a.nameList(table)->contains(QStringLiteral("Renamed late")));
+    QCOMPARE(a.names(table)->size(), seen.size() - 1);
+
+    // A row still there is renamed for both.
+    QCOMPARE(b.hasName(table, seen[1].rowId), std::optional<bool>(true));
+    QVERIFY(b.renameName(table, seen[1].rowId, QStringLiteral("Renamed in time")));
+    QVERIFY(a.nameList(table)->contains(QStringLiteral("Renamed in time")));
+}
+
 void TestDatabase::stockRowNeverKeepsQMAboveQ() {
     TDM tdm(QStringLiteral("t11"));
     QVERIFY(tdm.open(fresh(QStringLiteral("m.db"))));
@@ -453,6 +515,24 @@ void TestDatabase::closedModuleRefusesWork() {
     QVERIFY(!tdm.addMaterial(QStringLiteral("x"), 1, QByteArray()).has_value());
     QVERIFY(!tdm.deleteMaterial(1));
     QVERIFY(!tdm.names(NameTable::Tapes).has_value());
+}
+
+void TestDatabase::errorsAreTheDatabasesOwnWords() {
+    const QString text = fresh(QStringLiteral("words.db"));
+    TDM tdm(QStringLiteral("t16"));
+    QVERIFY(tdm.open(text));
+    {
+        Inspect other(text);
+        QVERIFY(other.run({QStringLiteral("DROP TABLE rxT")}));
+    }
+    QString error;
+    QVERIFY(!tdm.nameList(NameTable::Tapes, &error));
+    // What the engine says about the table, without the driver's words.
+    const QString expected = engine() == DbEngine::SQLite ? QStringLiteral("no such table: rxT")
+                                                          : QStringLiteral("relation \"rxt\" does not exist");
+    QVERIFY2(error.contains(expected), qPrintable(error));
+    for (const char* driverWords : {"QPSQL", "Unable to", "not supported"})
+        QVERIFY2(!error.contains(QLatin1String(driverWords)), qPrintable(error));
 }
 
 void TestDatabase::serverPasswordComesFromPgpassEnvironmentOrSession() {
@@ -534,6 +614,92 @@ void TestDatabase::lostServerGivesErrorsNeverAnEmptyCatalogue() {
     QVERIFY2(cluster_.restart(&port), qPrintable(port));
     QVERIFY(tdm.open(text));
     QCOMPARE(int(tdm.materials()->size()), 8);
+}
+
+void TestDatabase::serverRestartRepeatsAReadAndRefusesAWritePlainly() {
+    if (engine() != DbEngine::PostgreSQL) QSKIP("a file has no server to restart");
+    const QString text = fresh(QString());
+    TDM tdm(QStringLiteral("t15"));
+    QVERIFY(tdm.open(text));
+    QVERIFY(tdm.addStock({0, 3, 2800.0, 2070.0, 2, 2, QStringLiteral("sheet")}));
+    const QStringList catalogue = materialNames(tdm);
+    const QStringList tapes = *tdm.nameList(NameTable::Tapes);
+    const auto restart = [this] {
+        QString port;
+        return cluster_.halt() && cluster_.restart(&port);
+    };
+
+    // Each read meets a connection the restart has broken: it is made again
+    // and the read gives what the database holds, not an error.
+    struct Read {
+        const char* what;
+        std::function<bool(TDM&)> answersAsBefore;
+    };
+    const std::vector<Read> reads = {
+        {"catalogue", [&](TDM& t) { return materialNames(t) == catalogue; }},
+        {"one material", [](TDM& t) { return t.material(3).has_value() && t.material(3)->Mat == "MDF 19 mm"; }},
+        {"tapes", [&](TDM& t) { return t.nameList(NameTable::Tapes) == tapes; }},
+        {"stock", [](TDM& t) { return t.stockOf(3).has_value() && t.stockOf(3)->size() == 1; }},
+        {"stock rows", [](TDM& t) { return ReadStock(t, 3).has_value() && ReadStock(t, 3)->size() == 1; }},
+    };
+    int restarts = 0;
+    for (const Read& read : reads) {
+        QVERIFY(restart());
+        ++restarts;
+        QVERIFY2(read.answersAsBefore(tdm), read.what);
+        QCOMPARE(tdm.reconnections(), restarts);
+    }
+
+    // A write is not repeated behind the user's back: it is refused with a
+    // plain message, stores nothing, and the connection works again.
+    StockItem rest;
+    rest.Num = 3;
+    rest.X = 600;
+    rest.Y = 400;
+    rest.Q = 1;
+    rest.QM = 1;
+    rest.N = "R1";
+    QVERIFY(restart());
+    const StockResult refused = addStockRows(tdm, {rest});
+    QCOMPARE(refused.outcome, StockOutcome::Failed);
+    QVERIFY(refused.reconnected);
+    QVERIFY(!refused.connectionLost);
+    QCOMPARE(refused.message,
+             QStringLiteral("The connection to the database was lost and has been restored: please repeat the action"));
+    QCOMPARE(tdm.reconnections(), restarts + 1);
+    QCOMPARE(int(tdm.stockOf(3)->size()), 1);
+    QVERIFY(addStockRows(tdm, {rest}).ok());
+    QCOMPARE(int(tdm.stockOf(3)->size()), 2);
+
+    // A catalogue or name edit after a restart: not stored, said once, and
+    // the next edit works on the connection made again.
+    const qint64 tape = tdm.names(NameTable::Tapes)->front().rowId;
+    struct Write {
+        const char* what;
+        std::function<bool(TDM&)> store;
+    };
+    const std::vector<Write> writes = {
+        {"tape rename", [&](TDM& t) { return t.renameName(NameTable::Tapes, tape, QStringLiteral("AAA tape")); }},
+        {"material rename", [](TDM& t) { return t.setMaterialName(3, QStringLiteral("MDF 19 mm raw")); }},
+    };
+    for (const Write& write : writes) {
+        QVERIFY(restart());
+        QVERIFY2(!write.store(tdm), write.what);
+        QVERIFY2(tdm.takeRestored(), write.what);
+        QVERIFY(!tdm.takeRestored());
+        QVERIFY2(write.store(tdm), write.what);
+    }
+    QCOMPARE(tdm.nameList(NameTable::Tapes)->front(), QStringLiteral("AAA tape"));
+    QCOMPARE(tdm.material(3)->Mat, QStringLiteral("MDF 19 mm raw"));
+
+    // A server still away: no reconnection, the error and the dialog's flag.
+    QVERIFY(cluster_.halt());
+    QVERIFY(!tdm.materials().has_value());
+    const StockResult lost = addStockRows(tdm, {rest});
+    QVERIFY(lost.connectionLost);
+    QVERIFY(!lost.reconnected);
+    QString port;
+    QVERIFY2(cluster_.restart(&port), qPrintable(port));
 }
 
 QTEST_MAIN(TestDatabase)

@@ -83,13 +83,15 @@ void TestDatabaseFailures::tapeGroupIsAddedWholeOrNotAtAll() {
         QVERIFY(tdm.open(file));
         tdm.close();
     }
-    runSql(file, {QStringLiteral("CREATE UNIQUE INDEX tapeName ON rxT (NameE)")});
+    // The database refuses the second name of the group.
+    runSql(file, {QStringLiteral("CREATE TRIGGER refuseTape BEFORE INSERT ON rxT WHEN NEW.NameE = 'Edge refused' "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END")});
     TDM tdm(QStringLiteral("f5"));
     QVERIFY(tdm.open(file));
     const QStringList before = *tdm.nameList(NameTable::Tapes);
     QVERIFY(!before.isEmpty());
     QString error;
-    QVERIFY(!tdm.addNames(NameTable::Tapes, {QStringLiteral("Edge new 1"), before.front()}, &error));
+    QVERIFY(!tdm.addNames(NameTable::Tapes, {QStringLiteral("Edge new 1"), QStringLiteral("Edge refused")}, &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(*tdm.nameList(NameTable::Tapes), before);
     QVERIFY(tdm.addNames(NameTable::Tapes, {QStringLiteral("Edge new 1"), QStringLiteral("Edge new 2")}));

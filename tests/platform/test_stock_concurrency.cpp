@@ -109,6 +109,7 @@ private slots:
     void staleReadsOfTwoWorkstationsLoseNothing();
     void overlappingTransfersWaitAndCheckAgain();
     void materialDeletedOnAnotherWorkstation();
+    void rowTakenInFullOnAnotherWorkstation();
     void deletionWaitsForRowsBeingAddedToTheMaterial();
     // Last: it stops and restarts the server.
     void serverStoppedInTheMiddleOfATransfer();
@@ -290,6 +291,34 @@ void TestStockConcurrency::materialDeletedOnAnotherWorkstation() {
     QVERIFY(b.checkTables());
 }
 
+void TestStockConcurrency::rowTakenInFullOnAnotherWorkstation() {
+    const QString text = fresh();
+    TDM a(QStringLiteral("a")), b(QStringLiteral("b"));
+    QVERIFY(a.open(text));
+    QVERIFY(b.open(text));
+    const auto added = addStockRows(a, {piece(2800, 4, 4), piece(1400, 2, 2)});
+    QVERIFY(added.ok());
+    const std::vector<StockItem> seenB = *ReadStock(b, kMdf);
+
+    // A moves all four pieces of the first row to its sheet table: the row goes.
+    QVERIFY(storeStockTransfer(a, transferFrom(*ReadStock(a, kMdf), added.ids[0], 4)).ok());
+    QVERIFY(!rowOf(b, added.ids[0]));
+
+    // Whatever B does with the row it still shows is refused, and the
+    // reason does not claim a deletion that did not happen.
+    const QString gone = QStringLiteral("The stock row has been taken in full or deleted on another workstation");
+    StockItem edited = seenB[0];
+    edited.N = "late";
+    for (const StockResult& r : {storeStockTransfer(b, transferFrom(seenB, added.ids[0], 1)),
+                                 takeFromStock(b, added.ids[0], 1), saveStockEdit(b, seenB[0], edited)}) {
+        QCOMPARE(r.outcome, StockOutcome::RowGone);
+        QCOMPARE(r.rowId, added.ids[0]);
+        QCOMPARE(r.message, gone);
+    }
+    // The other row is untouched by the refused transfer.
+    QCOMPARE(rowOf(a, added.ids[1])->Q, std::optional<std::int32_t>(2));
+}
+
 void TestStockConcurrency::deletionWaitsForRowsBeingAddedToTheMaterial() {
     const QString text = fresh();
     TDM b(QStringLiteral("b"));
@@ -318,9 +347,6 @@ void TestStockConcurrency::serverStoppedInTheMiddleOfATransfer() {
     const QString text = fresh();
     TDM a(QStringLiteral("a"));
     QVERIFY(a.open(text));
-    // The test cluster commits without waiting for its log; these rows must
-    // outlive the stop.
-    QVERIFY(QSqlQuery(a.database()).exec(QStringLiteral("SET synchronous_commit = on")));
     const auto added = addStockRows(a, {piece(2800, 10, 10), piece(1400, 5, 5)});
     QVERIFY(added.ok());
     const std::vector<StockItem> seen = *ReadStock(a, kMdf);

@@ -124,7 +124,7 @@ void TestStockTake::takeKeepsQMWithinQAndRefusesTooMany() {
     QVERIFY(tdm.deleteMaterial(1));
     const StockResult gone = takeFromStock(tdm, *id, 1);
     QCOMPARE(gone.outcome, StockOutcome::RowGone);
-    QCOMPARE(gone.message, QStringLiteral("The stock row has been deleted on another workstation"));
+    QCOMPARE(gone.message, QStringLiteral("The stock row has been taken in full or deleted on another workstation"));
 }
 
 void TestStockTake::parallelProcessesNeverTakeMoreThanThereIs_data() {

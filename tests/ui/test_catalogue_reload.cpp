@@ -3,6 +3,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
+#include <QFile>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -249,14 +251,25 @@ void TestCatalogueReload::failureWarnsTurnsLampRedAndReconnects() {
     f.tdm.close();
     QVERIFY(!f.controller.ReloadCatalogue(t));
     QCOMPARE(f.recorder.warnings, QStringList{QStringLiteral("An error has occurred while connecting to database")});
-    QCOMPARE(f.lamp.color(), QColor(Qt::red));
-    QCOMPARE(f.lamp.toolTip(), QStringLiteral("An error has occurred while connecting to database"));
     // The failed reload left the picker as it was.
     QCOMPARE(m.count(), 8);
-    // ConnectDatabase ran and made the connection again from the stored path.
+    // ConnectDatabase ran and made the connection again from the stored path:
+    // the lamp shows that, not the failure before it.
     QVERIFY(f.tdm.isOpen());
     QVERIFY(f.controller.databaseReady());
+    QCOMPARE(f.lamp.color(), QColor(Qt::green));
     QVERIFY(f.controller.ReloadCatalogue(t));
+
+    // When it cannot be made again (the file has gone, the dialog closed
+    // without a connection) the lamp stays red.
+    const QString file = f.tdm.path();
+    f.tdm.close();
+    QVERIFY(QFile::remove(file));
+    f.controller.execDialog = [](TfrmCDB&) { return int(QDialog::Rejected); };
+    QVERIFY(!f.controller.ReloadCatalogue(t));
+    QVERIFY(!f.controller.databaseReady());
+    QCOMPARE(f.lamp.color(), QColor(Qt::red));
+    QCOMPARE(f.lamp.toolTip(), QStringLiteral("An error has occurred while connecting to database"));
 }
 
 void TestCatalogueReload::brokenTablesLeadToTheDialog() {

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+#include <memory>
 #include <stdexcept>
 
 #include "core/app/messages.h"
@@ -94,6 +95,8 @@ private slots:
     void aSecondMaterialOfTheSameNameIsRefused();
     void materialDeletedOnAnotherWorkstation();
     void tapeRenameReachesPickersButNotTheDashEntry();
+    void renamedNameDeletedOnAnotherWorkstation_data();
+    void renamedNameDeletedOnAnotherWorkstation();
     void tapeInsertAndEnterAppend();
     void deletingMarkedTapesAsksFirst();
     void notesGridKeys();
@@ -466,6 +469,54 @@ void TestCatalogueSection::tapeRenameReachesPickersButNotTheDashEntry() {
     section.tapeRenamed = [&](const QString& o, const QString& n) { renames.append({o, n}); };
     QVERIFY(model->setData(model->index(rowOfName(model, "Dash tape"), 0), "Dash tape", Qt::EditRole));
     QVERIFY(renames.isEmpty());
+}
+
+void TestCatalogueSection::renamedNameDeletedOnAnotherWorkstation_data() {
+    QTest::addColumn<bool>("tapes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("tape") << true << QStringLiteral("The edge tape has been deleted on another workstation");
+    QTest::newRow("note") << false << QStringLiteral("The note has been deleted on another workstation");
+}
+
+void TestCatalogueSection::renamedNameDeletedOnAnotherWorkstation() {
+    QFETCH(bool, tapes);
+    QFETCH(QString, message);
+    Db db("s8b");
+    Script script;
+    std::unique_ptr<NameSection> section;
+    if (tapes)
+        section = std::make_unique<TapeSection>(db.tdm, script.prompts());
+    else
+        section = std::make_unique<NotesSection>(db.tdm, script.prompts());
+    const NameTable table = tapes ? NameTable::Tapes : NameTable::Notes;
+    QList<QPair<QString, QString>> renames;
+    if (tapes)
+        static_cast<TapeSection*>(section.get())->tapeRenamed = [&](const QString& o, const QString& n) {
+            renames.append({o, n});
+        };
+    section->activate();
+    NameTableModel* model = section->model();
+    const int shown = model->rowCount();
+    const QString victim = model->nameAt(0);
+
+    TDM other(QStringLiteral("s8b-other"));
+    QVERIFY(other.open(db.tdm.path()));
+    QVERIFY(other.deleteNames(table, {other.names(table)->front().rowId}));
+
+    QVERIFY(!model->setData(model->index(0, 0), QStringLiteral("Renamed late"), Qt::EditRole));
+    QTRY_COMPARE(script.warnings, QStringList{message});
+    // The list is read again: the row is gone here too, and nothing was renamed.
+    QCOMPARE(model->rowCount(), shown - 1);
+    QCOMPARE(rowOfName(model, victim), -1);
+    QCOMPARE(rowOfName(model, QStringLiteral("Renamed late")), -1);
+    QVERIFY(!other.nameList(table)->contains(QStringLiteral("Renamed late")));
+    QVERIFY(renames.isEmpty());
+
+    // A rename that fails with the row still there is the connection's fault.
+    db.tdm.close();
+    QVERIFY(!model->setData(model->index(0, 0), QStringLiteral("Renamed offline"), Qt::EditRole));
+    QTRY_COMPARE(script.warnings.size(), 2);
+    QCOMPARE(script.warnings.last(), QStringLiteral("An error has occurred while connecting to database"));
 }
 
 void TestCatalogueSection::tapeInsertAndEnterAppend() {

@@ -99,8 +99,6 @@ void TestStockServer::serverStopsWhileATransferWaits() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     TDM& tdm = window.database()->tdm();
     QCOMPARE(tdm.engine(), DbEngine::PostgreSQL);
-    // The test cluster commits without waiting for its log: these rows must outlive the stop.
-    QVERIFY(QSqlQuery(tdm.database()).exec(QStringLiteral("SET synchronous_commit = on")));
     const StockResult seeded = addStockRows(tdm, {piece(2800, 10, "sheet"), piece(1400, 5, "half")});
     QVERIFY(seeded.ok());
     const std::vector<StockItem> before = *ReadStock(tdm, kMdf);
@@ -177,6 +175,32 @@ void TestStockServer::serverStopsWhileATransferWaits() {
     QVERIFY(*ReadStock(after, kMdf) == before);
     QTRY_COMPARE(page->grid()->model()->rowCount(), 2);
     QVERIFY(window.dataPage()->jobTables()->tables().rxM.empty());
+
+    // A server restart while the window is idle: the next transfer is
+    // refused plainly, without a box or the dialog, and the page shows the
+    // stock read on the connection made anew.
+    QString port;
+    QVERIFY(cluster.halt());
+    QVERIFY2(cluster.restart(&port), qPrintable(port));
+    statuses.clear();
+    boxes.clear();
+    page->grid()->showTableState(0, {0}, -1);
+    page->moveButton()->click();
+    QCOMPARE(statuses, QStringList{QStringLiteral(
+                           "The connection to the database was lost and has been restored: please repeat the action")});
+    QTRY_COMPARE(page->grid()->model()->rowCount(), 2);
+    QVERIFY(window.dataPage()->jobTables()->tables().rxM.empty());
+    QVERIFY(*ReadStock(after, kMdf) == before);
+    // Another restart, and only the pages change: the catalogue is read
+    // again without an error, a box or the dialog.
+    QVERIFY(cluster.halt());
+    QVERIFY2(cluster.restart(&port), qPrintable(port));
+    window.showPage(TfrmMain::PageData);
+    window.showPage(TfrmMain::PageStock);
+    QTest::qWait(200);
+    QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
+    QCOMPARE(dialogs, 2);
+    QCOMPARE(page->grid()->model()->rowCount(), 2);
     window.close();
     cluster.stop();
 }

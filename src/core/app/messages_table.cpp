@@ -382,6 +382,10 @@ const BuiltInMessage kBuiltInMessages[] = {
     {424, "Строка склада повреждена: количество не является числом в допустимых пределах", "The stock row is damaged: its quantity is no number within range"},
     {425, "(нет)", "(none)"},
     {435, "Не размещено деталей: ", "Parts left unplaced: "},
+    {436, "Строка склада забрана целиком или удалена на другом рабочем месте", "The stock row has been taken in full or deleted on another workstation"},
+    {437, "Торцевая лента удалена на другом рабочем месте", "The edge tape has been deleted on another workstation"},
+    {438, "Заметка удалена на другом рабочем месте", "The note has been deleted on another workstation"},
+    {439, "Соединение с базой данных было потеряно и восстановлено, повторите действие", "The connection to the database was lost and has been restored: please repeat the action"},
 };
 
 const std::size_t kBuiltInMessageCount = sizeof(kBuiltInMessages) / sizeof(kBuiltInMessages[0]);

@@ -1,6 +1,7 @@
 #include "platform/database/rest_stock.h"
 
 #include "platform/database/stock_changes.h"
+#include "platform/database/tdm.h"
 #include "platform/database/tdm_stock.h"
 
 #include <QSqlError>
@@ -28,7 +29,7 @@ std::optional<std::vector<std::string>> StockNotes(TDM& tdm, QString* error) {
     if (!tdm.isOpen()) return failed(error, QStringLiteral("database is not open")), std::nullopt;
     QSqlQuery q(tdm.database());
     if (!q.exec(QStringLiteral("SELECT N FROM rxMat ORDER BY rowid"))) {
-        failed(error, q.lastError().text());
+        failed(error, sqlErrorText(q.lastError()));
         return std::nullopt;
     }
     std::vector<std::string> notes;
@@ -78,7 +79,7 @@ bool DeleteStockRowsNamed(TDM& tdm, const std::vector<std::string>& names, QStri
         q.prepare(QStringLiteral("DELETE FROM rxMat WHERE rowid = (SELECT rowid FROM rxMat WHERE N = ? ORDER BY rowid LIMIT 1)"));
         q.addBindValue(QString::fromStdString(name));
         if (!q.exec()) {
-            ok = failed(error, q.lastError().text());
+            ok = failed(error, sqlErrorText(q.lastError()));
             break;
         }
     }

@@ -17,9 +17,12 @@ namespace {
 
 constexpr int kMsgDatabaseError = 322;  // "Ошибка соединения с базой данных"
 constexpr int kMsgStockChanged = 338;   // "... осталось штук: "
-constexpr int kMsgRowDeleted = 339;
+// A take that empties a row deletes it, as a deletion does: afterwards the
+// database holds no trace of which of the two happened, so the text names both.
+constexpr int kMsgRowTakenOrDeleted = 436;
 constexpr int kMsgMaterialDeleted = 340;
 constexpr int kMsgStockDamaged = 424;
+constexpr int kMsgReconnected = 439;
 
 // Tries of one change when the engine reports a busy or serialisation error.
 constexpr int kAttempts = 3;
@@ -50,7 +53,7 @@ StockResult rowGone(std::int64_t rowId) {
     StockResult r;
     r.outcome = StockOutcome::RowGone;
     r.rowId = rowId;
-    r.message = text(kMsgRowDeleted);
+    r.message = text(kMsgRowTakenOrDeleted);
     return r;
 }
 
@@ -83,7 +86,7 @@ struct Attempt {
 };
 
 Attempt queryFailed(const QSqlQuery& q) {
-    return {failure(q.lastError().text()), transientSqlError(q.lastError())};
+    return {failure(sqlErrorText(q.lastError())), transientSqlError(q.lastError())};
 }
 
 QVariant value(const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double)); }
@@ -96,7 +99,13 @@ QVariant value(const std::optional<std::int32_t>& v) {
 // failure.
 template <class Work>
 StockResult writeStock(TDM& tdm, Work work) {
-    if (!tdm.isOpen()) return failure(QStringLiteral("database is not open"));
+    // A server connection found broken before anything was sent: made again
+    // when the server is back, and the change goes ahead on it.
+    if (!tdm.isOpen() && !tdm.reconnectIfLost()) {
+        StockResult r = failure(QStringLiteral("database is not open"));
+        r.connectionLost = true;
+        return r;
+    }
     StockResult last = failure(QStringLiteral("not tried"));
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (attempt > 0) QThread::msleep(25 * attempt);
@@ -118,8 +127,16 @@ StockResult writeStock(TDM& tdm, Work work) {
         last = failure(error);
         if (!busy) break;
     }
-    // A server that went away needs the connection dialog, not another try.
-    if (last.outcome == StockOutcome::Failed) last.connectionLost = !tdm.connectionAlive();
+    if (last.outcome != StockOutcome::Failed || tdm.connectionAlive()) return last;
+    // The server went away. Back already (a restart): the connection is made
+    // again, but the change is not repeated behind the user's back, since a
+    // lost commit may have been stored. Still away: the connection dialog.
+    if (tdm.reconnectIfLost()) {
+        last.message = text(kMsgReconnected);
+        last.reconnected = true;
+    } else {
+        last.connectionLost = true;
+    }
     return last;
 }
 

@@ -22,7 +22,7 @@ class TDM;
 enum class StockOutcome {
     Done,
     Conflict,      // the row holds fewer pieces (or another Q) than the change needs
-    RowGone,       // the row has been deleted meanwhile
+    RowGone,       // the row is gone: taken in full or deleted meanwhile
     MaterialGone,  // the material is no longer in the catalogue
     Failed,        // a database error
 };
@@ -36,6 +36,7 @@ struct StockResult {
     std::vector<std::int64_t> ids;   // ids of added rows, in order
     QString message;                 // for the user; empty when Done
     bool connectionLost = false;     // Failed, and the database no longer answers
+    bool reconnected = false;        // Failed: the server connection was lost and made again; nothing stored
 
     bool ok() const { return outcome == StockOutcome::Done; }
 };

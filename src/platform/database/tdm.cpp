@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSet>
 #include <QUuid>
 #include <QVariant>
 #include <algorithm>
@@ -89,6 +90,8 @@ const Dialect& dialect(DbEngine engine) {
 // Serialises the first connections of several workstations to an empty
 // server database, so that exactly one of them creates the tables.
 constexpr const char* kCreateLockSql = "SELECT pg_advisory_xact_lock(7302202601)";
+// Serialises additions of names to one table (this and the next key).
+constexpr qint64 kAddNamesLock = 7302202610;
 
 struct NameTableSpec {
     const char* table;
@@ -109,14 +112,14 @@ bool notOpen(QString* error) {
 }
 
 bool fail(QString* error, const QSqlQuery& q) {
-    setError(error, q.lastError().text());
+    setError(error, sqlErrorText(q.lastError()));
     return false;
 }
 
 // Ends a transaction: committed, or rolled back with the reason in `error`.
 bool commitOrRollBack(QSqlDatabase& db, QString* error) {
     if (db.commit()) return true;
-    setError(error, db.lastError().text());
+    setError(error, sqlErrorText(db.lastError()));
     db.rollback();
     return false;
 }
@@ -188,11 +191,11 @@ bool createDatabaseFile(const QString& path, QString* error) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(temp);
         if (!db.open()) {
-            setError(error, db.lastError().text());
+            setError(error, sqlErrorText(db.lastError()));
         } else {
             ok = db.transaction() && execAll(db, DbEngine::SQLite, error);
             ok = ok ? db.commit() : (db.rollback(), false);
-            if (!ok && error && error->isEmpty()) *error = db.lastError().text();
+            if (!ok && error && error->isEmpty()) *error = sqlErrorText(db.lastError());
             db.close();
         }
     }
@@ -211,7 +214,7 @@ bool createDatabaseFile(const QString& path, QString* error) {
 // sample rows, all or nothing. A database with some of them is left alone.
 bool createServerTables(QSqlDatabase db, QString* error) {
     if (!db.transaction()) {
-        setError(error, db.lastError().text());
+        setError(error, sqlErrorText(db.lastError()));
         return false;
     }
     bool ok = true;
@@ -266,6 +269,9 @@ void TDM::close() {
     QSqlDatabase::removeDatabase(connectionName_);
     path_.clear();
     engine_ = DbEngine::SQLite;
+    writing_ = false;
+    restored_ = false;
+    reconnections_ = 0;
 }
 
 bool TDM::open(const QString& rawPath, QString* error) {
@@ -291,7 +297,7 @@ bool TDM::open(const QString& rawPath, QString* error) {
         // waits for another's lock rather than failing at once.
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=20000"));
         if (!db.open()) {
-            setError(error, db.lastError().text());
+            setError(error, sqlErrorText(db.lastError()));
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(connectionName_);
             return false;
@@ -306,6 +312,11 @@ bool TDM::open(const QString& rawPath, QString* error) {
 }
 
 bool TDM::checkTables(QString* error) {
+    if (readTables(error)) return true;
+    return reconnectIfLost() && readTables(error);
+}
+
+bool TDM::readTables(QString* error) {
     if (!isOpen()) return notOpen(error);
     // Reading no row of every field the program uses asks both engines the
     // same question, and a dropped server connection fails it as well.
@@ -338,7 +349,7 @@ bool TDM::openServer(const QString& text, QString* error) {
         if (!uri->sslMode.isEmpty()) options += QStringLiteral(";sslmode=") + uri->sslMode;
         db.setConnectOptions(options);
         if (!db.open()) {
-            const QString message = db.lastError().text();
+            const QString message = sqlErrorText(db.lastError());
             passwordRequired_ = message.contains(QLatin1String("no password supplied")) ||
                                 message.contains(QLatin1String("password authentication failed"));
             setError(error, message);
@@ -368,7 +379,7 @@ bool TDM::beginWrite(QString* error, bool* busy) {
     if (busy) *busy = false;
     if (!isOpen()) return notOpen(error);
     QSqlQuery q(database());
-    if (q.exec(dialect(engine_).beginWrite)) return true;
+    if (q.exec(dialect(engine_).beginWrite)) return writing_ = true;
     if (busy) *busy = transientSqlError(q.lastError());
     return fail(error, q);
 }
@@ -376,6 +387,7 @@ bool TDM::beginWrite(QString* error, bool* busy) {
 bool TDM::commit(QString* error, bool* busy) {
     if (busy) *busy = false;
     QSqlQuery q(database());
+    writing_ = false;
     if (q.exec(QStringLiteral("COMMIT"))) return true;
     if (busy) *busy = transientSqlError(q.lastError());
     fail(error, q);
@@ -401,11 +413,74 @@ bool TDM::connectionAlive() {
     return q.exec(QStringLiteral("SELECT 1")) && q.next();
 }
 
-void TDM::rollback() {
-    QSqlQuery(database()).exec(QStringLiteral("ROLLBACK"));
+bool TDM::writeFailed(QString* error, const QSqlQuery& q) {
+    setError(error, sqlErrorText(q.lastError()));
+    // Made again for the next action; this write is not repeated, since the
+    // user must know it was not stored.
+    if (reconnectIfLost()) restored_ = true;
+    return false;
+}
+
+bool TDM::takeRestored() {
+    const bool restored = restored_;
+    restored_ = false;
+    return restored;
+}
+
+bool TDM::reconnectIfLost() {
+    // The driver may have marked a broken connection closed: what counts is
+    // that one was opened (and not closed by us). Inside a write transaction
+    // a new connection would go on without it.
+    if (!QSqlDatabase::contains(connectionName_) || path_.isEmpty() || engine_ != DbEngine::PostgreSQL || writing_ ||
+        connectionAlive())
+        return false;
+    // Same connection, same settings (and the session's password): only the
+    // link to the server is made again.
+    QSqlDatabase db = database();
+    db.close();
+    if (!db.open() || !connectionAlive()) return false;
+    ++reconnections_;
+    return true;
 }
 
 std::optional<std::vector<MaterialRow>> TDM::materials(QString* error) {
+    auto rows = readMaterials(error);
+    if (!rows && reconnectIfLost()) rows = readMaterials(error);
+    return rows;
+}
+
+std::optional<MaterialRow> TDM::material(int num, QString* error) {
+    // No row is an answer too: only a failed read is repeated.
+    QString why;
+    auto row = readMaterial(num, &why);
+    if (!row && reconnectIfLost()) row = readMaterial(num, &why);
+    if (!row) setError(error, why);
+    return row;
+}
+
+std::optional<std::vector<NameRow>> TDM::names(NameTable table, QString* error) {
+    auto rows = readNames(table, error);
+    if (!rows && reconnectIfLost()) rows = readNames(table, error);
+    return rows;
+}
+
+std::optional<std::vector<StockRow>> TDM::stockOf(int num, QString* error) {
+    auto rows = readStock(num, error);
+    if (!rows && reconnectIfLost()) rows = readStock(num, error);
+    return rows;
+}
+
+QString sqlErrorText(const QSqlError& e) {
+    const QString own = e.databaseText().trimmed();
+    return own.isEmpty() ? e.text().trimmed() : own;
+}
+
+void TDM::rollback() {
+    writing_ = false;
+    QSqlQuery(database()).exec(QStringLiteral("ROLLBACK"));
+}
+
+std::optional<std::vector<MaterialRow>> TDM::readMaterials(QString* error) {
     if (!isOpen()) return notOpen(error), std::nullopt;
     QSqlQuery q(database());
     if (!q.exec(QStringLiteral("SELECT Num, Mat, KW, Image FROM rxOM"))) {
@@ -432,7 +507,7 @@ std::optional<std::vector<MaterialRow>> TDM::materials(QString* error) {
     return rows;
 }
 
-std::optional<MaterialRow> TDM::material(int num, QString* error) {
+std::optional<MaterialRow> TDM::readMaterial(int num, QString* error) {
     if (!isOpen()) return notOpen(error), std::nullopt;
     QSqlQuery q(database());
     q.prepare(QStringLiteral("SELECT Num, Mat, KW, Image FROM rxOM WHERE Num = ?"));
@@ -451,14 +526,14 @@ std::optional<MaterialRow> TDM::material(int num, QString* error) {
 
 std::optional<int> TDM::addMaterial(const QString& mat, std::optional<double> kw, const QByteArray& image,
                                     QString* error) {
-    if (!isOpen()) return notOpen(error), std::nullopt;
+    if (!isOpen() && !reconnectIfLost()) return notOpen(error), std::nullopt;
     QSqlQuery q(database());
     q.prepare(QStringLiteral("INSERT INTO rxOM (Mat, KW, Image) VALUES (?, ?, ?) RETURNING Num"));
     q.addBindValue(mat);
     q.addBindValue(optionalValue(kw));
     q.addBindValue(image);
     if (!q.exec() || !q.next()) {
-        fail(error, q);
+        writeFailed(error, q);
         return std::nullopt;
     }
     return q.value(0).toInt();
@@ -466,14 +541,14 @@ std::optional<int> TDM::addMaterial(const QString& mat, std::optional<double> kw
 
 bool TDM::updateMaterial(int num, const QString& mat, std::optional<double> kw, const QByteArray& image,
                          QString* error) {
-    if (!isOpen()) return notOpen(error);
+    if (!isOpen() && !reconnectIfLost()) return notOpen(error);
     QSqlQuery q(database());
     q.prepare(QStringLiteral("UPDATE rxOM SET Mat = ?, KW = ?, Image = ? WHERE Num = ?"));
     q.addBindValue(mat);
     q.addBindValue(optionalValue(kw));
     q.addBindValue(image);
     q.addBindValue(num);
-    if (!q.exec()) return fail(error, q);
+    if (!q.exec()) return writeFailed(error, q);
     if (q.numRowsAffected() != 1) {
         setError(error, QStringLiteral("no material %1").arg(num));
         return false;
@@ -482,12 +557,12 @@ bool TDM::updateMaterial(int num, const QString& mat, std::optional<double> kw, 
 }
 
 bool TDM::setMaterialName(int num, const QString& mat, QString* error) {
-    if (!isOpen()) return notOpen(error);
+    if (!isOpen() && !reconnectIfLost()) return notOpen(error);
     QSqlQuery q(database());
     q.prepare(QStringLiteral("UPDATE rxOM SET Mat = ? WHERE Num = ?"));
     q.addBindValue(mat);
     q.addBindValue(num);
-    if (!q.exec()) return fail(error, q);
+    if (!q.exec()) return writeFailed(error, q);
     if (q.numRowsAffected() < 1) {
         setError(error, QStringLiteral("no material %1").arg(num));
         return false;
@@ -496,12 +571,12 @@ bool TDM::setMaterialName(int num, const QString& mat, QString* error) {
 }
 
 bool TDM::setMaterialKW(int num, std::optional<double> kw, QString* error) {
-    if (!isOpen()) return notOpen(error);
+    if (!isOpen() && !reconnectIfLost()) return notOpen(error);
     QSqlQuery q(database());
     q.prepare(QStringLiteral("UPDATE rxOM SET KW = ? WHERE Num = ?"));
     q.addBindValue(optionalValue(kw));
     q.addBindValue(num);
-    if (!q.exec()) return fail(error, q);
+    if (!q.exec()) return writeFailed(error, q);
     if (q.numRowsAffected() < 1) {
         setError(error, QStringLiteral("no material %1").arg(num));
         return false;
@@ -537,7 +612,7 @@ bool TDM::deleteMaterial(int num, QString* error) {
     return commit(error);
 }
 
-std::optional<std::vector<NameRow>> TDM::names(NameTable table, QString* error) {
+std::optional<std::vector<NameRow>> TDM::readNames(NameTable table, QString* error) {
     if (!isOpen()) return notOpen(error), std::nullopt;
     const NameTableSpec s = spec(table);
     QSqlQuery q(database());
@@ -567,13 +642,13 @@ std::optional<QStringList> TDM::nameList(NameTable table, QString* error) {
 }
 
 std::optional<qint64> TDM::addName(NameTable table, const QString& name, QString* error) {
-    if (!isOpen()) return notOpen(error), std::nullopt;
+    if (!isOpen() && !reconnectIfLost()) return notOpen(error), std::nullopt;
     const NameTableSpec s = spec(table);
     QSqlQuery q(database());
     q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?) RETURNING rowid").arg(QString::fromLatin1(s.table), QString::fromLatin1(s.field)));
     q.addBindValue(name);
     if (!q.exec() || !q.next()) {
-        fail(error, q);
+        writeFailed(error, q);
         return std::nullopt;
     }
     return q.value(0).toLongLong();
@@ -582,32 +657,62 @@ std::optional<qint64> TDM::addName(NameTable table, const QString& name, QString
 bool TDM::addNames(NameTable table, const QStringList& names, QString* error) {
     if (!isOpen()) return notOpen(error);
     const NameTableSpec s = spec(table);
-    QSqlDatabase db = database();
-    if (!db.transaction()) {
-        setError(error, db.lastError().text());
+    // Taken before the names are read, so that two workstations adding the
+    // same names at once add them once: SQLite's write lock covers the file,
+    // the server's lock this table's additions.
+    if (!beginWrite(error)) return false;
+    QSqlQuery q(database());
+    const auto failed = [&]() {
+        fail(error, q);
+        rollback();
         return false;
+    };
+    if (engine_ == DbEngine::PostgreSQL) {
+        q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"));
+        q.addBindValue(qint64(kAddNamesLock) + qint64(table == NameTable::Tapes ? 0 : 1));
+        if (!q.exec()) return failed();
     }
-    QSqlQuery q(db);
+    QSet<QString> held;
+    if (!q.exec(QStringLiteral("SELECT %1 FROM %2").arg(QString::fromLatin1(s.field), QString::fromLatin1(s.table))))
+        return failed();
+    while (q.next()) held.insert(q.value(0).toString());
+    if (q.lastError().isValid()) return failed();
     for (const QString& name : names) {
+        if (held.contains(name)) continue;
         q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(QString::fromLatin1(s.table), QString::fromLatin1(s.field)));
         q.addBindValue(name);
-        if (!q.exec()) {
-            fail(error, q);
-            db.rollback();
-            return false;
-        }
+        if (!q.exec()) return failed();
+        held.insert(name);
     }
-    return commitOrRollBack(db, error);
+    return commit(error);
 }
 
 bool TDM::renameName(NameTable table, qint64 rowId, const QString& name, QString* error) {
-    if (!isOpen()) return notOpen(error);
+    if (!isOpen() && !reconnectIfLost()) return notOpen(error);
     const NameTableSpec s = spec(table);
     QSqlQuery q(database());
     q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(QString::fromLatin1(s.table), QString::fromLatin1(s.field)));
     q.addBindValue(name);
     q.addBindValue(rowId);
-    return q.exec() ? true : fail(error, q);
+    if (!q.exec()) return writeFailed(error, q);
+    // No row changed: another workstation deleted it meanwhile.
+    if (q.numRowsAffected() < 1) {
+        setError(error, QStringLiteral("no %1 row %2").arg(QString::fromLatin1(s.table)).arg(rowId));
+        return false;
+    }
+    return true;
+}
+
+std::optional<bool> TDM::hasName(NameTable table, qint64 rowId, QString* error) {
+    if (!isOpen()) return notOpen(error), std::nullopt;
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE rowid = ?").arg(QString::fromLatin1(spec(table).table)));
+    q.addBindValue(rowId);
+    if (!q.exec()) {
+        fail(error, q);
+        return std::nullopt;
+    }
+    return q.next();
 }
 
 bool TDM::deleteNames(NameTable table, const std::vector<qint64>& rowIds, QString* error) {
@@ -615,7 +720,7 @@ bool TDM::deleteNames(NameTable table, const std::vector<qint64>& rowIds, QStrin
     const NameTableSpec s = spec(table);
     QSqlDatabase db = database();
     if (!db.transaction()) {
-        setError(error, db.lastError().text());
+        setError(error, sqlErrorText(db.lastError()));
         return false;
     }
     QSqlQuery q(db);
@@ -631,7 +736,7 @@ bool TDM::deleteNames(NameTable table, const std::vector<qint64>& rowIds, QStrin
     return commitOrRollBack(db, error);
 }
 
-std::optional<std::vector<StockRow>> TDM::stockOf(int num, QString* error) {
+std::optional<std::vector<StockRow>> TDM::readStock(int num, QString* error) {
     if (!isOpen()) return notOpen(error), std::nullopt;
     QSqlQuery q(database());
     q.prepare(QStringLiteral("SELECT rowid, Num, X, Y, Q, QM, N FROM rxMat WHERE Num = ? ORDER BY rowid"));
@@ -671,7 +776,7 @@ StockRow beforePost(StockRow row) {
 }  // namespace
 
 std::optional<qint64> TDM::addStock(const StockRow& stored, QString* error) {
-    if (!isOpen()) return notOpen(error), std::nullopt;
+    if (!isOpen() && !reconnectIfLost()) return notOpen(error), std::nullopt;
     const StockRow row = beforePost(stored);
     QSqlQuery q(database());
     q.prepare(QStringLiteral("INSERT INTO rxMat (Num, X, Y, Q, QM, N) VALUES (?, ?, ?, ?, ?, ?) RETURNING rowid"));
@@ -682,14 +787,14 @@ std::optional<qint64> TDM::addStock(const StockRow& stored, QString* error) {
     q.addBindValue(optionalValue(row.QM));
     q.addBindValue(row.N);
     if (!q.exec() || !q.next()) {
-        fail(error, q);
+        writeFailed(error, q);
         return std::nullopt;
     }
     return q.value(0).toLongLong();
 }
 
 bool TDM::updateStock(const StockRow& stored, QString* error) {
-    if (!isOpen()) return notOpen(error);
+    if (!isOpen() && !reconnectIfLost()) return notOpen(error);
     const StockRow row = beforePost(stored);
     QSqlQuery q(database());
     q.prepare(QStringLiteral("UPDATE rxMat SET Num = ?, X = ?, Y = ?, Q = ?, QM = ?, N = ? WHERE rowid = ?"));
@@ -700,7 +805,7 @@ bool TDM::updateStock(const StockRow& stored, QString* error) {
     q.addBindValue(optionalValue(row.QM));
     q.addBindValue(row.N);
     q.addBindValue(row.rowId);
-    return q.exec() ? true : fail(error, q);
+    return q.exec() ? true : writeFailed(error, q);
 }
 
 }  // namespace kalvex

@@ -20,6 +20,8 @@
 #include <optional>
 #include <vector>
 
+class QSqlQuery;
+
 namespace kalvex {
 
 // Longest name the catalogue, tape and note fields hold (as the job tables do).
@@ -90,6 +92,7 @@ public:
     void setSessionPassword(const QString& password) { sessionPassword_ = password; }
 
     // The four tables are readable and carry the fields the program uses.
+    // Like every read, repeated once on a lost server connection made again.
     bool checkTables(QString* error = nullptr);
 
     // Catalogue, in name order (letter case ignored, then Num).
@@ -111,9 +114,15 @@ public:
     std::optional<std::vector<NameRow>> names(NameTable table, QString* error = nullptr);
     std::optional<QStringList> nameList(NameTable table, QString* error = nullptr);
     std::optional<qint64> addName(NameTable table, const QString& name, QString* error = nullptr);
-    // All of them or, on any failure, none.
+    // Adds those of `names` the table does not hold yet (the same name added
+    // by two workstations at once is stored once): all of them or, on any
+    // failure, none.
     bool addNames(NameTable table, const QStringList& names, QString* error = nullptr);
+    // False, with an error, also when the row is no longer there.
     bool renameName(NameTable table, qint64 rowId, const QString& name, QString* error = nullptr);
+    // Whether the row is still in the table (another workstation may have
+    // deleted it); empty on a database error.
+    std::optional<bool> hasName(NameTable table, qint64 rowId, QString* error = nullptr);
     bool deleteNames(NameTable table, const std::vector<qint64>& rowIds, QString* error = nullptr);
 
     // Stock rows of one material, in table order.
@@ -141,15 +150,40 @@ public:
 
     // The connection still answers (a server may have gone away since).
     bool connectionAlive();
+    // After a failed statement: a server connection that no longer answers
+    // (the server restarted) is made again, once. True when it was; the
+    // failed work is not repeated here. A file database is never lost.
+    bool reconnectIfLost();
+    // Lost server connections made again since open().
+    int reconnections() const { return reconnections_; }
+    // A single-statement write (catalogue, names, a stock row) failed
+    // because the server connection was lost, and the connection has been
+    // made again: true once, then cleared. The write was not stored.
+    bool takeRestored();
 
 private:
     bool openServer(const QString& text, QString* error);
+    // The reads as such; the public ones repeat them once after a lost
+    // server connection has been made again.
+    bool writeFailed(QString* error, const QSqlQuery& q);
+    bool readTables(QString* error);
+    std::optional<std::vector<MaterialRow>> readMaterials(QString* error);
+    std::optional<MaterialRow> readMaterial(int num, QString* error);
+    std::optional<std::vector<NameRow>> readNames(NameTable table, QString* error);
+    std::optional<std::vector<StockRow>> readStock(int num, QString* error);
 
     QString connectionName_;
     QString path_;
     DbEngine engine_ = DbEngine::SQLite;
     bool passwordRequired_ = false;
     QString sessionPassword_;
+    int reconnections_ = 0;
+    bool writing_ = false;  // between beginWrite() and commit() / rollback()
+    bool restored_ = false;
 };
+
+// A database error as the user may read it: the server's (or SQLite's) own
+// message, without the Qt driver's words around it.
+QString sqlErrorText(const QSqlError& error);
 
 }  // namespace kalvex

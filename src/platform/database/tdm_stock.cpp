@@ -16,7 +16,7 @@ bool setError(QString* error, const QString& text) {
     return false;
 }
 
-bool failed(QString* error, const QSqlQuery& q) { return setError(error, q.lastError().text()); }
+bool failed(QString* error, const QSqlQuery& q) { return setError(error, sqlErrorText(q.lastError())); }
 
 // A stored value that is no value of its kind leaves the field empty and
 // marks it damaged: a Q of 5000000000 must not pass for 0 or for a cut-off
@@ -65,7 +65,9 @@ StockItem StockRowFrom(const QSqlQuery& q) {
     return r;
 }
 
-std::optional<std::vector<StockItem>> ReadStock(TDM& tdm, std::optional<std::int32_t> num, QString* error) {
+namespace {
+
+std::optional<std::vector<StockItem>> readStock(TDM& tdm, std::optional<std::int32_t> num, QString* error) {
     if (!tdm.isOpen()) {
         setError(error, QStringLiteral("database is not open"));
         return std::nullopt;
@@ -89,7 +91,7 @@ std::optional<std::vector<StockItem>> ReadStock(TDM& tdm, std::optional<std::int
     return rows;
 }
 
-std::optional<StockItem> ReadStockRow(TDM& tdm, std::int64_t id, QString* error) {
+std::optional<StockItem> readStockRow(TDM& tdm, std::int64_t id, QString* error) {
     if (!tdm.isOpen()) {
         setError(error, QStringLiteral("database is not open"));
         return std::nullopt;
@@ -106,6 +108,22 @@ std::optional<StockItem> ReadStockRow(TDM& tdm, std::int64_t id, QString* error)
         return std::nullopt;
     }
     return StockRowFrom(q);
+}
+
+}  // namespace
+
+// A read that failed because the server connection was lost is repeated
+// once on the connection made again.
+std::optional<std::vector<StockItem>> ReadStock(TDM& tdm, std::optional<std::int32_t> num, QString* error) {
+    auto rows = readStock(tdm, num, error);
+    if (!rows && tdm.reconnectIfLost()) rows = readStock(tdm, num, error);
+    return rows;
+}
+
+std::optional<StockItem> ReadStockRow(TDM& tdm, std::int64_t id, QString* error) {
+    auto row = readStockRow(tdm, id, error);
+    if (!row && tdm.reconnectIfLost()) row = readStockRow(tdm, id, error);
+    return row;
 }
 
 std::optional<std::vector<std::int64_t>> AddStockRows(TDM& tdm, const std::vector<StockItem>& rows, QString* error) {

@@ -189,7 +189,10 @@ bool NameTableModel::setData(const QModelIndex& index, const QVariant& value, in
     }
     if (name == r.name) return true;
     const QString oldName = r.name;
-    if (!tdm_.renameName(table_, r.rowId, name)) return false;
+    if (!tdm_.renameName(table_, r.rowId, name)) {
+        emit nameNotStored(r.rowId);
+        return false;
+    }
     r.name = name;
     emit dataChanged(index, index);
     emit renamed(oldName, name);

@@ -77,11 +77,14 @@ public:
     bool deleteRows(const std::vector<int>& rows, QString* error = nullptr);
     int storedCount() const;
     QString nameAt(int row) const { return rows_[std::size_t(row)].name; }
+    NameTable table() const { return table_; }
     void retranslate();
 
 signals:
     // A stored name was edited; not emitted for a new row.
     void renamed(const QString& oldName, const QString& newName);
+    // A rename of the stored row `rowId` was not stored.
+    void nameNotStored(qint64 rowId);
 
 private:
     TDM& tdm_;

@@ -165,6 +165,8 @@ bool DatabaseController::ReloadCatalogue(const CatalogueTargets& targets) {
         if (prompts_.warning) prompts_.warning(dialog_->parentWidget(), uiText(kMsgConnectError));
         setLampState(false);
         ConnectDatabase();
+        // A connection made again shows as such, not as the failure before it.
+        if (ready_) setLampState(true);
         return false;
     }
 

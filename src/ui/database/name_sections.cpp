@@ -18,6 +18,10 @@ constexpr int kMsgDeleteSelected = 13;
 constexpr int kMsgTools = 32;
 constexpr int kMsgNotes = 53;
 constexpr int kMsgEdgeBandName = 120;
+constexpr int kMsgConnectError = 322;
+constexpr int kMsgTapeDeletedElsewhere = 437;
+constexpr int kMsgNoteDeletedElsewhere = 438;
+constexpr int kMsgReconnected = 439;
 }  // namespace
 
 NameSection::NameSection(TDM& tdm, NameTable table, int titleRow, const QString& gridName, Prompts prompts,
@@ -39,6 +43,27 @@ NameSection::NameSection(TDM& tdm, NameTable table, int titleRow, const QString&
             [this](QWidget*, QAbstractItemDelegate::EndEditHint) { model_->cancelPending(); });
     connect(grid_, &DbGrid::enterPressed, this, &NameSection::appendRow);
     connect(grid_, &DbGrid::deletePressed, this, &NameSection::deleteMarked);
+    // Queued: the grid's editor has closed before the list is read again.
+    connect(model_, &NameTableModel::nameNotStored, this, &NameSection::renameNotStored, Qt::QueuedConnection);
+}
+
+void NameSection::renameNotStored(qint64 rowId) {
+    // The server restarted meanwhile: the name was not stored, and the user
+    // types it again on the connection made anew.
+    if (tdm_.takeRestored() || tdm_.reconnectIfLost()) {
+        prompts_.warning(this, uiText(kMsgReconnected));
+        model_->reload();
+        return;
+    }
+    const std::optional<bool> held = tdm_.hasName(model_->table(), rowId);
+    if (!held || *held) {
+        prompts_.warning(this, uiText(kMsgConnectError));
+        return;
+    }
+    prompts_.warning(this, uiText(model_->table() == NameTable::Tapes ? kMsgTapeDeletedElsewhere
+                                                                       : kMsgNoteDeletedElsewhere));
+    model_->reload();
+    if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(0, 0));
 }
 
 void NameSection::reload() {

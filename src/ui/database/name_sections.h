@@ -38,6 +38,10 @@ public:
     NameTableModel* model() const { return model_; }
 
 protected:
+    // A rename that did not reach the database: the row deleted on another
+    // workstation (then the list is read again) or the connection.
+    void renameNotStored(qint64 rowId);
+
     NameSection(TDM& tdm, NameTable table, int titleRow, const QString& gridName, Prompts prompts,
                 QWidget* parent);
 

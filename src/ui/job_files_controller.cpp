@@ -22,6 +22,16 @@
 
 namespace kalvex {
 
+namespace {
+
+// "The job could not be saved: <why>", at close and for a failed background save.
+StatusMessage jobNotSavedMessage(const std::string& why) {
+    constexpr int kMsgJobNotSaved = 368;
+    return {messages().text(kMsgJobNotSaved) + ": " + why, IconError, 20};
+}
+
+}  // namespace
+
 JobFilesController::JobFilesController(TfrmMain& window, QObject* parent)
     : QObject(parent), window_(window), newShapeId_(defaultShapeIdSource()) {
     chooseFile = [this](const QString& title, const QString& filter, bool save) {
@@ -164,12 +174,11 @@ bool JobFilesController::saveJobStateForClose() {
         if (takeSnapshot(snapshot, &error) && writeSessionSnapshot(sessionFilesIn(folder()), snapshot, &error))
             return true;
     }
-    constexpr int kMsgJobNotSaved = 368;
     constexpr int kMsgQuitWithoutSaving = 369;
-    const QString question = QString::fromStdString(messages().text(kMsgJobNotSaved) + ": " + error + "\n\n" +
-                                                    messages().text(kMsgQuitWithoutSaving));
+    const StatusMessage notSaved = jobNotSavedMessage(error);
+    const QString question = QString::fromStdString(notSaved.text + "\n\n" + messages().text(kMsgQuitWithoutSaving));
     if (askQuitWithoutSaving(question)) return true;
-    window_.ShowStatus(StatusMessage{messages().text(kMsgJobNotSaved) + ": " + error, IconError, 20});
+    window_.ShowStatus(notSaved);
     autosaveTimer_->start();
     return false;
 }
@@ -199,8 +208,7 @@ void JobFilesController::collectBackgroundWrite(bool wait) {
     } else if (!autosaveFailureShown_) {
         // Said once, not every few seconds; the changes stay to be saved.
         autosaveFailureShown_ = true;
-        constexpr int kMsgJobNotSaved = 368;
-        window_.ShowStatus(StatusMessage{messages().text(kMsgJobNotSaved) + ": " + error, IconError, 20});
+        window_.ShowStatus(jobNotSavedMessage(error));
         markChanged();
     } else {
         markChanged();

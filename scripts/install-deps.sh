@@ -13,6 +13,7 @@ PACKAGES=(
   libxlsxwriter-dev poppler-utils python3-openpyxl
   qt6-translations-l10n
   libzint-dev zbar-tools
+  libminizip-dev libexpat1-dev python3-ezdxf
 )
 
 missing=()

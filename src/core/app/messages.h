@@ -1,5 +1,5 @@
 #pragma once
-// The message table: 450 rows of Russian, English and Polish texts, and the
+// The message table: 600 rows of Russian, English and Polish texts, and the
 // process-wide language index that picks the column.
 
 #include <array>
@@ -12,7 +12,7 @@ enum Language : int { LangRussian = 1, LangEnglish = 2, LangPolish = 3 };
 
 class MessageTable {
 public:
-    static constexpr int kRows = 450;
+    static constexpr int kRows = 600;
 
     // Russian and English filled from the built-in pairs; Polish empty.
     MessageTable();

@@ -143,7 +143,7 @@ int runAdd(Context& ctx, std::map<std::string, std::string>& opts, TDM& tdm) {
     const StockResult added = addStockRows(tdm, {row});
     if (added.outcome == StockOutcome::MaterialGone)
         return refuse(ctx, "no material " + std::to_string(num) + " in the catalogue");
-    if (!added.ok()) return fail(ctx, "stock add: nothing was changed: " + text(added.message));
+    if (!added.ok()) return fail(ctx, "stock add: nothing was changed: " + text(added.fullText()));
     row.id = added.ids.front();
     return printRows(ctx, opts, {row});
 }
@@ -177,7 +177,7 @@ int runTake(Context& ctx, std::map<std::string, std::string>& opts, TDM& tdm) {
         case StockOutcome::MaterialGone: return refuse(ctx, text(taken.message));
         case StockOutcome::Failed: break;
     }
-    return fail(ctx, "stock take: nothing was changed: " + text(taken.message));
+    return fail(ctx, "stock take: nothing was changed: " + text(taken.fullText()));
 }
 
 int runStock(Context& ctx) {

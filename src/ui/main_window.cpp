@@ -39,6 +39,7 @@
 #include "ui/filemanager/file_manager_window.h"
 #include "ui/calculation_controller.h"
 #include "ui/database/catalogue_section.h"
+#include "ui/database/database_failure.h"
 #include "ui/database/database_controller.h"
 #include "ui/database/lamp.h"
 #include "ui/database/name_sections.h"
@@ -84,6 +85,11 @@ constexpr int kPageTitleRows[4] = {4, 5, 6, 7};
 constexpr int kSortRows[4] = {14, 15, 16, 17};
 
 }  // namespace
+
+QString TfrmMain::windowConnectionName() {
+    static int windows = 0;
+    return QStringLiteral("kalvex-%1").arg(++windows);
+}
 
 TfrmMain::TfrmMain(const QString& programFolder, QWidget* parent)
     : QMainWindow(parent), programFolder_(QDir(programFolder).absolutePath()) {
@@ -328,8 +334,7 @@ void TfrmMain::chooseFirstLanguage(int language) {
         QStringList tapes;
         for (int n = 1; n <= 5; ++n) tapes << uiText(55) + QStringLiteral(" %1").arg(n);
         QString error;
-        if (!tdm_.addNames(NameTable::Tapes, tapes, &error))
-            ShowStatus(StatusMessage{uiText(322).toStdString() + ": " + error.toStdString(), IconError, 20});
+        if (!tdm_.addNames(NameTable::Tapes, tapes, &error)) ShowStatus(DatabaseFailureStatus(error));
         ReloadCatalogue(PageData);
         JobTablesView* view = dataPage_->jobTables();
         std::vector<std::string> entries;

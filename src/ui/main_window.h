@@ -152,6 +152,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Each window has a database connection of its own, so that two windows
+    // in one process act as two workstations.
+    static QString windowConnectionName();
     void buildMenu();
     void buildStatusArea(QWidget* central);
     void applyMenuTexts();
@@ -192,7 +195,7 @@ private:
     QString programFolder_;
     Options options_;
     LayoutStore store_;
-    TDM tdm_;
+    TDM tdm_{windowConnectionName()};
     DatabaseController* db_ = nullptr;
     CalculationController* calc_ = nullptr;
     JobFilesController* files_ = nullptr;

@@ -23,7 +23,7 @@ private slots:
         QTemporaryDir dir;
         TDM tdm(QStringLiteral("rest_stock_1"));
         QVERIFY(tdm.open(dir.filePath("k.db")));
-        QVERIFY(StoreRestsInStock(tdm, {row("R1", 300, 1), row("R2", 400, 3), row("R3", 500, 2)}));
+        QVERIFY(StoreRestsInStock(tdm, {row("R1", 300, 1), row("R2", 400, 3), row("R3", 500, 2)}).ok());
         const auto rows = tdm.stockOf(5);
         QCOMPARE(int(rows->size()), 3);
         QCOMPARE(rows->at(1).N, QString("R2"));
@@ -36,9 +36,9 @@ private slots:
         QSqlDatabase db = tdm.database();
         QVERIFY(QSqlQuery(db).exec("CREATE TRIGGER refuse BEFORE INSERT ON rxMat WHEN NEW.N = 'bad' "
                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-        QString error;
-        QVERIFY(!StoreRestsInStock(tdm, {row("R4", 100, 1), row("bad", 100, 1)}, &error));
-        QVERIFY(error.contains("refused"));
+        const StockResult refused = StoreRestsInStock(tdm, {row("R4", 100, 1), row("bad", 100, 1)});
+        QVERIFY(!refused.ok());
+        QVERIFY(refused.detail.contains("refused"));
         QCOMPARE(int(tdm.stockOf(5)->size()), 3);
     }
 
@@ -46,7 +46,7 @@ private slots:
         QTemporaryDir dir;
         TDM tdm(QStringLiteral("rest_stock_2"));
         QVERIFY(tdm.open(dir.filePath("k.db")));
-        QVERIFY(StoreRestsInStock(tdm, {row("R7", 1, 1), row("R8", 2, 1), row("R7", 3, 1)}));
+        QVERIFY(StoreRestsInStock(tdm, {row("R7", 1, 1), row("R8", 2, 1), row("R7", 3, 1)}).ok());
         QVERIFY(DeleteStockRowsNamed(tdm, {"R7", "R99"}));
         const auto rows = tdm.stockOf(5);
         QCOMPARE(int(rows->size()), 2);
@@ -61,14 +61,16 @@ private slots:
         QTemporaryDir dir;
         TDM tdm(QStringLiteral("rest_stock_3"));
         QVERIFY(tdm.open(dir.filePath("k.db")));
-        const auto ids = StoreRestsInStock(tdm, {row("R7", 1, 1), row("R8", 2, 4), row("R7", 3, 1), row("R9", 4, 1)});
-        QVERIFY(ids && ids->size() == 4);
+        const StockResult added =
+            StoreRestsInStock(tdm, {row("R7", 1, 1), row("R8", 2, 4), row("R7", 3, 1), row("R9", 4, 1)});
+        QVERIFY(added.ok() && added.ids.size() == 4);
+        const std::vector<std::int64_t>& ids = added.ids;
         SavedRests saved;
         const RestStockRow stored[] = {row("R7", 1, 1), row("R8", 2, 4), row("R7", 3, 1), row("R9", 4, 1)};
-        for (std::size_t i = 0; i < 4; ++i) saved.append(stored[i], (*ids)[i]);
+        for (std::size_t i = 0; i < 4; ++i) saved.append(stored[i], ids[i]);
         // A piece of R8 taken on the stock page, R9 deleted there.
-        QVERIFY(takeFromStock(tdm, (*ids)[1], 1).ok());
-        QVERIFY(DeleteStoredRests(tdm, {*ReadStockRow(tdm, (*ids)[3])}));
+        QVERIFY(takeFromStock(tdm, ids[1], 1).ok());
+        QVERIFY(DeleteStoredRests(tdm, {*ReadStockRow(tdm, ids[3])}).ok());
 
         const auto now = ReadStoredRests(tdm, saved.rows());
         QVERIFY(now && now->size() == 4);
@@ -78,7 +80,7 @@ private slots:
         QCOMPARE(*(*now)[1]->Q, 3);
         QCOMPARE(CompareStoredRow(saved.rows()[3], (*now)[3]), StoredRowState::Gone);
 
-        QVERIFY(DeleteStoredRests(tdm, {*(*now)[2]}));
+        QVERIFY(DeleteStoredRests(tdm, {*(*now)[2]}).ok());
         auto rows = tdm.stockOf(5);
         QCOMPARE(int(rows->size()), 2);
         QCOMPARE(rows->at(0).N, QString("R7"));
@@ -89,13 +91,13 @@ private slots:
         legacy.StockId = 0;
         const auto byName = ReadStoredRests(tdm, {legacy});
         QVERIFY(byName && (*byName)[0]);
-        QCOMPARE((*byName)[0]->id, (*ids)[0]);
+        QCOMPARE((*byName)[0]->id, ids[0]);
 
         // Pieces taken after the read: the deletion holds back, whole.
-        QVERIFY(takeFromStock(tdm, (*ids)[1], 1).ok());
-        QString error;
-        QVERIFY(!DeleteStoredRests(tdm, {*(*now)[1], *(*byName)[0]}, &error));
-        QVERIFY(!error.isEmpty());
+        QVERIFY(takeFromStock(tdm, ids[1], 1).ok());
+        const StockResult held = DeleteStoredRests(tdm, {*(*now)[1], *(*byName)[0]});
+        QVERIFY(!held.ok());
+        QVERIFY(!held.message.isEmpty());
         QCOMPARE(int(tdm.stockOf(5)->size()), 2);
     }
 };

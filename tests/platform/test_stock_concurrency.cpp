@@ -381,8 +381,9 @@ void TestStockConcurrency::serverStoppedInTheMiddleOfATransfer() {
     const StockResult r = b.join();
     QCOMPARE(r.outcome, StockOutcome::Failed);
     QVERIFY(r.connectionLost);
-    QVERIFY2(r.message.startsWith(QLatin1String("An error has occurred while connecting to database: ")),
-             qPrintable(r.message));
+    // Plain words for the user; the server's own stay beside them.
+    QCOMPARE(r.message, QStringLiteral("An error has occurred while connecting to database"));
+    QVERIFY(!r.detail.isEmpty());
     // A's connection went down with the server too, and says so.
     const StockResult late = takeFromStock(a, added.ids[0], 1);
     QCOMPARE(late.outcome, StockOutcome::Failed);

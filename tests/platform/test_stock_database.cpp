@@ -155,7 +155,7 @@ void TestStockDatabase::transferOfFivePiecesIsAllOrNothing() {
 
     const StockResult result = storeStockTransfer(*tdm_, transfer);
     const bool stored = result.ok();
-    const QString error = result.message;
+    const QString error = result.fullText();
     const std::vector<StockItem> after = *ReadStock(*tdm_, 3);
     if (!failingPiece) {
         QVERIFY2(stored, qPrintable(error));
@@ -198,7 +198,7 @@ void TestStockDatabase::lockedDatabaseChangesNothing() {
     transfer.taken = {{(*ids)[0], 3, 2}, {(*ids)[1], 3, 1}};
     transfer.deleted = {(*ids)[1]};
     const StockResult result = storeStockTransfer(impatient, transfer);
-    const QString error = result.message;
+    const QString error = result.fullText();
     QVERIFY(!result.ok());
     QVERIFY2(error.contains(QStringLiteral("locked"), Qt::CaseInsensitive), qPrintable(error));
     QVERIFY(other.exec(QStringLiteral("ROLLBACK")));

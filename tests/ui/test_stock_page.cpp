@@ -410,9 +410,10 @@ void TestStockPage::databaseFailureMovesNothing() {
     page()->showStatus = [&](const StatusMessage& m) { statuses << QString::fromStdString(m.text); };
     const std::vector<StockItem> before = *ReadStock(tdm(), kMdf);
     gmat()->showTableState(0, {0, 1}, -1);
+    // The database's own words go to the log, the window says it plainly.
+    QTest::ignoreMessage(QtWarningMsg, "database: disk went away");
     page()->moveButton()->click();
-    QCOMPARE(statuses.size(), 1);
-    QVERIFY2(statuses.front().contains(QStringLiteral("disk went away")), qPrintable(statuses.front()));
+    QCOMPARE(statuses, QStringList{QStringLiteral("An error has occurred while connecting to database")});
     QVERIFY(sheets().empty());
     QCOMPARE(w->dataPage()->sheetGrid()->model()->rowCount(), 0);
     QVERIFY(*ReadStock(tdm(), kMdf) == before);

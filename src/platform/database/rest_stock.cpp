@@ -37,11 +37,10 @@ std::optional<std::vector<std::string>> StockNotes(TDM& tdm, QString* error) {
     return notes;
 }
 
-std::optional<std::vector<std::int64_t>> StoreRestsInStock(TDM& tdm, const std::vector<RestStockRow>& rows,
-                                                           QString* error) {
+StockResult StoreRestsInStock(TDM& tdm, const std::vector<RestStockRow>& rows) {
     std::vector<StockItem> items;
     for (const RestStockRow& r : rows) items.push_back(StockItem{0, r.Num, r.X, r.Y, r.Q, r.QM, r.N});
-    return AddStockRows(tdm, items, error);
+    return addStockRows(tdm, items);
 }
 
 std::optional<std::vector<std::optional<StockItem>>> ReadStoredRests(TDM& tdm, const std::vector<SavedRestRow>& rows,
@@ -63,11 +62,13 @@ std::optional<std::vector<std::optional<StockItem>>> ReadStoredRests(TDM& tdm, c
     return now;
 }
 
-bool DeleteStoredRests(TDM& tdm, const std::vector<StockItem>& seen, QString* error) {
-    if (seen.empty()) return true;
-    const StockResult result = deleteStockRows(tdm, seen);
-    if (!result.ok() && error) *error = result.message;
-    return result.ok();
+StockResult DeleteStoredRests(TDM& tdm, const std::vector<StockItem>& seen) {
+    if (seen.empty()) {
+        StockResult nothing;
+        nothing.outcome = StockOutcome::Done;
+        return nothing;
+    }
+    return deleteStockRows(tdm, seen);
 }
 
 bool DeleteStockRowsNamed(TDM& tdm, const std::vector<std::string>& names, QString* error) {

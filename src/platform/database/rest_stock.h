@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/editing/saved_rests.h"
+#include "platform/database/stock_changes.h"
 #include "platform/database/tdm.h"
 
 namespace kalvex {
@@ -18,9 +19,8 @@ namespace kalvex {
 std::optional<std::vector<std::string>> StockNotes(TDM& tdm, QString* error = nullptr);
 
 // Appends one stock row per rest (X, Y, Q, QM, Num, N) as one transaction:
-// either every row is stored or none is. The new rows' ids in order.
-std::optional<std::vector<std::int64_t>> StoreRestsInStock(TDM& tdm, const std::vector<RestStockRow>& rows,
-                                                           QString* error = nullptr);
+// either every row is stored or none is. The new rows' ids in order (`ids`).
+StockResult StoreRestsInStock(TDM& tdm, const std::vector<RestStockRow>& rows);
 
 // The stock rows that storing the saved rests created, as they are now
 // (nullopt for a row deleted since), in the rows' order. A saved row without
@@ -30,7 +30,7 @@ std::optional<std::vector<std::optional<StockItem>>> ReadStoredRests(TDM& tdm, c
 
 // Deletes the stock rows as they were read (`seen`), as one transaction: a
 // row whose pieces changed meanwhile undoes the whole deletion.
-bool DeleteStoredRests(TDM& tdm, const std::vector<StockItem>& seen, QString* error = nullptr);
+StockResult DeleteStoredRests(TDM& tdm, const std::vector<StockItem>& seen);
 
 // Deletes the first stock row whose N equals `name`, for every name, as one
 // transaction. A name no stock row holds deletes nothing.

@@ -36,7 +36,8 @@ QString text(int row) { return QString::fromStdString(Text(row)); }
 StockResult failure(const QString& error) {
     StockResult r;
     r.outcome = StockOutcome::Failed;
-    r.message = text(kMsgDatabaseError) + QStringLiteral(": ") + error;
+    r.message = text(kMsgDatabaseError);
+    r.detail = error;
     return r;
 }
 
@@ -106,6 +107,7 @@ StockResult writeStock(TDM& tdm, Work work) {
         r.connectionLost = true;
         return r;
     }
+    tdm.takeRestored();  // a restoration no earlier failure reported is no news now
     StockResult last = failure(QStringLiteral("not tried"));
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (attempt > 0) QThread::msleep(25 * attempt);
@@ -127,11 +129,13 @@ StockResult writeStock(TDM& tdm, Work work) {
         last = failure(error);
         if (!busy) break;
     }
-    if (last.outcome != StockOutcome::Failed || tdm.connectionAlive()) return last;
+    if (last.outcome != StockOutcome::Failed) return last;
     // The server went away. Back already (a restart): the connection is made
     // again, but the change is not repeated behind the user's back, since a
     // lost commit may have been stored. Still away: the connection dialog.
-    if (tdm.reconnectIfLost()) {
+    const bool restored = tdm.takeRestored();
+    if (!restored && tdm.connectionAlive()) return last;
+    if (restored || tdm.reconnectIfLost()) {
         last.message = text(kMsgReconnected);
         last.reconnected = true;
     } else {

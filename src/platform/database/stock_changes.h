@@ -35,10 +35,13 @@ struct StockResult {
     std::optional<StockItem> row;    // a taken row as stored (Q 0: deleted)
     std::vector<std::int64_t> ids;   // ids of added rows, in order
     QString message;                 // for the user; empty when Done
+    QString detail;                  // a failure in the database's own words: for the log and the batch tool
     bool connectionLost = false;     // Failed, and the database no longer answers
     bool reconnected = false;        // Failed: the server connection was lost and made again; nothing stored
 
     bool ok() const { return outcome == StockOutcome::Done; }
+    // The message with the database's own words after it.
+    QString fullText() const { return detail.isEmpty() ? message : message + QStringLiteral(": ") + detail; }
 };
 
 // Takes `pieces` (> 0) from the row `rowId`: QM stays within the new Q; a row

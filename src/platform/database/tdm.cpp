@@ -381,7 +381,7 @@ bool TDM::beginWrite(QString* error, bool* busy) {
     QSqlQuery q(database());
     if (q.exec(dialect(engine_).beginWrite)) return writing_ = true;
     if (busy) *busy = transientSqlError(q.lastError());
-    return fail(error, q);
+    return writeFailed(error, q);
 }
 
 bool TDM::commit(QString* error, bool* busy) {
@@ -390,9 +390,8 @@ bool TDM::commit(QString* error, bool* busy) {
     writing_ = false;
     if (q.exec(QStringLiteral("COMMIT"))) return true;
     if (busy) *busy = transientSqlError(q.lastError());
-    fail(error, q);
     rollback();
-    return false;
+    return writeFailed(error, q);
 }
 
 std::optional<bool> TDM::lockMaterial(int num, QString* error) {
@@ -600,9 +599,8 @@ bool TDM::deleteMaterial(int num, QString* error) {
         ok = q.exec();
     }
     if (!ok) {
-        fail(error, q);
         rollback();
-        return false;
+        return writeFailed(error, q);
     }
     if (!found) {
         rollback();
@@ -663,9 +661,8 @@ bool TDM::addNames(NameTable table, const QStringList& names, QString* error) {
     if (!beginWrite(error)) return false;
     QSqlQuery q(database());
     const auto failed = [&]() {
-        fail(error, q);
         rollback();
-        return false;
+        return writeFailed(error, q);
     };
     if (engine_ == DbEngine::PostgreSQL) {
         q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"));
@@ -718,22 +715,17 @@ std::optional<bool> TDM::hasName(NameTable table, qint64 rowId, QString* error) 
 bool TDM::deleteNames(NameTable table, const std::vector<qint64>& rowIds, QString* error) {
     if (!isOpen()) return notOpen(error);
     const NameTableSpec s = spec(table);
-    QSqlDatabase db = database();
-    if (!db.transaction()) {
-        setError(error, sqlErrorText(db.lastError()));
-        return false;
-    }
-    QSqlQuery q(db);
+    if (!beginWrite(error)) return false;
+    QSqlQuery q(database());
     for (qint64 id : rowIds) {
         q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(QString::fromLatin1(s.table)));
         q.addBindValue(id);
         if (!q.exec()) {
-            fail(error, q);
-            db.rollback();
-            return false;
+            rollback();
+            return writeFailed(error, q);
         }
     }
-    return commitOrRollBack(db, error);
+    return commit(error);
 }
 
 std::optional<std::vector<StockRow>> TDM::readStock(int num, QString* error) {

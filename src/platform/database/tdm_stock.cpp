@@ -129,7 +129,7 @@ std::optional<StockItem> ReadStockRow(TDM& tdm, std::int64_t id, QString* error)
 std::optional<std::vector<std::int64_t>> AddStockRows(TDM& tdm, const std::vector<StockItem>& rows, QString* error) {
     StockResult result = addStockRows(tdm, rows);
     if (!result.ok()) {
-        setError(error, result.message);
+        setError(error, result.fullText());
         return std::nullopt;
     }
     return result.ids;

@@ -181,7 +181,10 @@ bool NameTableModel::setData(const QModelIndex& index, const QVariant& value, in
         // Posting a new row: nothing typed leaves nothing to store.
         if (name.isEmpty()) return false;
         const auto id = tdm_.addName(table_, name);
-        if (!id) return false;
+        if (!id) {
+            emit nameNotStored(0);
+            return false;
+        }
         r.rowId = *id;
         r.name = name;
         emit dataChanged(index, index);

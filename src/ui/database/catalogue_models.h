@@ -83,7 +83,7 @@ public:
 signals:
     // A stored name was edited; not emitted for a new row.
     void renamed(const QString& oldName, const QString& newName);
-    // A rename of the stored row `rowId` was not stored.
+    // A name was not stored: `rowId` 0 for a new one.
     void nameNotStored(qint64 rowId);
 
 private:

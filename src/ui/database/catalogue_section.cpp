@@ -42,6 +42,7 @@ constexpr int kMsgDeleteWarning = 328;
 constexpr int kMsgDeleted = 329;
 constexpr int kMsgDeleteAffectsOthers = 376;
 constexpr int kMsgDeletedElsewhere = 340;
+constexpr int kMsgReconnected = 439;
 
 constexpr int kPanelTop = 100;
 }  // namespace
@@ -51,9 +52,8 @@ CatalogueSection::CatalogueSection(TDM& tdm, Prompts prompts, QWidget* parent)
     setObjectName(QStringLiteral("CatalogueSection"));
     model_ = new MaterialTableModel(tdm_, this);
     // Queued: the grid's editor has closed before the catalogue is read again.
-    connect(model_, &MaterialTableModel::materialNotStored, this, [this](int num) {
-        if (!goneElsewhere(num)) prompts_.warning(this, uiText(kMsgConnectError));
-    }, Qt::QueuedConnection);
+    connect(model_, &MaterialTableModel::materialNotStored, this, &CatalogueSection::reportNotStored,
+            Qt::QueuedConnection);
     connect(model_, &MaterialTableModel::kerfRefused, this,
             [this] { prompts_.warning(this, QString::fromStdString(KerfRefusedMessage().text)); });
 
@@ -273,7 +273,7 @@ void CatalogueSection::storeMaterial() {
     if (adding_) {
         const auto num = tdm_.addMaterial(name, kw, bytes);
         if (!num) {
-            prompts_.warning(this, uiText(kMsgConnectError));
+            reportNotStored(0);
             return;
         }
         editNum_ = 0;
@@ -284,8 +284,7 @@ void CatalogueSection::storeMaterial() {
         return;
     }
     if (editNum_ == 0 || !tdm_.updateMaterial(editNum_, name, kw, bytes)) {
-        if (editNum_ != 0 && goneElsewhere(editNum_)) return;
-        prompts_.warning(this, uiText(kMsgConnectError));
+        reportNotStored(editNum_);
         return;
     }
     if (model_->rowCount() > 0 && materialEdited) materialEdited(editNum_, name, kw);
@@ -293,6 +292,20 @@ void CatalogueSection::storeMaterial() {
     gmn_->setCurrentIndex(model_->index(model_->rowOfNum(editNum_), 0));
     emit catalogueChanged();
     prompts_.information(this, uiText(kMsgChanged));
+}
+
+bool CatalogueSection::reportRestored() {
+    // The server restarted meanwhile: nothing was stored, and the user
+    // repeats the change on the connection made anew.
+    if (!tdm_.takeRestored()) return false;
+    prompts_.warning(this, uiText(kMsgReconnected));
+    reload();
+    return true;
+}
+
+void CatalogueSection::reportNotStored(int num) {
+    if (reportRestored() || (num != 0 && goneElsewhere(num))) return;
+    prompts_.warning(this, uiText(kMsgConnectError));
 }
 
 bool CatalogueSection::goneElsewhere(int num) {
@@ -317,6 +330,7 @@ void CatalogueSection::deleteCurrent() {
         return;
     // The database step goes first: the job rows go only if the material did.
     if (!tdm_.deleteMaterial(num)) {
+        if (reportRestored()) return;
         if (!goneElsewhere(num)) {
             prompts_.warning(this, uiText(kMsgConnectError));
             return;

@@ -69,6 +69,10 @@ private:
     // After a failed edit or deletion of material `num`: when another
     // workstation has deleted it, says so and shows the catalogue as it is.
     bool goneElsewhere(int num);
+    // A lost server connection made again under a failed write: says so.
+    bool reportRestored();
+    // Why a change of material `num` (0: a new one) was not stored.
+    void reportNotStored(int num);
     void placePanel();
     void setPanelMode(bool adding);
     void showPicture();

@@ -55,7 +55,7 @@ void NameSection::renameNotStored(qint64 rowId) {
         model_->reload();
         return;
     }
-    const std::optional<bool> held = tdm_.hasName(model_->table(), rowId);
+    const std::optional<bool> held = rowId == 0 ? std::nullopt : tdm_.hasName(model_->table(), rowId);
     if (!held || *held) {
         prompts_.warning(this, uiText(kMsgConnectError));
         return;
@@ -97,7 +97,10 @@ bool NameSection::deleteMarked() {
     const std::vector<int> rows = grid_->markedRows();
     if (rows.empty()) return false;
     if (!prompts_.askYesNo(this, uiText(kMsgDeleteSelected))) return false;
-    model_->deleteRows(rows);
+    if (!model_->deleteRows(rows)) {
+        const bool restored = tdm_.takeRestored();
+        prompts_.warning(this, uiText(restored ? kMsgReconnected : kMsgConnectError));
+    }
     if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(0, 0));
     return true;
 }

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/database/rest_stock.h"
+#include "ui/database/database_failure.h"
 #include "ui/diagrams/drag_drop.h"
 #include "ui/pages/diagrams_page.h"
 #include "ui/ui_text.h"
@@ -204,17 +205,20 @@ bool RestsPanel::storeMarkedRests() {
     }
     if (!editing_->ask(uiText(kMsgMoveToStock))) return false;
     TDM* tdm = editing_->stock();
-    QString error = QStringLiteral("database is not open");
-    const auto ids = tdm ? StoreRestsInStock(*tdm, picked.rows, &error) : std::nullopt;
-    if (!ids || ids->size() != picked.rows.size()) {
+    if (!tdm) {
+        page_->showStatus(DatabaseFailureStatus(QStringLiteral("database is not open")));
+        return false;
+    }
+    const StockResult added = StoreRestsInStock(*tdm, picked.rows);
+    if (!added.ok() || added.ids.size() != picked.rows.size()) {
         // Nothing was stored: the rests stay marked and rxSR is unchanged.
-        page_->showStatus({error.toStdString(), IconError, 20});
+        page_->showStatus(StockFailureStatus(added));
         return false;
     }
     std::vector<std::pair<RestM, std::int64_t>> stored;
     for (std::size_t i = 0; i < picked.rows.size(); ++i) {
-        model_->table().append(picked.rows[i], (*ids)[i]);
-        stored.emplace_back(picked.rests[i], (*ids)[i]);
+        model_->table().append(picked.rows[i], added.ids[i]);
+        stored.emplace_back(picked.rests[i], added.ids[i]);
     }
     // Remembered in the layout, so that storing again (after "No" to the
     // unmarking, an undo, or a restored file) skips them.
@@ -250,7 +254,7 @@ bool RestsPanel::deleteRows(const std::set<int>& positions) {
     TDM* tdm = editing_->stock();
     const auto now = tdm ? ReadStoredRests(*tdm, rows, &error) : std::nullopt;
     if (!now) {
-        page_->showStatus({error.toStdString(), IconError, 20});
+        page_->showStatus(DatabaseFailureStatus(error));
         return false;
     }
     // Each row deletes the stock row storing made; one that holds another
@@ -263,8 +267,8 @@ bool RestsPanel::deleteRows(const std::set<int>& positions) {
         if (item) doomed.push_back(*item);
     }
     if (!changed.empty() && !editing_->ask(QString::fromStdString(ChangedStoredRowsQuestion(changed)))) return false;
-    if (!DeleteStoredRests(*tdm, doomed, &error)) {
-        page_->showStatus({error.toStdString(), IconError, 20});
+    if (const StockResult deleted = DeleteStoredRests(*tdm, doomed); !deleted.ok()) {
+        page_->showStatus(StockFailureStatus(deleted));
         return false;
     }
     model_->table().removeRows(positions);

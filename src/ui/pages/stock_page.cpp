@@ -22,6 +22,7 @@
 #include "platform/database/stock_changes.h"
 #include "platform/database/tdm.h"
 #include "platform/database/tdm_stock.h"
+#include "ui/database/database_failure.h"
 #include "ui/database/prompts.h"
 #include "ui/job/job_icons.h"
 #include "ui/job/job_tables_view.h"
@@ -35,7 +36,6 @@ namespace {
 
 constexpr int kMsgNoMaterial = 94;      // "Не задан материал"
 constexpr int kMsgBadSizes = 263;       // "Ошибка в задании размеров и количестве материала"
-constexpr int kMsgDatabaseError = 322;  // "Ошибка соединения с базой данных"
 constexpr int kSortTitleRows[4] = {15, 16, 17, 197};
 
 QToolButton* toolButton(QWidget* parent, const char* name) {
@@ -264,6 +264,7 @@ void StockPage::readRows() {
         }
         rows = std::move(*read);
     }
+    clearFailure(false);
     seen_.clear();
     for (const StockItem& r : rows) seen_[r.id] = r;
     ApplyStockOrder(rows, sortState_);
@@ -304,14 +305,25 @@ void StockPage::report(const StatusMessage& message) {
 }
 
 void StockPage::reportDatabaseError(const QString& error) {
-    report({(uiText(kMsgDatabaseError) + QStringLiteral(": ") + error).toStdString(), IconError, 20});
+    report(DatabaseFailureStatus(error));
+    shownFailure_ = ShownFailure::Read;
+}
+
+void StockPage::clearFailure(bool afterWrite) {
+    if (shownFailure_ == ShownFailure::None || (shownFailure_ == ShownFailure::Write && !afterWrite)) return;
+    shownFailure_ = ShownFailure::None;
+    report({});
 }
 
 bool StockPage::ask(const QString& question) { return askYesNo && askYesNo(this, question); }
 
 bool StockPage::stored(const StockResult& result, bool deferred) {
-    if (result.ok()) return true;
-    report({result.message.toStdString(), IconError, 20});
+    if (result.ok()) {
+        clearFailure(true);
+        return true;
+    }
+    report(StockFailureStatus(result));
+    if (result.outcome == StockOutcome::Failed) shownFailure_ = ShownFailure::Write;
     if (result.outcome == StockOutcome::MaterialGone || result.connectionLost) emit catalogueStale();
     else if (deferred) QTimer::singleShot(0, this, &StockPage::reloadRows);
     else reloadRows();

@@ -110,11 +110,15 @@ private:
     void rowStored(int row);
     void report(const StatusMessage& message);
     void reportDatabaseError(const QString& error);
+    // A database failure this page shows is taken back once it is over.
+    void clearFailure(bool afterWrite);
     // True when the change was stored. Otherwise says why and shows the
     // stock as it is now: the rows read again (after the cell editor has
     // closed when `deferred`) or, when the material or the connection has
     // gone, the catalogue first.
     bool stored(const StockResult& result, bool deferred = false);
+    enum class ShownFailure { None, Read, Write };
+    ShownFailure shownFailure_ = ShownFailure::None;
     // The rows at `positions` as the user last saw them stored.
     std::vector<StockItem> seenRows(const std::vector<std::size_t>& positions) const;
     bool ask(const QString& question);

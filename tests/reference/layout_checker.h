@@ -3,7 +3,8 @@
 // it only reads the records. For every sheet with a layout of its own it
 // asks whether a sawyer could cut it: details inside the usable area, apart
 // by at least the saw width, rotation rules kept, the sheet separable by
-// edge-to-edge cuts, and the recorded areas and counts consistent.
+// edge-to-edge cuts, the recorded areas and counts consistent, and no derived
+// cut line running into a detail.
 
 #include <algorithm>
 #include <cmath>
@@ -89,6 +90,19 @@ inline void checkSheet(const List& sheet, int index, const std::vector<Detail>& 
                                         " overlap (saw width " + std::to_string(kerf) + ")");
         }
     if (!guillotine(rects, kerf, eps)) report.faults.push_back(where + "not cuttable with guillotine cuts");
+    // Cut lines, when they have been derived: a saw or a cutter table
+    // following one must not run into a detail.
+    for (const CutSegment& c : sheet.Cuts)
+        for (const Rect& r : rects) {
+            const bool into = c.h == 0 ? r.y + eps < c.y && c.y < r.y + r.h - eps && r.x + eps < c.x + c.w &&
+                                             c.x < r.x + r.w - eps
+                                       : r.x + eps < c.x && c.x < r.x + r.w - eps && r.y + eps < c.y + c.h &&
+                                             c.y < r.y + r.h - eps;
+            if (into)
+                report.faults.push_back(where + "cut line at (" + std::to_string(c.x) + ", " + std::to_string(c.y) +
+                                        ") of length " + std::to_string(c.w + c.h) + " runs into detail " +
+                                        std::to_string(r.id));
+        }
 
     double nominal = 0, covered = 0;
     for (const Detail& d : details)

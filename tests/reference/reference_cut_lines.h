@@ -176,15 +176,16 @@ inline void ReferenceSheetCutLines(List& sheet, int sheetIndex, const std::vecto
         const float line = a.bottom();
         if (approx(line, Y - TB)) continue;
         float U = X - a.x;
+        // Crossing tested where the cut is drawn, a kerf below the edge.
+        const float at = std::min(line + kerf, farY);
         for (std::size_t l = k + 1; l < rects.size(); ++l) {
             const Rect& b = rects[l];
-            if (gt(b.bottom(), line) && lt(b.y, line) && lt(b.x, a.x + U)) {
+            if (gt(b.bottom(), at) && lt(b.y, at) && lt(b.x, a.x + U)) {
                 U = b.x - a.x;
                 break;
             }
         }
         if (approx(a.x + U, X)) U = Q - a.x;
-        const float at = std::min(line + kerf, farY);
         if (!horizontalCovered(a.x, at, U)) {
             if (U == X - a.x) U = X - a.x - TR;
             add(segment(a.x, at, U, 0, 3));
@@ -216,15 +217,15 @@ inline void ReferenceSheetCutLines(List& sheet, int sheetIndex, const std::vecto
         const float line = a.right();
         if (approx(line, X - TR)) continue;
         float U = Y - a.y;
+        const float at = std::min(line + kerf, farX);
         for (std::size_t l = k + 1; l < rects.size(); ++l) {
             const Rect& b = rects[l];
-            if (gt(b.right(), line) && lt(b.x, line) && lt(b.y, a.y + U)) {
+            if (gt(b.right(), at) && lt(b.x, at) && lt(b.y, a.y + U)) {
                 U = b.y - a.y;
                 break;
             }
         }
         if (approx(a.y + U, Y)) U = R - a.y;
-        const float at = std::min(line + kerf, farX);
         if (!verticalCovered(at, a.y, U)) {
             if (U == Y - a.y) U = Y - a.y - TB;
             add(segment(at, a.y, 0, U, 2));

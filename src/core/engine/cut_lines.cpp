@@ -267,6 +267,10 @@ void deriveFromRects(List& sheet, std::vector<Rect> rects, float kerf, bool plac
     auto y1 = [](const Rect& r) { return r.bottom(); };
     auto x0 = [](const Rect& r) { return r.x; };
     auto x1 = [](const Rect& r) { return r.right(); };
+    // A bottom or right edge's cut is drawn a kerf beyond the edge: what it
+    // may run into is tested on that line, so it never scores a detail.
+    auto yCut = [&](const Rect& r) { return std::min(r.bottom() + kerf, farY); };
+    auto xCut = [&](const Rect& r) { return std::min(r.right() + kerf, farX); };
 
     // Top edges.
     {
@@ -288,7 +292,7 @@ void deriveFromRects(List& sheet, std::vector<Rect> rects, float kerf, bool plac
     }
     // Bottom edges.
     {
-        const FirstCrossing crossing = crossings(y1, y0, y1);
+        const FirstCrossing crossing = crossings(yCut, y0, y1);
         for (std::size_t k = 0; k < rects.size(); ++k) {
             const Rect& a = rects[k];
             const float line = a.bottom();
@@ -297,7 +301,7 @@ void deriveFromRects(List& sheet, std::vector<Rect> rects, float kerf, bool plac
             if (const std::size_t l = crossing[k]; l != FirstCrossing::kNone && lt(rects[l].x, a.x + U))
                 U = rects[l].x - a.x;
             if (approx(a.x + U, X)) U = Q - a.x;
-            const float at = std::min(line + kerf, farY);
+            const float at = yCut(a);
             if (!horizontalCovered(a.x, at, U)) {
                 if (U == X - a.x) U = X - a.x - TR;
                 add(segment(a.x, at, U, 0, 3));
@@ -324,7 +328,7 @@ void deriveFromRects(List& sheet, std::vector<Rect> rects, float kerf, bool plac
     }
     // Right edges.
     {
-        const FirstCrossing crossing = crossings(x1, x0, x1);
+        const FirstCrossing crossing = crossings(xCut, x0, x1);
         for (std::size_t k = 0; k < rects.size(); ++k) {
             const Rect& a = rects[k];
             const float line = a.right();
@@ -333,7 +337,7 @@ void deriveFromRects(List& sheet, std::vector<Rect> rects, float kerf, bool plac
             if (const std::size_t l = crossing[k]; l != FirstCrossing::kNone && lt(rects[l].y, a.y + U))
                 U = rects[l].y - a.y;
             if (approx(a.y + U, Y)) U = R - a.y;
-            const float at = std::min(line + kerf, farX);
+            const float at = xCut(a);
             if (!verticalCovered(at, a.y, U)) {
                 if (U == Y - a.y) U = Y - a.y - TB;
                 add(segment(at, a.y, 0, U, 2));

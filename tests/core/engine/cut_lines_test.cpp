@@ -89,6 +89,13 @@ TEST(CutLines, SheetCases) {
         {{0, 302, 804, 0, 0, 1, 0, 0}, {0, 604, 1000, 0, 0, 0, 0, 1}, {402, 0, 0, 604, 1, 0, 0, 0},
          {804, 0, 0, 604, 0, 0, 1, 0}},
         3012);
+    // The first detail's bottom cut lies a kerf below it, where the second
+    // detail already begins: the cut stops at the second detail.
+    add({"a neighbour within a kerf below an edge stops its cut, kerf 4", 1000, 600, 0, 0, 0, 0, 4,
+         {{0, 0, 400, 300}, {404, 302, 300, 200}}},
+        {{0, 304, 404, 0, 0, 0, 0, 1}, {0, 506, 708, 0, 0, 0, 0, 1}, {404, 0, 0, 506, 0, 0, 1, 0},
+         {404, 302, 0, 204, 1, 0, 0, 0}, {404, 302, 304, 0, 0, 1, 0, 0}, {708, 0, 0, 600, 0, 0, 1, 0}},
+        2726);
     for (const Case& c : cases) {
         const List s = derive(c.sheet);
         EXPECT_EQ(segs(s), c.expected) << c.sheet.name;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "core/engine/cut_lines.h"
 #include "core/engine/search.h"
 #include "reference/job_generator.h"
 #include "reference/layout_checker.h"
@@ -95,7 +96,11 @@ int runCase(const Case& c, Tamper tamper = nullptr) {
     EXPECT_EQ(outcome.progress, ref.progress) << what;
     expectSameLayout(engineStore, referenceStore, what);
     if (!tamper) {
-        const checker::Report check = checker::checkSlot(engineStore, 0);
+        // With the cut lines the window and the NC programs would use.
+        LayoutStore withCuts = engineStore;
+        withCuts.slot(0).Computed.assign(withCuts.slot(0).Sheets.size(), 1);
+        DeriveCutLines(withCuts, 0, c.bottomUp);
+        const checker::Report check = checker::checkSlot(withCuts, 0);
         EXPECT_TRUE(check.ok()) << what << "\n" << check.text();
     }
     return placedCount(engineStore);

@@ -12,6 +12,7 @@
 #include "core/engine/search.h"
 #include "reference/job_generator.h"
 #include "engine_fixture.h"
+#include "core/engine/cut_lines.h"
 #include "reference/layout_checker.h"
 
 namespace kalvex {
@@ -117,7 +118,10 @@ TEST(ExtendedLevel, CheckedAndNeverWorseThanLevelTwo) {
         run(standard, shape, 2, cuts, minRest, 11);
         run(extended, shape, kExtendedLevel, cuts, minRest, 11);
         const std::string what = "case " + std::to_string(k);
-        const checker::Report check = checker::checkSlot(extended, 0);
+        LayoutStore withCuts = extended;
+        withCuts.slot(0).Computed.assign(withCuts.slot(0).Sheets.size(), 1);
+        DeriveCutLines(withCuts, 0, false);
+        const checker::Report check = checker::checkSlot(withCuts, 0);
         ASSERT_TRUE(check.ok()) << what << "\n" << check.text();
         const Measure a = measure(standard), b = measure(extended);
         EXPECT_LE(b.unplaced, a.unplaced + 1e-3) << what;

@@ -11,6 +11,7 @@
 #include "reference/job_generator.h"
 #include "reference/layout_checker.h"
 #include "reference/reference_engine.h"
+#include "reference/slot_cut_replay.h"
 
 namespace kalvex {
 namespace {
@@ -97,6 +98,8 @@ int runCase(const Case& c, Tamper tamper = nullptr) {
     if (!tamper) {
         const checker::Report check = checker::checkSlot(engineStore, 0);
         EXPECT_TRUE(check.ok()) << what << "\n" << check.text();
+        const replay::Result cuts = replay::replaySlot(engineStore, 0);
+        EXPECT_TRUE(cuts.ok()) << what << "\n" << cuts.text();
     }
     return placedCount(engineStore);
 }

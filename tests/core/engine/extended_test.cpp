@@ -13,6 +13,7 @@
 #include "reference/job_generator.h"
 #include "engine_fixture.h"
 #include "reference/layout_checker.h"
+#include "reference/slot_cut_replay.h"
 
 namespace kalvex {
 namespace {
@@ -119,6 +120,10 @@ TEST(ExtendedLevel, CheckedAndNeverWorseThanLevelTwo) {
         const std::string what = "case " + std::to_string(k);
         const checker::Report check = checker::checkSlot(extended, 0);
         ASSERT_TRUE(check.ok()) << what << "\n" << check.text();
+        for (const LayoutStore* level : {&standard, &extended}) {
+            const replay::Result cutsReplayed = replay::replaySlot(*level, 0);
+            EXPECT_TRUE(cutsReplayed.ok()) << what << "\n" << cutsReplayed.text();
+        }
         const Measure a = measure(standard), b = measure(extended);
         EXPECT_LE(b.unplaced, a.unplaced + 1e-3) << what;
         if (b.unplaced >= a.unplaced - 1e-3) {

@@ -266,8 +266,8 @@ void CutReportBuilder::drawCutSequence(Picture& pic, const SheetCutSequence& seq
         centres.push_back({(x1 + x2) / 2, (y1 + y2) / 2});
     }
     // Circles after every line: no line crosses a number.
-    const Font f = font(5, true);
-    constexpr double r = 5.5;
+    const Font f = font(6, true);
+    constexpr double r = 7;
     for (std::size_t n = 0; n < centres.size(); ++n) {
         ShapePath circle;
         for (int a = 0; a < 16; ++a)
@@ -517,17 +517,14 @@ void CutReportBuilder::sheetLists(std::size_t m, std::size_t i, const CutCell& c
         if (!seq.ok()) {
             entry(CutSequenceFaultText(seq, rb_.language()));
         } else {
-            // One cut a row, also in the two-column layout: a list read top to bottom.
-            auto row = [&](const std::string& text) {
-                if (column != 0) nextRow();
-                entry(text);
-                if (column != 0) nextRow();
-            };
-            row(rb_.text(kMsgCutNo) + "   " + rb_.text(kMsgCutDirection) + "   " + rb_.text(kMsgCutPosition) + "   " +
-                rb_.text(kMsgCutListLength) + "   " + rb_.text(kMsgCutStage));
+            const std::string header = rb_.text(kMsgCutNo) + "   " + rb_.text(kMsgCutDirection) + "   " +
+                                       rb_.text(kMsgCutPosition) + "   " + rb_.text(kMsgCutListLength) + "   " +
+                                       rb_.text(kMsgCutStage);
+            entry(header);
+            if (two) entry(header);  // each column gets its own heads
             for (const SequenceCut& c : seq.cuts) {
                 const bool v = c.direction == CutDirection::Vertical;
-                row(std::to_string(c.number) + "   " + rb_.text(v ? kMsgVertical : kMsgHorizontal) + "   " +
+                entry(std::to_string(c.number) + "   " + rb_.text(v ? kMsgVertical : kMsgHorizontal) + "   " +
                     (v ? "x " : "y ") + slen(c.pos) + "   " + slen(c.length()) + "   " + std::to_string(c.stage));
             }
         }

@@ -6,6 +6,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "core/cutting/cut_sequence.h"
 #include "core/diagrams/diagram_drawing.h"
 #include "core/diagrams/shape_drawing.h"
@@ -275,6 +277,9 @@ void MList::paintCutSequence(QPainter& p) const {
     for (std::size_t i = 0; i < seq.cuts.size(); ++i) {
         const QString number = QString::number(seq.cuts[i].number);
         const double r = std::max(metrics.height(), metrics.horizontalAdvance(number) + 4) / 2.0 + 1;
+        // Trim cuts run along the sheet's edges: their circles stay whole.
+        centres[i].setX(std::clamp(centres[i].x(), r + 1, std::max(r + 1, width() - r - 2)));
+        centres[i].setY(std::clamp(centres[i].y(), r + 1, std::max(r + 1, height() - r - 2)));
         // White discs with a dark rim read on every texture, as the labels do.
         p.setPen(QPen(red, 1.5));
         p.setBrush(Qt::white);

@@ -293,7 +293,7 @@ TEST(CutReport, NumberedCutsAndTheCutListOfStyleOne) {
             for (const Shape& shape : pic->shapes) {
                 if (const auto* path = std::get_if<ShapePath>(&shape)) circles += path->closed && path->fill == kWhite;
                 if (const auto* t = std::get_if<ShapeText>(&shape))
-                    numbers += t->font.bold && t->font.size == 5 && t->text.size() == 1 && t->text[0] >= '1' &&
+                    numbers += t->font.bold && t->font.size == 6 && t->text.size() == 1 && t->text[0] >= '1' &&
                                t->text[0] <= '8';
             }
     EXPECT_EQ(circles, 8);

@@ -51,6 +51,43 @@ def seqs(doc):
 assert seqs(a) == seqs(b)
 PY
 
+# A hand edit read from a file: one detail moved onto another of its sheet.
+cp "$WORK/kitchen.sl3" "$WORK/edited.sl3"
+cp "$WORK/kitchen.kw3" "$WORK/edited.kw3"
+py "$WORK/edited.sl3" <<'PY'
+import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+details = [o for o in range(0, len(data), 564) if data[o + 109] == ord("D") and data[o + 66] == 1]
+sheet = lambda o: struct.unpack_from("<i", data, o + 32)[0]
+a = details[0]
+b = next(o for o in details[1:] if sheet(o) == sheet(a))
+x, y = struct.unpack_from("<ff", data, a + 20)
+struct.pack_into("<ff", data, b + 20, x + 5, y + 5)
+open(sys.argv[1], "wb").write(bytes(data))
+PY
+"$CLI" show "$WORK/edited.sl3" --db "$DB" --json "$WORK/edited.json"
+check "show of an edited layout that no saw can cut: no sequence, and why" py "$WORK/edited.json" <<'PY'
+import json, sys
+doc = json.load(open(sys.argv[1]))
+sheets = [s for m in doc["materials"] for s in m["sheets"] if s["DetailCount"]]
+bad = [s for s in sheets if s["CutSequence"] is None]
+assert len(bad) == 1, [s["CutSequence"] is None for s in sheets]
+assert bad[0]["CutCount"] == 0 and bad[0]["CutSequenceLength"] == 0, bad[0]
+assert bad[0]["CutSequenceProblem"].startswith("No cut sequence: no guillotine cut frees part "), bad[0]
+assert all(isinstance(s["CutSequence"], list) and s["CutSequence"] for s in sheets if s is not bad[0])
+PY
+mkdir "$WORK/edited"
+"$CLI" draw "$WORK/edited.sl3" --db "$DB" --out "$WORK/edited/e.dxf" >/dev/null 2>"$WORK/edited.err"
+check "draw of that layout: written, the sheet without cut lines is named on stderr" py "$WORK" <<'PY'
+import glob, sys
+import ezdxf
+w = sys.argv[1]
+err = open(w + "/edited.err").read()
+assert "No cut sequence: no guillotine cut frees part " in err, err
+cuts = [len(ezdxf.readfile(f).modelspace().query("LINE[layer=='CUTS']")) for f in sorted(glob.glob(w + "/edited/*.dxf"))]
+assert cuts.count(0) == 1 and len(cuts) >= 2, cuts
+PY
+
 # ---- draw: DXF ----
 mkdir "$WORK/dxf"
 "$CLI" draw --spec "$SPEC" --seed 7 --db "$DB" --out "$WORK/dxf/kitchen.dxf" --cut-numbers >"$WORK/dxf.txt"

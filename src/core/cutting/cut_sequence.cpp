@@ -95,24 +95,38 @@ public:
     }
 
     // Cuts `piece` until each item is a piece of its own. `d` is the
-    // direction tried first. False when no cut frees the items.
-    bool cut(const Piece& piece, const std::vector<CutItem>& items, CutDirection d, int stage) {
-        if (items.size() == 1) {
-            const CutItem& it = items.front();
-            if (std::abs(it.x - piece.x0) <= kEps && std::abs(it.y - piece.y0) <= kEps &&
-                std::abs(it.x + it.w - piece.x1) <= kEps && std::abs(it.y + it.h - piece.y1) <= kEps)
-                return true;
+    // direction tried first. False when no cut frees the items. Depth first
+    // without recursion: a hostile layout may nest thousands of pieces.
+    bool cut(const Piece& piece, std::vector<CutItem> items, CutDirection d, int stage) {
+        struct Task {
+            Piece piece;
+            std::vector<CutItem> items;
+            CutDirection d;
+            int stage;
+        };
+        std::vector<Task> tasks;
+        tasks.push_back({piece, std::move(items), d, stage});
+        while (!tasks.empty()) {
+            Task t = std::move(tasks.back());
+            tasks.pop_back();
+            if (t.items.size() == 1) {
+                const CutItem& it = t.items.front();
+                if (std::abs(it.x - t.piece.x0) <= kEps && std::abs(it.y - t.piece.y0) <= kEps &&
+                    std::abs(it.x + it.w - t.piece.x1) <= kEps && std::abs(it.y + it.h - t.piece.y1) <= kEps)
+                    continue;
+            }
+            const CutDirection dir = cuts(t.piece, t.items, t.d) ? t.d : other(t.d);
+            if (!cuts(t.piece, t.items, dir)) {
+                out_.fault = CutSequenceFault::NotGuillotine;
+                out_.faultItem = t.items.front();
+                return false;
+            }
+            auto strips = split(t.piece, t.items, dir, t.stage);
+            // The first strip is worked first: it goes on the stack last.
+            for (auto s = strips.rbegin(); s != strips.rend(); ++s)
+                tasks.push_back({s->first, std::move(s->second), other(dir), t.stage + 1});
         }
-        for (const CutDirection dir : {d, other(d)}) {
-            if (!cuts(piece, items, dir)) continue;
-            const auto strips = split(piece, items, dir, stage);
-            for (const auto& [strip, inside] : strips)
-                if (!cut(strip, inside, other(dir), stage + 1)) return false;
-            return true;
-        }
-        out_.fault = CutSequenceFault::NotGuillotine;
-        out_.faultItem = items.front();
-        return false;
+        return true;
     }
 
     // Whether direction `d` makes at least one cut across the piece.

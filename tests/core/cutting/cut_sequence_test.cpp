@@ -164,6 +164,23 @@ TEST(CutSequence, SheetsThatCannotBeCutGetNoSequence) {
     }
 }
 
+// A spiral of strips, each the next piece's first cut: thousands of stages
+// deep, as only a hand-made layout gets, still cut and replayed.
+TEST(CutSequence, ThousandsOfNestedPieces) {
+    SheetCutInput in = sheet(4000, 4000, 0, 0, 0, 0, 0, {});
+    double x0 = 0, y0 = 0;
+    for (int k = 0; k < 3000; ++k) {
+        if (k % 2 == 0) in.items.push_back(part(k, x0, y0, 1, 4000 - y0)), x0 += 1;
+        else in.items.push_back(part(k, x0, y0, 4000 - x0, 1)), y0 += 1;
+    }
+    const SheetCutSequence s = BuildCutSequence(in);
+    ASSERT_TRUE(s.ok()) << CutSequenceFaultText(s, LangEnglish);
+    EXPECT_EQ(s.count(), 3000);  // the last cut frees the last strip from the waste
+    EXPECT_EQ(s.deepestStage, 3000);
+    const replay::Result r = replay::replay(4000, 4000, 0, targetsOf(in), replay::plainCuts(s));
+    EXPECT_TRUE(r.ok()) << r.text().substr(0, 500);
+}
+
 // The replay is the judge of every other test here: it must catch each
 // kind of wrong sequence.
 TEST(CutReplay, RejectsWrongSequences) {

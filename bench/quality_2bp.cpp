@@ -6,7 +6,8 @@
 //               [rotation rules, default 0,1] [first instance of the k, default 0]
 //
 // The folder defaults to ../shared/datasets/2bp beside the source tree.
-// Every layout goes through the layout checker; the time is the average
+// Every layout goes through the layout checker, and every sheet's cut
+// sequence through the independent replay; the time is the average
 // wall time per instance.
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 
 #include "core/engine/calculate.h"
 #include "reference/layout_checker.h"
+#include "reference/slot_cut_replay.h"
 
 namespace {
 
@@ -110,6 +112,12 @@ int sheetsUsed(const Instance& instance, int level, int rule) {
     if (!check.ok()) {
         ++checkFaults;
         std::fprintf(stderr, "%s level %d rule %d:\n%s", instance.path.c_str(), level, rule, check.text().c_str());
+    }
+    const replay::Result cuts = replay::replaySlot(store, result.slot);
+    if (!cuts.ok()) {
+        ++checkFaults;
+        std::fprintf(stderr, "%s level %d rule %d, cut sequence:\n%s", instance.path.c_str(), level, rule,
+                     cuts.text().c_str());
     }
     // A sheet is used when details lie on it (its own layout or a repeat);
     // sheets left over are marked Used as repeats of an empty layout.

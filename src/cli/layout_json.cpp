@@ -1,8 +1,40 @@
 #include "cli/layout_json.h"
 
 #include "cli/job_setup.h"
+#include "core/app/messages.h"
+#include "core/cutting/cut_sequence.h"
 
 namespace kalvex::cli {
+
+namespace {
+
+// The saw operator's sequence of a sheet; a sheet that cannot be cut so has
+// null and the reason instead.
+void writeCutSequence(JsonWriter& j, const SheetCutSequence& seq) {
+    if (!seq.ok()) {
+        j.key("CutSequence").null();
+        j.key("CutSequenceProblem").string(CutSequenceFaultText(seq, messages().language()));
+    } else {
+        j.key("CutSequence").beginArray();
+        for (const SequenceCut& c : seq.cuts) {
+            j.beginObject();
+            j.key("N").integer(c.number);
+            j.key("Stage").integer(c.stage);
+            j.key("Dir").string(c.direction == CutDirection::Vertical ? "V" : "H");
+            j.key("Pos").number32(float(c.pos));
+            j.key("From").number32(float(c.from));
+            j.key("To").number32(float(c.to));
+            j.key("Length").number32(float(c.length()));
+            j.key("Kerf").number32(float(c.kerf));
+            j.endObject();
+        }
+        j.endArray();
+    }
+    j.key("CutCount").integer(seq.count());
+    j.key("CutSequenceLength").number32(float(seq.totalLength));
+}
+
+}  // namespace
 
 void writeLayoutMaterials(JsonWriter& j, const LayoutStore& store, int slotIndex, const Catalogue& catalogue) {
     const LayoutStore::Slot& slot = store.slot(slotIndex);
@@ -53,6 +85,7 @@ void writeLayoutMaterials(JsonWriter& j, const LayoutStore& store, int slotIndex
                     j.endObject();
                 }
                 j.endArray();
+                writeCutSequence(j, BuildCutSequence(SheetCutInputOf(store, slotIndex, int(m), int(i))));
                 j.endObject();
             }
         }

@@ -48,8 +48,9 @@ m = next(m for m in mats if m["Computed"])
 assert list(m) == ["MatIndex", "Num", "Computed", "MaterialKerf", "sheets", "details"], list(m)
 assert list(m["sheets"][0]) == ["index", "SheetId", "NC", "X", "Y", "UX", "UY", "TL", "TT", "TR", "TB", "Used",
                                 "DetailCount", "Copies", "RepeatOf", "Area", "WasteArea", "RestArea", "CutLength",
-                                "Cuts"], list(m["sheets"][0])
+                                "Cuts", "CutSequence", "CutCount", "CutSequenceLength"], list(m["sheets"][0])
 assert list(m["sheets"][0]["Cuts"][0]) == ["x", "y", "w", "h", "CutLeft", "CutTop", "CutRight", "CutBottom"]
+assert list(m["sheets"][0]["CutSequence"][0]) == ["N", "Stage", "Dir", "Pos", "From", "To", "Length", "Kerf"]
 assert list(m["details"][0]) == ["Id", "NC", "X", "Y", "Area", "PosX", "PosY", "SheetIndex", "Rotation",
                                  "Rotated", "Placed"], list(m["details"][0])
 PY

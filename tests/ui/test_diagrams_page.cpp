@@ -194,7 +194,9 @@ private slots:
         QTest::mouseMove(glass, QPoint(glass->width() - 3, glass->height() - 3));
         QTRY_COMPARE(page->infoCaption(), QString("Sheet"));
         QCOMPARE(page->infoLines().mid(0, 2), (QStringList{" ", "Sheet No 2"}));
-        QCOMPARE(page->infoLines().size(), 10);
+        QCOMPARE(page->infoLines().size(), 11);
+        // ...and ends with the count and length of its saw sequence.
+        QVERIFY2(page->infoLines().back().startsWith("Cuts: "), qPrintable(page->infoLines().back()));
 
         // Rolled up, the panel ignores the mouse.
         auto* panel = child<RollUpPanel>("PSD");

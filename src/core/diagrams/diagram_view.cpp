@@ -246,6 +246,13 @@ std::vector<std::string> SheetBlockLines(const List& sheet, const std::string& m
     };
 }
 
+std::string CutSequenceInfoLine(const SheetCutSequence& seq, const Options& o, const MessageTable& t) {
+    constexpr int kMsgCuts = 452, kMsgCutsLength = 453;
+    if (!seq.ok()) return CutSequenceFaultText(seq, t.language());
+    return t.text(kMsgCuts) + std::to_string(seq.count()) + t.text(kMsgCutsLength) +
+           sheetLength(seq.totalLength, o) + " " + o.SheetLenUnit;
+}
+
 std::vector<std::string> SheetInfoLines(const List& sheet, const std::string& materialName, const Options& o,
                                         const MessageTable& t) {
     std::vector<std::string> lines = {" "};

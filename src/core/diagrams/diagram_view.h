@@ -9,6 +9,7 @@
 
 #include "core/app/messages.h"
 #include "core/app/options.h"
+#include "core/cutting/cut_sequence.h"
 #include "core/engine/store.h"
 
 namespace kalvex {
@@ -113,6 +114,11 @@ std::vector<std::string> DetailInfoLines(const Detail& detail, bool rotated, con
 // Over a rest tile: caption message 179 ("Остаток").
 std::vector<std::string> RestInfoLines(const RestM& rest, const List& sheet, const std::string& sheetMaterialName,
                                        const Options& options, const MessageTable& table = messages());
+
+// The sheet's saw sequence for the information panel: "Cuts: n, cut
+// length: L unit", or why the sheet has none.
+std::string CutSequenceInfoLine(const SheetCutSequence& sequence, const Options& options,
+                                const MessageTable& table = messages());
 
 // Captions of the information panel `PSD`.
 inline constexpr int kMsgCaptionSheet = 106;

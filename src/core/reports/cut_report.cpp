@@ -8,6 +8,7 @@
 
 #include "core/common/rounding.h"
 #include "core/common/text.h"
+#include "core/cutting/cut_sequence.h"
 #include "core/diagrams/shape_drawing.h"
 #include "core/diagrams/text_helpers.h"
 
@@ -38,6 +39,14 @@ enum : int {
     kMsgRightTrim = 165,
     kMsgBottomTrim = 166,
     kMsgOffcuts = 180,
+    kMsgCutSequence = 458,
+    kMsgCutNo = 459,
+    kMsgCutDirection = 460,
+    kMsgCutPosition = 461,
+    kMsgCutListLength = 462,
+    kMsgCutStage = 463,
+    kMsgVertical = 464,
+    kMsgHorizontal = 465,
     kMsgCutLength = 183,
     kMsgNo = 228,
 };
@@ -98,6 +107,7 @@ private:
     void drawSheet(std::size_t m, std::size_t i, int position);
     void drawDiagram(Picture& pic, std::size_t m, std::size_t i, double ox, double oy, double scale);
     void drawDetail(Picture& pic, const Detail& d, double ox, double oy, double scale);
+    void drawCutSequence(Picture& pic, const SheetCutSequence& seq, double ox, double oy, double scale);
     void drawRest(Picture& pic, const RestM& r, double ox, double oy, double scale);
     std::string captionLine1(const List& sheet, std::size_t m, std::size_t i) const;
     std::string captionLine2(const List& sheet) const;
@@ -224,6 +234,13 @@ void CutReportBuilder::drawDiagram(Picture& pic, std::size_t m, std::size_t i, d
         if (r.SheetIndex == int(i) && r.Num == sheet.Num) drawRest(pic, r, ox, oy, k);
 
     if (in_.showCutLines) {
+        // The numbered saw sequence; a sheet that cannot be cut so keeps
+        // the plain cut lines.
+        const SheetCutSequence seq = BuildCutSequence(SheetCutInputOf(*in_.store, in_.slot, int(m), int(i)));
+        if (seq.ok() && seq.count() > 0) {
+            drawCutSequence(pic, seq, ox, oy, k);
+            return;
+        }
         for (const CutSegment& c : sheet.Cuts) {
             const double x = ox + c.x * k, y = oy + c.y * k, w = c.w * k, h = c.h * k;
             auto line = [&](double x1, double y1, double x2, double y2) {
@@ -234,6 +251,35 @@ void CutReportBuilder::drawDiagram(Picture& pic, std::size_t m, std::size_t i, d
             if (c.CutRight) line(x + w, y, x + w, y + h);
             if (c.CutBottom) line(x, y + h, x + w, y + h);
         }
+    }
+}
+
+void CutReportBuilder::drawCutSequence(Picture& pic, const SheetCutSequence& seq, double ox, double oy, double k) {
+    auto& out = pic.shapes;
+    std::vector<Point> centres;
+    for (const SequenceCut& c : seq.cuts) {
+        const double mid = c.pos + c.kerf / 2;
+        const bool v = c.direction == CutDirection::Vertical;
+        const double x1 = ox + (v ? mid : c.from) * k, y1 = oy + (v ? c.from : mid) * k;
+        const double x2 = ox + (v ? mid : c.to) * k, y2 = oy + (v ? c.to : mid) * k;
+        out.emplace_back(ShapeLine{x1, y1, x2, y2, kCutLineColor, 1.2, LineStyle::Solid});
+        centres.push_back({(x1 + x2) / 2, (y1 + y2) / 2});
+    }
+    // Circles after every line: no line crosses a number.
+    const Font f = font(6, true);
+    constexpr double r = 7;
+    for (std::size_t n = 0; n < centres.size(); ++n) {
+        ShapePath circle;
+        for (int a = 0; a < 16; ++a)
+            circle.points.push_back({centres[n].x + r * std::cos(a * std::numbers::pi / 8),
+                                     centres[n].y + r * std::sin(a * std::numbers::pi / 8)});
+        circle.closed = true;
+        circle.fill = kWhite;
+        circle.color = kCutLineColor;
+        circle.width = 0.8;
+        out.emplace_back(circle);
+        out.emplace_back(ShapeText{centres[n].x - r, centres[n].y - r, 2 * r, 2 * r,
+                                   std::to_string(seq.cuts[n].number), f, kBlack, HAlign::Center, VAlign::Center, 0});
     }
 }
 
@@ -463,6 +509,24 @@ void CutReportBuilder::sheetLists(std::size_t m, std::size_t i, const CutCell& c
             t.wordWrap = false;
             if (two && column == 0) column = 1;
             else nextRow();
+        }
+    }
+    if (in_.showCutLines) {
+        const SheetCutSequence seq = BuildCutSequence(SheetCutInputOf(*in_.store, in_.slot, int(m), int(i)));
+        heading(kMsgCutSequence);
+        if (!seq.ok()) {
+            entry(CutSequenceFaultText(seq, rb_.language()));
+        } else {
+            const std::string header = rb_.text(kMsgCutNo) + "   " + rb_.text(kMsgCutDirection) + "   " +
+                                       rb_.text(kMsgCutPosition) + "   " + rb_.text(kMsgCutListLength) + "   " +
+                                       rb_.text(kMsgCutStage);
+            entry(header);
+            if (two) entry(header);  // each column gets its own heads
+            for (const SequenceCut& c : seq.cuts) {
+                const bool v = c.direction == CutDirection::Vertical;
+                entry(std::to_string(c.number) + "   " + rb_.text(v ? kMsgVertical : kMsgHorizontal) + "   " +
+                    (v ? "x " : "y ") + slen(c.pos) + "   " + slen(c.length()) + "   " + std::to_string(c.stage));
+            }
         }
     }
 }

@@ -6,6 +6,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+
+#include "core/cutting/cut_sequence.h"
 #include "core/diagrams/diagram_drawing.h"
 #include "core/diagrams/shape_drawing.h"
 #include "core/diagrams/text_helpers.h"
@@ -224,7 +227,7 @@ void MList::paintSheet(QPainter& p) const {
     p.fillRect(rect(), qcolor(colours.wasteShade));
     p.fillRect(rect(), QBrush(qcolor(colours.wasteHatch), Qt::BDiagPattern));
     const LayoutStore* store = context_->store;
-    if (context_->ShowCutLines && store && !store->slotBusy(store->ShownSlot)) {
+    if (context_->ShowCutLines && !context_->ShowCutNumbers && store && !store->slotBusy(store->ShownSlot)) {
         const auto& sheets = store->slot(store->ShownSlot).Sheets;
         const auto m = std::size_t(sheet_.MatIndex);
         if (m < sheets.size() && tag_ >= 0 && std::size_t(tag_) < sheets[m].size()) {
@@ -248,6 +251,45 @@ void MList::paintSheet(QPainter& p) const {
     }
 }
 
+void MList::paintCutSequence(QPainter& p) const {
+    const LayoutStore* store = context_->store;
+    if (!store || store->slotBusy(store->ShownSlot)) return;
+    const SheetCutSequence seq =
+        BuildCutSequence(SheetCutInputOf(*store, store->ShownSlot, sheet_.MatIndex, tag_));
+    const double k = context_->PixelScale;
+    const QColor red(200, 0, 0);
+    // Lines first, every circle over them: a number is never crossed out.
+    std::vector<QPointF> centres;
+    for (const SequenceCut& c : seq.cuts) {
+        const double mid = (c.pos + c.kerf / 2) * k;
+        const QPointF a = c.direction == CutDirection::Vertical ? QPointF(mid, c.from * k) : QPointF(c.from * k, mid);
+        const QPointF b = c.direction == CutDirection::Vertical ? QPointF(mid, c.to * k) : QPointF(c.to * k, mid);
+        p.setPen(QPen(Qt::white, 3));
+        p.drawLine(a, b);
+        p.setPen(QPen(red, 1));
+        p.drawLine(a, b);
+        centres.push_back((a + b) / 2);
+    }
+    QFont font = p.font();
+    font.setBold(true);
+    p.setFont(font);
+    const QFontMetrics metrics(font);
+    for (std::size_t i = 0; i < seq.cuts.size(); ++i) {
+        const QString number = QString::number(seq.cuts[i].number);
+        const double r = std::max(metrics.height(), metrics.horizontalAdvance(number) + 4) / 2.0 + 1;
+        // Trim cuts run along the sheet's edges: their circles stay whole.
+        centres[i].setX(std::clamp(centres[i].x(), r + 1, std::max(r + 1, width() - r - 2)));
+        centres[i].setY(std::clamp(centres[i].y(), r + 1, std::max(r + 1, height() - r - 2)));
+        // White discs with a dark rim read on every texture, as the labels do.
+        p.setPen(QPen(red, 1.5));
+        p.setBrush(Qt::white);
+        p.drawEllipse(centres[i], r, r);
+        p.setPen(Qt::black);
+        p.drawText(QRectF(centres[i].x() - r, centres[i].y() - r, 2 * r, 2 * r), Qt::AlignCenter, number);
+    }
+    p.setBrush(Qt::NoBrush);
+}
+
 void MList::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     try {
@@ -258,6 +300,7 @@ void MList::paintEvent(QPaintEvent* event) {
             if (d->rect.intersects(dirty)) d->paint(p, *context_);
         for (const auto& r : rests_)
             if (r->rect.intersects(dirty)) r->paint(p, *context_);
+        if (context_->ShowCutNumbers) paintCutSequence(p);
     } catch (...) {
         // A damaged record must not stop the page from painting.
     }

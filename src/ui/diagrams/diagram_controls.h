@@ -29,6 +29,7 @@ struct DiagramPaintContext {
     QList<QPixmap> textures;              // MatI: 16 x 16 texture by material index
     QList<double> luminance;              // mean luminance of each texture
     bool ShowCutLines = false;
+    bool ShowCutNumbers = false;          // the saw sequence's lines and numbers
     float PixelScale = 0;                 // of the last rebuild
     const LayoutStore* store = nullptr;   // Cuts and kerfs of the shown slot
     const Options* options = nullptr;     // Gap, PlaceBottomUp
@@ -118,6 +119,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The saw sequence's lines with their numbers in circles.
+    void paintCutSequence(QPainter& p) const;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     // Drops of detail tiles are taken by the editing code through these.

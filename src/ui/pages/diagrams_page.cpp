@@ -30,6 +30,7 @@
 #include "core/app/messages.h"
 #include "core/common/file_io.h"
 #include "core/diagrams/diagram_view.h"
+#include "core/drawings/drawing_files.h"
 #include "core/diagrams/history.h"
 #include "core/diagrams/layout_file.h"
 #include "core/engine/cut_lines.h"
@@ -53,6 +54,13 @@ enum : int {
     kMsgHeader = 105,
     kMsgUnplaced = 107,
     kMsgCutLines = 110,
+    kMsgCannotWrite = 421,
+    kMsgCutNumbers = 450,
+    kMsgExportDrawing = 451,
+    kMsgShownSheet = 466,
+    kMsgAllSheetsDrawn = 467,
+    kMsgDrawingsWritten = 468,
+    kMsgDrawingFilter = 469,
     kMsgSaveLayout = 189,
     kMsgOpenLayout = 190,
     kMsgRefresh = 315,
@@ -70,13 +78,14 @@ QString longTimeText() {
 // The buttons that act on a shown layout; those another part of the window
 // has not created yet are skipped.
 const char* const kDiagramButtons[] = {"bS",  "bPrint", "bVL", "bPL1", "BPL",      "bSDET",  "bRS",
-                                       "bVR", "bSL",    "bFFA", "bRdelete", "bsSkinSpeedButton4"};
+                                       "bVR", "bSL",    "bFFA", "bRdelete", "bsSkinSpeedButton4",
+                                       "bCutNumbers", "bExportDrawing"};
 
 // Of the diagram buttons, those that read or write the store beyond the
 // shown tiles; they wait for a running calculation to end.
 bool waitsForCalculation(const char* name) {
     for (const char* n : {"bVL", "bSDET", "bVR", "bSL", "bRS", "bRdelete", "bFFA", "bPL1", "BPL", "bPrint",
-                          "bsSkinSpeedButton4"})
+                          "bsSkinSpeedButton4", "bCutNumbers", "bExportDrawing"})
         if (qstrcmp(name, n) == 0) return true;
     return false;
 }
@@ -92,6 +101,25 @@ QIcon cutLinesIcon() {
     p.setPen(QPen(QColor(30, 110, 220), 1, Qt::DotLine));
     p.drawLine(9, 2, 9, 17);
     p.drawLine(2, 11, 17, 11);
+    return QIcon(pm);
+}
+
+// The cut-numbers button's picture: a numbered circle on a cut.
+QIcon cutNumbersIcon() {
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(200, 0, 0), 1));
+    p.drawLine(10, 1, 10, 19);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(10, 10), 7, 7);
+    QFont f = p.font();
+    f.setPixelSize(10);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    p.drawText(QRect(3, 3, 14, 14), Qt::AlignCenter, QStringLiteral("1"));
     return QIcon(pm);
 }
 
@@ -196,6 +224,7 @@ void DiagramsPage::buildControls() {
     cutLinesButton_ = toolButton(bar, "bVR", cutLinesIcon());
     cutLinesButton_->setCheckable(true);
     connect(cutLinesButton_, &QToolButton::toggled, this, &DiagramsPage::setShowCutLines);
+    buildDrawingButtons(bar);
     refreshButton_ = toolButton(bar, "bRefresh", st->standardIcon(QStyle::SP_BrowserReload));
     connect(refreshButton_, &QToolButton::clicked, this, &DiagramsPage::refreshDiagrams);
 
@@ -238,7 +267,8 @@ void DiagramsPage::buildControls() {
     // would read the not yet built diagram box for.
     zoomBox_->installEventFilter(this);
     barLayout->addWidget(separator(bar));
-    for (QToolButton* b : {cutLinesButton_, refreshButton_, viewModeButton_, placementButton_})
+    for (QToolButton* b : {cutLinesButton_, cutNumbersButton_, refreshButton_, viewModeButton_, placementButton_,
+                           exportDrawingButton_})
         barLayout->addWidget(b);
     barLayout->addWidget(separator(bar));
     barLayout->addWidget(saveButton_);
@@ -365,6 +395,10 @@ void DiagramsPage::retranslate() {
     if (auto* b = findChild<QToolButton*>("BPL")) b->setToolTip(uiText(247));
     zoomLabel_->setText(uiText(kMsgZoom));
     cutLinesButton_->setToolTip(uiText(kMsgCutLines));
+    cutNumbersButton_->setToolTip(uiText(kMsgCutNumbers));
+    exportDrawingButton_->setText(uiText(kMsgExportDrawing));
+    exportShownItem_->setText(uiText(kMsgShownSheet));
+    exportAllItem_->setText(uiText(kMsgAllSheetsDrawn));
     refreshButton_->setToolTip(uiText(kMsgRefresh));
     viewModeButton_->setToolTip(uiText(kMsgViewingMode));
     uniqueSheetsItem_->setText(uiText(kMsgUniqueSheetsOnly));
@@ -589,6 +623,75 @@ void DiagramsPage::deriveCutLines() {
     }
 }
 
+void DiagramsPage::buildDrawingButtons(QWidget* bar) {
+    cutNumbersButton_ = toolButton(bar, "bCutNumbers", cutNumbersIcon());
+    cutNumbersButton_->setCheckable(true);
+    connect(cutNumbersButton_, &QToolButton::toggled, this, &DiagramsPage::setShowCutNumbers);
+    exportDrawingButton_ = toolButton(bar, "bExportDrawing", style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    exportDrawingButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto* menu = new QMenu(exportDrawingButton_);
+    menu->setObjectName("PUExportDrawing");
+    exportShownItem_ = menu->addAction(QString());
+    exportShownItem_->setObjectName("ExportShownSheet");
+    exportAllItem_ = menu->addAction(QString());
+    exportAllItem_->setObjectName("ExportAllSheets");
+    connect(exportShownItem_, &QAction::triggered, this, [this] { chooseDrawingFile(false); });
+    connect(exportAllItem_, &QAction::triggered, this, [this] { chooseDrawingFile(true); });
+    // Which sheet "the shown one" is follows the mouse.
+    connect(menu, &QMenu::aboutToShow, this, [this] { exportShownItem_->setEnabled(hoveredSheet_.first >= 0); });
+    exportDrawingButton_->setMenu(menu);
+    exportDrawingButton_->setPopupMode(QToolButton::InstantPopup);
+}
+
+void DiagramsPage::setShowCutNumbers(bool show) {
+    paint_.ShowCutNumbers = show;
+    if (cutNumbersButton_->isChecked() != show) {
+        const QSignalBlocker block(cutNumbersButton_);
+        cutNumbersButton_->setChecked(show);
+    }
+    for (MList* d : diagrams()) d->update();
+}
+
+void DiagramsPage::chooseDrawingFile(bool allSheets) {
+    const QString name = QFileDialog::getSaveFileName(this, uiText(kMsgExportDrawing).remove(QChar(0x2026)),
+                                                      QString(), uiText(kMsgDrawingFilter));
+    if (!name.isEmpty()) exportDrawings(name, allSheets);
+}
+
+bool DiagramsPage::exportDrawings(const QString& fileName, bool allSheets) {
+    if (!store_ || !catalogue_ || calculationRunning()) return false;
+    const int slot = store_->ShownSlot;
+    std::vector<std::string> names;
+    for (int m = 0; m < int(store_->slot(slot).Sheets.size()); ++m)
+        names.push_back(SlotMaterialName(*store_, slot, m, *catalogue_));
+    std::vector<SheetDrawing> sheets = DescribeLayout(*store_, slot, paint_.gap(), names);
+    if (!allSheets) {
+        // A repeat is drawn as the sheet it repeats.
+        auto [m, i] = hoveredSheet_;
+        const auto& all = store_->slot(slot).Sheets;
+        if (m >= 0 && std::size_t(m) < all.size() && i >= 0 && std::size_t(i) < all[std::size_t(m)].size() &&
+            all[std::size_t(m)][std::size_t(i)].RepeatOf >= 0)
+            i = all[std::size_t(m)][std::size_t(i)].RepeatOf;
+        std::erase_if(sheets, [&, m = m, i = i](const SheetDrawing& s) { return s.material != m || s.sheetIndex != i; });
+    }
+    if (sheets.empty()) return false;
+    std::string path = fileName.toStdString();
+    DrawingFormat format;
+    if (!DrawingFormatOf(path, format)) path += ".dxf";
+    DrawingSettings settings;
+    settings.cutNumbers = paint_.ShowCutNumbers;
+    settings.language = messages().language();
+    const DrawingWriteResult r = WriteDrawings(sheets, path, settings);
+    if (!r.ok) {
+        showStatus({uiText(kMsgCannotWrite).toStdString() + r.error, IconError, 20});
+        return false;
+    }
+    std::string list;
+    for (const std::string& f : r.files) list += (list.empty() ? "" : ", ") + f;
+    showStatus({uiText(kMsgDrawingsWritten).toStdString() + list, IconInfo, 10});
+    return true;
+}
+
 void DiagramsPage::setShowCutLines(bool show) {
     view_.ShowCutLines = show;
     paint_.ShowCutLines = show;
@@ -622,6 +725,7 @@ void DiagramsPage::setInfo(const QString& caption, const std::vector<std::string
 }
 
 void DiagramsPage::onDiagramHovered(MList* diagram, const TDetail* detail, const TRest* rest) {
+    hoveredSheet_ = {diagram->MatIndex(), diagram->Tag()};
     if (!diagramBox_->hasFocus()) diagramBox_->setFocus();
     if (infoPanel_->rolledUp()) return;
     const Options& o = *paint_.options;
@@ -633,7 +737,11 @@ void DiagramsPage::onDiagramHovered(MList* diagram, const TDetail* detail, const
                                                         detail->materialName.toStdString(), &diagram->sheet(),
                                                         sheetMaterial, 0, o));
     } else {
-        setInfo(uiText(kMsgCaptionSheet), SheetInfoLines(diagram->sheet(), sheetMaterial, o));
+        std::vector<std::string> lines = SheetInfoLines(diagram->sheet(), sheetMaterial, o);
+        if (store_ && !store_->slotBusy(store_->ShownSlot))
+            lines.push_back(CutSequenceInfoLine(
+                BuildCutSequence(SheetCutInputOf(*store_, store_->ShownSlot, diagram->MatIndex(), diagram->Tag())), o));
+        setInfo(uiText(kMsgCaptionSheet), lines);
     }
 }
 

@@ -79,6 +79,11 @@ public:
     void RebuildUnplacedBox(float scale);
     void applyZoom();                   // bS: Enter or its buttons
     void setShowCutLines(bool show);    // bVR
+    void setShowCutNumbers(bool show);  // bCutNumbers
+    // Writes the drawings (.dxf or .svg by the name; .dxf added otherwise) of
+    // every sheet layout, or of the sheet last under the mouse; the status
+    // line names the files or the failure.
+    bool exportDrawings(const QString& fileName, bool allSheets);
     void refreshDiagrams();             // bRefresh
     void pickHistoryItem(int index);    // bsSkinHistory, on close-up
     void showUniqueSheets();            // MenuItem4
@@ -132,6 +137,8 @@ private:
     friend class RestsPanel;
     void buildControls();
     void buildPrintButtons(QWidget* bar, QLayout* barLayout);
+    void buildDrawingButtons(QWidget* bar);
+    void chooseDrawingFile(bool allSheets);
     void CreateRestTiles(const DiagramPlan& plan);
     void deriveCutLines();
     void enableDiagramButtons();
@@ -177,6 +184,11 @@ private:
     QSpinBox* zoomBox_ = nullptr;         // bS
     QSlider* zoomTrack_ = nullptr;
     QToolButton* cutLinesButton_ = nullptr;  // bVR
+    QToolButton* cutNumbersButton_ = nullptr;     // bCutNumbers
+    QToolButton* exportDrawingButton_ = nullptr;  // bExportDrawing
+    QAction* exportShownItem_ = nullptr;
+    QAction* exportAllItem_ = nullptr;
+    std::pair<int, int> hoveredSheet_{-1, -1};  // material and sheet index last under the mouse
     QToolButton* refreshButton_ = nullptr;   // bRefresh
     QToolButton* viewModeButton_ = nullptr;  // bVL
     QMenu* viewModeMenu_ = nullptr;          // PUVL

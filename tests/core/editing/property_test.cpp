@@ -13,6 +13,7 @@
 #include "core/editing/layout_editor.h"
 #include "core/engine/search.h"
 #include "reference/job_generator.h"
+#include "reference/slot_cut_replay.h"
 
 namespace kalvex {
 namespace {
@@ -184,6 +185,10 @@ TEST(EditingProperty, RandomEditsKeepLayoutsSoundAndUndoToTheBit) {
             randomEdit(st, editor, picker, scale, bottomUp);
             const std::string fault = checkLayout(st);
             ASSERT_EQ(fault, "") << "seed " << seed << ", edit " << i;
+            if (i % 10 == 9) {
+                const replay::Result cuts = replay::replaySlot(st, 0, true);
+                ASSERT_TRUE(cuts.ok()) << "seed " << seed << ", edit " << i << "\n" << cuts.text();
+            }
         }
         int undone = 0;
         while (editor.undo()) ++undone;

@@ -12,6 +12,7 @@
 #include "reference/job_generator.h"
 #include "reference/layout_checker.h"
 #include "reference/reference_engine.h"
+#include "reference/slot_cut_replay.h"
 
 namespace kalvex {
 namespace {
@@ -102,6 +103,8 @@ int runCase(const Case& c, Tamper tamper = nullptr) {
         DeriveCutLines(withCuts, 0, c.bottomUp);
         const checker::Report check = checker::checkSlot(withCuts, 0);
         EXPECT_TRUE(check.ok()) << what << "\n" << check.text();
+        const replay::Result cuts = replay::replaySlot(engineStore, 0);
+        EXPECT_TRUE(cuts.ok()) << what << "\n" << cuts.text();
     }
     return placedCount(engineStore);
 }

@@ -14,6 +14,7 @@
 #include "engine_fixture.h"
 #include "core/engine/cut_lines.h"
 #include "reference/layout_checker.h"
+#include "reference/slot_cut_replay.h"
 
 namespace kalvex {
 namespace {
@@ -123,6 +124,10 @@ TEST(ExtendedLevel, CheckedAndNeverWorseThanLevelTwo) {
         DeriveCutLines(withCuts, 0, false);
         const checker::Report check = checker::checkSlot(withCuts, 0);
         ASSERT_TRUE(check.ok()) << what << "\n" << check.text();
+        for (const LayoutStore* level : {&standard, &extended}) {
+            const replay::Result cutsReplayed = replay::replaySlot(*level, 0);
+            EXPECT_TRUE(cutsReplayed.ok()) << what << "\n" << cutsReplayed.text();
+        }
         const Measure a = measure(standard), b = measure(extended);
         EXPECT_LE(b.unplaced, a.unplaced + 1e-3) << what;
         if (b.unplaced >= a.unplaced - 1e-3) {

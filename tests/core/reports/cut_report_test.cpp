@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/app/options.h"
+#include "core/cutting/cut_sequence.h"
 #include "core/reports/cut_report.h"
 
 namespace kalvex::report {
@@ -59,7 +60,7 @@ struct Built {
     std::vector<std::string> texts;  // every memo and picture text, in order
 };
 
-Built build(const LayoutStore& store, Options o, int style, int language = LangEnglish) {
+Built build(const LayoutStore& store, Options o, int style, int language = LangEnglish, bool cutLines = true) {
     o.PrintStyle = style;
     MessageTable table;
     table.setLanguage(language);
@@ -70,7 +71,7 @@ Built build(const LayoutStore& store, Options o, int style, int language = LangE
     in.options = &o;
     in.materialNames = {"ДСП Белый 16", "MDF"};
     in.legend = BuildTapeLegend(store, 0);
-    in.showCutLines = true;
+    in.showCutLines = cutLines;
     PrintSettings settings;
     settings.dateTime = "now";
     Built b{BuildCutReport(in, table, m, settings), {}};
@@ -261,10 +262,68 @@ TEST(CutReport, StyleOneListsContinueOnANewPage) {
     EXPECT_EQ(b.report.pages.size(), 2u);
     EXPECT_TRUE(hasText(b, "No 129 50x50"));
 
-    // Lists that just fill their area leave no empty page behind.
+    // Lists that just fill their area leave no empty page behind (the cut
+    // list, with the cut lines, would add to them).
     LayoutStore full = layout(1);
     for (int k = 0; k < 27; ++k) full.slot(0).Details[0].push_back(detailRec(100 + k, std::uint16_t(10 + k), 0, 50, 50, 700, 700));
-    EXPECT_EQ(build(full, defaultOptions(""), 1).report.pages.size(), 1u);
+    EXPECT_EQ(build(full, defaultOptions(""), 1, LangEnglish, false).report.pages.size(), 1u);
+}
+
+//  10    610 614  914
+//  +------+ +-----+  10     kerf 4, trims 10 on 2800 x 2070: trims first,
+//  |  1   | |     |         then the two strips, then each strip's piece
+//  +------+ |  2  |  410
+//           +-----+  710
+TEST(CutReport, NumberedCutsAndTheCutListOfStyleOne) {
+    const LayoutStore store = layout(1);
+    const Options o = defaultOptions("");
+    const Built b = build(store, o, 1);
+    EXPECT_TRUE(hasText(b, "Cut sequence"));
+    EXPECT_TRUE(hasText(b, "No.   Direction   Position   Length   Stage"));
+    const char* rows[] = {"1   vertical   x 0.006   2.070   0",    "2   vertical   x 2.790   2.070   0",
+                          "3   horizontal   y 0.006   2.780   0",  "4   horizontal   y 2.060   2.780   0",
+                          "5   vertical   x 0.610   2.050   1",    "6   vertical   x 0.914   2.050   1",
+                          "7   horizontal   y 0.410   0.600   2",  "8   horizontal   y 0.710   0.300   2"};
+    for (const char* row : rows) EXPECT_TRUE(hasText(b, row)) << row;
+    EXPECT_TRUE(std::none_of(b.texts.begin(), b.texts.end(), [](const std::string& t) { return t.rfind("9   ", 0) == 0; }));
+    // The diagram: a white circle and the number (small bold type) for every cut.
+    int circles = 0, numbers = 0;
+    for (const Object& obj : b.report.pages[0].objects)
+        if (const auto* pic = std::get_if<Picture>(&obj))
+            for (const Shape& shape : pic->shapes) {
+                if (const auto* path = std::get_if<ShapePath>(&shape)) circles += path->closed && path->fill == kWhite;
+                if (const auto* t = std::get_if<ShapeText>(&shape))
+                    numbers += t->font.bold && t->font.size == 6 && t->text.size() == 1 && t->text[0] >= '1' &&
+                               t->text[0] <= '8';
+            }
+    EXPECT_EQ(circles, 8);
+    EXPECT_EQ(numbers, 8);
+
+    // Cut lines off: neither numbers nor the list.
+    const Built off = build(store, o, 1, LangEnglish, false);
+    EXPECT_FALSE(hasText(off, "Cut sequence"));
+    EXPECT_FALSE(hasText(off, "1   vertical"));
+    // A sheet that cannot be cut so says why in its list.
+    LayoutStore overlap = layout(1);
+    overlap.slot(0).Details[0][1].PosX = 300;
+    EXPECT_TRUE(hasText(build(overlap, o, 1), "No cut sequence: no guillotine cut frees part "));
+    EXPECT_TRUE(hasText(build(store, o, 1, LangRussian), "вертикальный   x 0.006"));
+}
+
+TEST(CutReport, ALongCutListGoesOnOnANewPage) {
+    LayoutStore store = layout(1);
+    auto& s = store.slot(0);
+    // Two rows of 40 small details: every one needs cuts of its own.
+    for (int k = 0; k < 80; ++k)
+        s.Details[0].push_back(detailRec(100 + k, std::uint16_t(10 + k), 0, 40, 40, 10 + float(k % 40) * 60,
+                                         800 + float(k / 40) * 100));
+    s.Sheets[0][0].DetailCount = 82;
+    const Built b = build(store, defaultOptions(""), 1);
+    EXPECT_GE(b.report.pages.size(), 2u);
+    const SheetCutSequence seq = BuildCutSequence(SheetCutInputOf(store, 0, 0, 0));
+    ASSERT_TRUE(seq.ok());
+    ASSERT_GT(seq.count(), 100);
+    EXPECT_TRUE(hasText(b, std::to_string(seq.count()) + "   "));
 }
 
 TEST(CutReport, HostileTextsAndSizesDoNotBreakTheReport) {

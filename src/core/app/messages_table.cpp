@@ -407,7 +407,6 @@ const BuiltInMessage kBuiltInMessages[] = {
     {468, "Записаны чертежи: ", "Drawings written: "},
     {469, "Чертежи DXF (*.dxf);;Чертежи SVG (*.svg)", "DXF drawings (*.dxf);;SVG drawings (*.svg)"},
     {470, "шт.", "pcs."},
-    {471, "Какие листы экспортировать?", "Which sheets to export?"},
 };
 
 const std::size_t kBuiltInMessageCount = sizeof(kBuiltInMessages) / sizeof(kBuiltInMessages[0]);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 
 #include "core/diagrams/text_helpers.h"
 #include "core/engine/detail_sort.h"
@@ -80,10 +81,60 @@ void GroupAllSheets(LayoutStore& store, int slot, int detailKinds) {
     LayoutStore::Slot& s = store.slot(slot);
     for (std::size_t m = 0; m < s.Sheets.size(); ++m) {
         if (!calculated(s, m) || s.Sheets[m].empty()) continue;
-        for (std::size_t j = 0; j < s.Sheets[m].size(); ++j) {
-            const List& sheet = s.Sheets[m][j];
-            if (sheet.DetailCount != 0 && sheet.RepeatOf == -1) GroupRepeats(store, slot, int(m), int(j), detailKinds);
+        auto& sheets = s.Sheets[m];
+        static const std::vector<Detail> none;
+        const auto& details = m < s.Details.size() ? s.Details[m] : none;
+
+        // One pass over the details gives every sheet its signature as sorted
+        // (number, count) pairs; equal row and signature put sheets in one
+        // group, so the work no longer grows with sheets times details.
+        std::vector<std::pair<int, std::int32_t>> placed;  // (sheet, detail number)
+        for (const Detail& d : details)
+            if (d.Placed == 1 && d.SheetIndex >= 0 && std::size_t(d.SheetIndex) < sheets.size() && d.NC >= 1 &&
+                int(d.NC) <= detailKinds)
+                placed.emplace_back(d.SheetIndex, std::int32_t(d.NC));
+        std::sort(placed.begin(), placed.end());
+        using Signature = std::vector<std::pair<std::int32_t, std::int32_t>>;
+        std::vector<Signature> signatures(sheets.size());
+        for (const auto& [sheet, nc] : placed) {
+            Signature& sig = signatures[std::size_t(sheet)];
+            if (!sig.empty() && sig.back().first == nc) ++sig.back().second;
+            else sig.emplace_back(nc, 1);
         }
+        std::map<std::pair<std::int32_t, Signature>, std::vector<std::size_t>> groups;
+        for (std::size_t j = 0; j < sheets.size(); ++j)
+            groups[{sheets[j].NC, std::move(signatures[j])}].push_back(j);
+
+        // Sheets in order, as masters: the first sheet of a group with a
+        // layout of its own takes every other used sheet of the group.
+        std::vector<int> repeatsOf(sheets.size(), 0);
+        std::vector<char> grouped(sheets.size(), 0);  // a repeat since this call
+        for (auto& [key, members] : groups)
+            for (const std::size_t master : members) {
+                if (sheets[master].DetailCount == 0 || sheets[master].RepeatOf != -1) continue;
+                for (const std::size_t j : members) {
+                    List& other = sheets[j];
+                    if (j == master || other.Used != 1 || other.RepeatOf >= 0) continue;
+                    other.RepeatOf = int(master);
+                    other.DetailCount = 0;
+                    other.Copies = 0;
+                    sheets[master].Copies += 1;
+                    ++repeatsOf[master];
+                    grouped[j] = 1;
+                }
+            }
+        // A master's rests count one piece more per repeat; the repeats' own go.
+        std::size_t kept = 0;
+        for (std::size_t r = 0; r < s.Rests.size(); ++r) {
+            RestM& rest = s.Rests[r];
+            const bool here = rest.MatIndex == int(m) && rest.SheetIndex >= 0 &&
+                              std::size_t(rest.SheetIndex) < sheets.size();
+            if (here && grouped[std::size_t(rest.SheetIndex)]) continue;
+            if (here) rest.Pieces += repeatsOf[std::size_t(rest.SheetIndex)];
+            if (kept != r) s.Rests[kept] = std::move(rest);
+            ++kept;
+        }
+        s.Rests.resize(kept);
     }
 }
 

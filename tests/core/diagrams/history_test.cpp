@@ -297,3 +297,84 @@ TEST(DetailPlacementList, RowsPerDetailNumber) {
 
 }  // namespace
 }  // namespace kalvex
+
+namespace kalvex {
+namespace {
+
+// Grouping as the menu command was first written: every sheet in turn as a
+// master, compared with every other sheet. Slow, but plainly right.
+void groupSheetBySheet(LayoutStore& store, int slot, int detailKinds) {
+    LayoutStore::Slot& s = store.slot(slot);
+    for (std::size_t m = 0; m < s.Sheets.size(); ++m) {
+        if (m >= s.Computed.size() || !s.Computed[m]) continue;
+        for (std::size_t j = 0; j < s.Sheets[m].size(); ++j) {
+            const List& sheet = s.Sheets[m][j];
+            if (sheet.DetailCount != 0 && sheet.RepeatOf == -1) GroupRepeats(store, slot, int(m), int(j), detailKinds);
+        }
+    }
+}
+
+// Random layouts with repeated sheets, sheets already grouped, unused ones,
+// rests and a second material: the one-pass grouping must match the rule.
+TEST(SheetGrouping, OnePassMatchesSheetBySheet) {
+    std::uint32_t state = 12345;
+    auto next = [&state](int n) {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 16) % std::uint32_t(n));
+    };
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        LayoutStore store;
+        auto& slot = store.slot(0);
+        const int materials = 1 + next(2), kinds = 1 + next(6);
+        slot.Sheets.assign(std::size_t(materials), {});
+        slot.Details.assign(std::size_t(materials), {});
+        slot.Computed.assign(std::size_t(materials), 1);
+        if (round % 7 == 6) slot.Computed[0] = 0;
+        for (int m = 0; m < materials; ++m) {
+            const int sheets = 1 + next(12);
+            std::int32_t id = 0;
+            for (int j = 0; j < sheets; ++j) {
+                List sheet;
+                sheet.NC = std::uint16_t(1 + next(2));
+                sheet.Used = next(8) == 0 ? 0 : 1;
+                sheet.Copies = 1;
+                // A few patterns only, so that many sheets repeat one.
+                const int pattern = next(3);
+                int count = 0;
+                for (int k = 0; k <= pattern; ++k) {
+                    const int nc = 1 + (pattern + k) % (kinds + 1);  // kinds + 1 lies beyond the table
+                    slot.Details[std::size_t(m)].push_back(placed(id++, std::uint16_t(nc), j, 100, 100, 0, 0));
+                    ++count;
+                }
+                if (next(10) == 0) slot.Details[std::size_t(m)].back().Placed = 0, --count;
+                sheet.DetailCount = std::uint16_t(next(9) == 0 ? 0 : count);
+                slot.Sheets[std::size_t(m)].push_back(sheet);
+                for (int r = next(3); r > 0; --r) {
+                    RestM rest;
+                    rest.MatIndex = m;
+                    rest.SheetIndex = j;
+                    rest.Pieces = 1;
+                    rest.Number = next(1000);
+                    slot.Rests.push_back(rest);
+                }
+            }
+        }
+        if (round % 5 == 4) GroupRepeats(store, 0, 0, 0, kinds);  // some already grouped
+        LayoutStore expected = store;
+        groupSheetBySheet(expected, 0, kinds);
+        GroupAllSheets(store, 0, kinds);
+        for (int m = 0; m < materials; ++m)
+            for (std::size_t j = 0; j < store.Sheets(0)[std::size_t(m)].size(); ++j) {
+                const List& got = store.Sheets(0)[std::size_t(m)][j];
+                const List& want = expected.Sheets(0)[std::size_t(m)][j];
+                EXPECT_EQ(got.RepeatOf, want.RepeatOf) << "material " << m << " sheet " << j;
+                EXPECT_EQ(got.Copies, want.Copies) << "material " << m << " sheet " << j;
+                EXPECT_EQ(got.DetailCount, want.DetailCount) << "material " << m << " sheet " << j;
+            }
+        EXPECT_EQ(store.Rests(0), expected.Rests(0));
+    }
+}
+
+}  // namespace
+}  // namespace kalvex

@@ -1,0 +1,179 @@
+#include "core/files/parts_columns.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "core/common/text.h"
+
+namespace kalvex {
+namespace {
+
+struct FieldInfo {
+    PartsField field;
+    const char* key;
+    int titleRow;
+    // Header names in their normal form (see normalHeader).
+    std::initializer_list<const char*> names;
+};
+
+// The titles (rows 509-523) in all three languages are among the names, so
+// an exported file is recognised whatever the language it was written in.
+const FieldInfo kFields[] = {
+    {PartsField::None, "none", 508, {}},
+    {PartsField::Name, "name", 509,
+     {"name", "part", "partname", "detail", "detailname", "description", "наименование", "название", "деталь",
+      "имядетали", "nazwa", "nazwaczęści", "nazwaelementu", "część"}},
+    {PartsField::Length, "length", 510, {"length", "x", "len", "длина", "długość", "dlugosc"}},
+    {PartsField::Width, "width", 511, {"width", "y", "ширина", "szerokość", "szerokosc"}},
+    {PartsField::Quantity, "quantity", 512,
+     {"quantity", "qty", "count", "pcs", "колво", "количество", "шт", "ilość", "ilosc", "szt"}},
+    {PartsField::Material, "material", 513, {"material", "материал", "materiał"}},
+    {PartsField::Rotation, "rotation", 514,
+     {"rotation", "rotate", "canrotate", "поворот", "вращение", "obrót", "obrot"}},
+    {PartsField::Grain, "grain", 523, {"grain", "texture", "текстура", "волокна", "usłojenie", "słoje"}},
+    {PartsField::EdgeLeft, "edge_left", 515,
+     {"edgeleft", "leftedge", "кромкаслева", "леваякромка", "кромкалевая", "obrzeżelewe", "okleinalewa",
+      "krawędźlewa"}},
+    {PartsField::EdgeTop, "edge_top", 516,
+     {"edgetop", "topedge", "кромкасверху", "верхняякромка", "кромкаверхняя", "obrzeżegórne", "okleinagórna",
+      "krawędźgórna"}},
+    {PartsField::EdgeRight, "edge_right", 517,
+     {"edgeright", "rightedge", "кромкасправа", "праваякромка", "кромкаправая", "obrzeżeprawe", "okleinaprawa",
+      "krawędźprawa"}},
+    {PartsField::EdgeBottom, "edge_bottom", 518,
+     {"edgebottom", "bottomedge", "кромкаснизу", "нижняякромка", "кромканижняя", "obrzeżedolne", "okleinadolna",
+      "krawędźdolna"}},
+    {PartsField::Edges, "edges", 519,
+     {"edges", "edge", "edging", "кромки", "кромка", "obrzeża", "obrzeże", "okleina", "okleiny"}},
+    {PartsField::Order, "order", 520,
+     {"order", "orderno", "ordernumber", "заказ", "заказа", "номерзаказа", "zamówienie", "zamowienie",
+      "nrzamówienia"}},
+    {PartsField::Note, "note", 521, {"note", "notes", "comment", "примечание", "заметки", "комментарий", "uwagi", "uwaga"}},
+    {PartsField::Kind, "kind", 522, {"kind", "type", "тип", "вид", "rodzaj", "typ"}},
+};
+
+const FieldInfo& info(PartsField f) {
+    for (const FieldInfo& i : kFields)
+        if (i.field == f) return i;
+    return kFields[0];
+}
+
+// Lower case without blanks, underscores, hyphens, dots, colons, number
+// signs and a trailing bracketed unit: "Кол-во (шт.)" -> "колво".
+std::string normalHeader(const std::string& text) {
+    std::string s = trimText(text);
+    if (!s.empty() && (s.back() == ')' || s.back() == ']')) {
+        const auto open = s.find_last_of(s.back() == ')' ? '(' : '[');
+        if (open != std::string::npos && open > 0) s.erase(open);
+    }
+    s = lowerCaseText(s);
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == ' ' || c == '\t' || c == '_' || c == '-' || c == '.' || c == ':' || c == '#') continue;
+        if (s.compare(i, 3, "\xE2\x84\x96") == 0) {  // the sign "№"
+            i += 2;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+const char* partsFieldKey(PartsField f) { return info(f).key; }
+
+std::optional<PartsField> partsFieldFromKey(const std::string& key) {
+    const std::string k = lowerAscii(trimText(key));
+    for (const FieldInfo& i : kFields)
+        if (k == i.key) return i.field;
+    return std::nullopt;
+}
+
+const std::string& partsFieldTitle(PartsField f, const MessageTable& table) { return table.text(info(f).titleRow); }
+
+PartsField recogniseHeader(const std::string& header) {
+    const std::string n = normalHeader(header);
+    if (n.empty()) return PartsField::None;
+    for (const FieldInfo& i : kFields)
+        for (const char* name : i.names)
+            if (n == name) return i.field;
+    return PartsField::None;
+}
+
+std::vector<std::string> headerTexts(const PartsGrid& grid, const PartsColumns& columns) {
+    std::vector<std::string> out(columns.fields.size());
+    if (columns.headerLine == 0) return out;
+    for (const PartsRow& r : grid.rows) {
+        if (r.line != columns.headerLine) continue;
+        for (std::size_t c = 0; c < r.cells.size() && c < out.size(); ++c) out[c] = r.cells[c].text;
+        break;
+    }
+    return out;
+}
+
+std::string headerSignature(const std::vector<std::string>& headers) {
+    std::string s;
+    for (const std::string& h : headers) s += normalHeader(h) + "|";
+    return s;
+}
+
+PartsColumnsResult recogniseColumns(const PartsGrid& grid, const ExplicitColumns& explicitColumns) {
+    PartsColumnsResult r;
+    PartsColumns& c = r.columns;
+    c.fields.assign(grid.columns, PartsField::None);
+    if (grid.rows.empty()) {
+        r.ok = true;
+        return r;
+    }
+    const PartsRow& first = grid.rows.front();
+    std::vector<PartsField> recognised(grid.columns, PartsField::None);
+    for (std::size_t i = 0; i < first.cells.size(); ++i) {
+        const PartsField f = recogniseHeader(first.cells[i].text);
+        // The first column of a field takes it; a second one is left unused.
+        if (f != PartsField::None && std::find(recognised.begin(), recognised.end(), f) == recognised.end())
+            recognised[i] = f;
+    }
+    const bool hasLength = std::find(recognised.begin(), recognised.end(), PartsField::Length) != recognised.end();
+    const bool hasWidth = std::find(recognised.begin(), recognised.end(), PartsField::Width) != recognised.end();
+
+    if (explicitColumns.empty() && !(hasLength && hasWidth)) {
+        // The order of a ".tc3" detail line.
+        const PartsField order[] = {PartsField::Length,   PartsField::Width,    PartsField::Material,
+                                    PartsField::Quantity, PartsField::Rotation, PartsField::Name,
+                                    PartsField::Name,     PartsField::Name};
+        for (std::size_t i = 0; i < c.fields.size() && i < std::size(order); ++i) c.fields[i] = order[i];
+        c.headerLine = 0;
+        c.firstDataLine = first.line;
+        r.ok = true;
+        return r;
+    }
+
+    c.fields = recognised;
+    for (const auto& [field, header] : explicitColumns) {
+        const std::string want = normalHeader(header);
+        std::size_t at = first.cells.size();
+        for (std::size_t i = 0; i < first.cells.size(); ++i)
+            if (normalHeader(first.cells[i].text) == want) {
+                at = i;
+                break;
+            }
+        if (at == first.cells.size()) {
+            r.problem = "no column '" + header + "' in the header row for " + partsFieldKey(field);
+            return r;
+        }
+        for (PartsField& f : c.fields)
+            if (f == field) f = PartsField::None;
+        c.fields[at] = field;
+    }
+    c.headerLine = first.line;
+    c.firstDataLine = first.line + 1;
+    for (std::size_t i = 0; i < c.fields.size(); ++i)
+        if (c.fields[i] == PartsField::None && i < first.cells.size() && !trimText(first.cells[i].text).empty())
+            c.ignored.push_back(first.cells[i].text);
+    r.ok = true;
+    return r;
+}
+
+}  // namespace kalvex

@@ -289,7 +289,8 @@ PartsConversion convertPartsList(const PartsGrid& grid, const PartsColumns& colu
             if (const PartsCell* cell = cellOf(PartsField::Edges, col)) {
                 const std::string t = trimText(cell->text);
                 if (!t.empty() && (findTape(tapes, t) >= 0 || t.find('|') == std::string::npos)) {
-                    for (int s = 0; s < 4; ++s) takeTape(s, col, PartsField::Edges, t);
+                    takeTape(0, col, PartsField::Edges, t);
+                    edges[1] = edges[2] = edges[3] = edges[0];
                 } else {
                     std::size_t start = 0;
                     for (int s = 0; s < 4 && start <= t.size(); ++s) {

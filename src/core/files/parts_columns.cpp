@@ -80,6 +80,13 @@ std::string normalHeader(const std::string& text) {
     return out;
 }
 
+std::optional<std::string> missingSizeColumn(const std::vector<PartsField>& fields) {
+    for (PartsField f : {PartsField::Length, PartsField::Width})
+        if (std::find(fields.begin(), fields.end(), f) == fields.end())
+            return std::string("the list has no ") + (f == PartsField::Length ? "length" : "width") + " column";
+    return std::nullopt;
+}
+
 }  // namespace
 
 const char* partsFieldKey(PartsField f) { return info(f).key; }
@@ -146,6 +153,10 @@ PartsColumnsResult recogniseColumns(const PartsGrid& grid, const ExplicitColumns
         for (std::size_t i = 0; i < c.fields.size() && i < std::size(order); ++i) c.fields[i] = order[i];
         c.headerLine = 0;
         c.firstDataLine = first.line;
+        if (auto missing = missingSizeColumn(c.fields)) {
+            r.problem = *missing + " (the first row names no length and width columns)";
+            return r;
+        }
         r.ok = true;
         return r;
     }
@@ -169,6 +180,10 @@ PartsColumnsResult recogniseColumns(const PartsGrid& grid, const ExplicitColumns
     }
     c.headerLine = first.line;
     c.firstDataLine = first.line + 1;
+    if (auto missing = missingSizeColumn(c.fields)) {
+        r.problem = *missing;
+        return r;
+    }
     for (std::size_t i = 0; i < c.fields.size(); ++i)
         if (c.fields[i] == PartsField::None && i < first.cells.size() && !trimText(first.cells[i].text).empty())
             c.ignored.push_back(first.cells[i].text);

@@ -60,7 +60,9 @@ using ExplicitColumns = std::vector<std::pair<PartsField, std::string>>;
 struct PartsColumnsResult {
     bool ok = false;
     PartsColumns columns;
-    std::string problem;  // an explicit header that is not in the header row
+    // An explicit header that is not in the header row, or no length or
+    // width column at all.
+    std::string problem;
 };
 
 // The first row is the header when its length and width columns are

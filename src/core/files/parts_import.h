@@ -99,5 +99,8 @@ inline constexpr int kMsgPartsRefused = 528;
 inline constexpr int kMsgKindSheet = 524;
 inline constexpr int kMsgKindDetail = 525;
 inline constexpr int kMsgColumn = 549;
+inline constexpr int kMsgRowsAdded = 526;     // "Rows added: "
+inline constexpr int kMsgRowsSkipped = 527;   // "skipped: "
+inline constexpr int kMsgTablesSaved = 548;   // "Tables saved: "
 
 }  // namespace kalvex

@@ -180,6 +180,13 @@ TEST(PartsColumns, HeaderOrderOfTheTextLineOrTheUsersChoice) {
     const PartsColumnsResult missing = recogniseColumns(grid("a;b\n1;2\n"), {{F::Length, "Länge"}});
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(missing.problem.find("Länge"), std::string::npos);
+    // A list without a width column cannot give a single row.
+    for (const auto& [csv, given] : std::vector<std::pair<std::string, ExplicitColumns>>{
+             {"Order 118\n", {}}, {"a;b\n1;2\n", {{F::Length, "a"}}}, {"x;thickness\n1;2\n", {{F::Length, "x"}}}}) {
+        const PartsColumnsResult r = recogniseColumns(grid(csv), given);
+        EXPECT_FALSE(r.ok) << csv;
+        EXPECT_NE(r.problem.find("no width column"), std::string::npos) << r.problem;
+    }
 }
 
 // A small catalogue and two tapes; new rows take the second material.

@@ -98,7 +98,12 @@ std::optional<PartsField> partsFieldFromKey(const std::string& key) {
     return std::nullopt;
 }
 
-const std::string& partsFieldTitle(PartsField f, const MessageTable& table) { return table.text(info(f).titleRow); }
+const std::string& partsText(int row, const MessageTable& table) {
+    const std::string& t = table.text(row);
+    return t.empty() ? table.text(row, LangEnglish) : t;
+}
+
+const std::string& partsFieldTitle(PartsField f, const MessageTable& table) { return partsText(info(f).titleRow, table); }
 
 PartsField recogniseHeader(const std::string& header) {
     const std::string n = normalHeader(header);

@@ -38,6 +38,9 @@ inline constexpr int kPartsFieldCount = int(PartsField::Kind) + 1;
 // for an unknown name).
 const char* partsFieldKey(PartsField f);
 std::optional<PartsField> partsFieldFromKey(const std::string& key);
+// Row `row` of the table, or its English text when the language has none
+// (a terms file without the row).
+const std::string& partsText(int row, const MessageTable& table = messages());
 // The field's title in the table's language (also the export's header).
 const std::string& partsFieldTitle(PartsField f, const MessageTable& table = messages());
 

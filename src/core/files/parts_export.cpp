@@ -78,10 +78,10 @@ PartsExportSheet partsExportSheet(const JobTables& tables, const MessageTable& t
     PartsExportSheet s;
     for (PartsField f : kColumns) s.header.push_back(partsFieldTitle(f, table));
     for (const SheetRow& r : tables.rxM.rows)
-        s.rows.push_back({textCell(table.text(kMsgKindSheet)), textCell(r.Name), sizeCell(r.X), sizeCell(r.Y),
+        s.rows.push_back({textCell(partsText(kMsgKindSheet, table)), textCell(r.Name), sizeCell(r.X), sizeCell(r.Y),
                           numberCell(r.Q), {}, {}, {}, {}, {}, {}, textCell(r.Note)});
     for (const DetailRow& r : tables.rxD.rows)
-        s.rows.push_back({textCell(table.text(kMsgKindDetail)), textCell(r.Name), sizeCell(r.X), sizeCell(r.Y),
+        s.rows.push_back({textCell(partsText(kMsgKindDetail, table)), textCell(r.Name), sizeCell(r.X), sizeCell(r.Y),
                           numberCell(r.Q), numberCell(r.Rotation), tapeCell(r.NameEL), tapeCell(r.NameET),
                           tapeCell(r.NameER), tapeCell(r.NameEB), textCell(r.Zakaz), textCell(r.Note)});
     return s;
@@ -117,7 +117,7 @@ bool writePartsFile(const std::string& path, const JobTables& tables, const Mess
         case PartsFileKind::Csv:
             return writeFileAtomically(path, partsCsvText(sheet, localeDecimalSign(table)), error);
         case PartsFileKind::Xlsx:
-            return writeXlsx(path, sheet, table.text(kMsgPartsWorksheet), error);
+            return writeXlsx(path, sheet, partsText(kMsgPartsWorksheet, table), error);
         case PartsFileKind::Unknown:
             break;
     }

@@ -131,6 +131,32 @@ std::string headerSignature(const std::vector<std::string>& headers) {
     return s;
 }
 
+std::string fieldKeysText(const std::vector<PartsField>& fields) {
+    std::string s;
+    for (std::size_t i = 0; i < fields.size(); ++i) s += (i ? "," : "") + std::string(partsFieldKey(fields[i]));
+    return s;
+}
+
+std::optional<std::vector<PartsField>> fieldsFromKeysText(const std::string& text, std::size_t columnCount) {
+    std::vector<PartsField> fields;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const auto comma = text.find(',', start);
+        const auto f = partsFieldFromKey(text.substr(start, comma == std::string::npos ? comma : comma - start));
+        if (!f) return std::nullopt;
+        fields.push_back(*f);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (fields.size() != columnCount) return std::nullopt;
+    return fields;
+}
+
+void setFirstDataLine(PartsColumns& columns, int line) {
+    columns.firstDataLine = line;
+    if (columns.headerLine >= line) columns.headerLine = 0;
+}
+
 PartsColumnsResult recogniseColumns(const PartsGrid& grid, const ExplicitColumns& explicitColumns) {
     PartsColumnsResult r;
     PartsColumns& c = r.columns;

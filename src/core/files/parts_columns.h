@@ -80,4 +80,13 @@ std::vector<std::string> headerTexts(const PartsGrid& grid, const PartsColumns& 
 // A key for remembering a mapping: the header texts in their normal form.
 std::string headerSignature(const std::vector<std::string>& headers);
 
+// The fields as a remembered text ("name,length,none,...") and back;
+// nothing when the text does not give one known field per column.
+std::string fieldKeysText(const std::vector<PartsField>& fields);
+std::optional<std::vector<PartsField>> fieldsFromKeysText(const std::string& text, std::size_t columnCount);
+
+// Data starts at `line`: rows before it are not read, and a header row at
+// or after it is taken as data.
+void setFirstDataLine(PartsColumns& columns, int line);
+
 }  // namespace kalvex

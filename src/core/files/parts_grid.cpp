@@ -190,6 +190,17 @@ PartsFileKind partsFileKind(const std::string& path) {
     return PartsFileKind::Unknown;
 }
 
+PartsGridResult readPartsFile(const std::string& path, const CsvReadSettings& csv, const std::string& sheetName) {
+    switch (partsFileKind(path)) {
+        case PartsFileKind::Csv: return readCsvFile(path, csv);
+        case PartsFileKind::Xlsx: return readXlsxFile(path, sheetName);
+        case PartsFileKind::Unknown: break;
+    }
+    PartsGridResult r;
+    r.problem = "a parts list is a .csv or .xlsx file: " + path;
+    return r;
+}
+
 std::string columnLetters(std::size_t column) {
     std::string s;
     ++column;

@@ -71,9 +71,16 @@ PartsGridResult readCsvFile(const std::string& path, const CsvReadSettings& sett
 // their cached values. Entities and document type declarations are refused.
 PartsGridResult readXlsxFile(const std::string& path, const std::string& sheetName = {});
 
+// The names of an XLSX's worksheets in workbook order; empty with `problem`
+// set when the workbook cannot be read.
+std::vector<std::string> xlsxSheetNames(const std::string& path, std::string& problem);
+
 enum class PartsFileKind { Unknown, Csv, Xlsx };
 // By the extension, letter case ignored: ".csv" and ".txt" are CSV.
 PartsFileKind partsFileKind(const std::string& path);
+
+// A CSV or an XLSX by its extension (`sheetName` for an XLSX, `csv` for a CSV).
+PartsGridResult readPartsFile(const std::string& path, const CsvReadSettings& csv, const std::string& sheetName);
 
 // Spreadsheet column name of a 0-based column: A, B, ..., Z, AA, ...
 std::string columnLetters(std::size_t column);

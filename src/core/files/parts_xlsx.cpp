@@ -178,6 +178,46 @@ bool parseCellRef(std::string_view ref, std::size_t& column, long& row) {
     return true;
 }
 
+// The workbook names the sheets in their order and links them to parts.
+struct SheetEntry {
+    std::string name, rid;
+};
+
+bool readSheetList(ZipReader& zip, std::vector<SheetEntry>& sheets, std::string& problem) {
+    XmlHandlers wb;
+    wb.start = [&](std::string_view n, const XML_Char** a) {
+        if (n != "sheet") return;
+        const char* name = attribute(a, "name");
+        const char* id = attribute(a, "id");
+        if (name && id) sheets.push_back({name, id});
+    };
+    if (!zip.parse("xl/workbook.xml", wb, problem)) return false;
+    if (sheets.empty()) {
+        problem = "the workbook has no worksheet";
+        return false;
+    }
+    return true;
+}
+
+// Refuses what is no regular file, a missing file and one beyond the cap.
+bool workbookFileProblem(const std::string& path, std::string& problem) {
+    if (auto why = notRegularFileProblem(path); !why.empty()) {
+        problem = why;
+        return true;
+    }
+    if (!fileExists(path)) {
+        problem = "file not found: " + path;
+        return true;
+    }
+    MappedFile f(path, kMaxPartsFileBytes);
+    if (!f.ok()) {
+        problem = "cannot read " + path + " (or it is larger than " + std::to_string(kMaxPartsFileBytes >> 20) +
+                  " MiB)";
+        return true;
+    }
+    return false;
+}
+
 std::string partPath(std::string target) {
     if (!target.empty() && target[0] == '/') return target.substr(1);
     if (target.compare(0, 3, "xl/") == 0) return target;
@@ -188,46 +228,15 @@ std::string partPath(std::string target) {
 
 PartsGridResult readXlsxFile(const std::string& path, const std::string& sheetName) {
     PartsGridResult r;
-    if (auto why = notRegularFileProblem(path); !why.empty()) {
-        r.problem = why;
-        return r;
-    }
-    if (!fileExists(path)) {
-        r.problem = "file not found: " + path;
-        return r;
-    }
-    const auto size = [&]() -> std::uint64_t {
-        MappedFile f(path, kMaxPartsFileBytes);
-        return f.ok() ? f.bytes().size() : kMaxPartsFileBytes + 1;
-    }();
-    if (size > kMaxPartsFileBytes) {
-        r.problem = "cannot read " + path + " (or it is larger than " + std::to_string(kMaxPartsFileBytes >> 20) +
-                    " MiB)";
-        return r;
-    }
+    if (workbookFileProblem(path, r.problem)) return r;
     ZipReader zip(path);
     if (!zip.ok()) {
         r.problem = path + " is not an XLSX workbook (no readable zip directory; the file may be cut short)";
         return r;
     }
 
-    // The workbook names the sheets in their order and links them to parts.
-    struct SheetEntry {
-        std::string name, rid;
-    };
     std::vector<SheetEntry> sheets;
-    XmlHandlers wb;
-    wb.start = [&](std::string_view n, const XML_Char** a) {
-        if (n != "sheet") return;
-        const char* name = attribute(a, "name");
-        const char* id = attribute(a, "id");
-        if (name && id) sheets.push_back({name, id});
-    };
-    if (!zip.parse("xl/workbook.xml", wb, r.problem)) return r;
-    if (sheets.empty()) {
-        r.problem = "the workbook has no worksheet";
-        return r;
-    }
+    if (!readSheetList(zip, sheets, r.problem)) return r;
     const SheetEntry* chosen = &sheets[0];
     if (!sheetName.empty()) {
         chosen = nullptr;
@@ -397,6 +406,20 @@ PartsGridResult readXlsxFile(const std::string& path, const std::string& sheetNa
     }
     r.ok = true;
     return r;
+}
+
+std::vector<std::string> xlsxSheetNames(const std::string& path, std::string& problem) {
+    std::vector<std::string> names;
+    if (workbookFileProblem(path, problem)) return names;
+    ZipReader zip(path);
+    if (!zip.ok()) {
+        problem = path + " is not an XLSX workbook (no readable zip directory; the file may be cut short)";
+        return names;
+    }
+    std::vector<SheetEntry> sheets;
+    if (!readSheetList(zip, sheets, problem)) return names;
+    for (SheetEntry& s : sheets) names.push_back(std::move(s.name));
+    return names;
 }
 
 }  // namespace kalvex

@@ -426,7 +426,7 @@ const BuiltInMessage kBuiltInMessages[] = {
     {537, "не правило поворота (0, 1, 2, да, нет)", "is no rotation rule (0, 1, 2, yes, no)"},
     {538, "не лист и не деталь", "is neither a sheet nor a detail"},
     {539, "Сохранить таблицы (CSV, Excel)…", "Save Tables (CSV, Excel)…"},
-    {540, "Не найдены столбцы длины и ширины", "No length and width columns found"},
+    {540, "нет в каталоге", "is not in the catalogue"},
     {541, "Файл не прочитан: ", "The file cannot be read: "},
     {542, "Запятая", "Comma"},
     {543, "Точка с запятой", "Semicolon"},

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "core/common/text.h"
+#include "core/job/cell_problem.h"
 
 namespace kalvex {
 namespace {
@@ -98,10 +99,7 @@ std::optional<PartsField> partsFieldFromKey(const std::string& key) {
     return std::nullopt;
 }
 
-const std::string& partsText(int row, const MessageTable& table) {
-    const std::string& t = table.text(row);
-    return t.empty() ? table.text(row, LangEnglish) : t;
-}
+const std::string& partsText(int row, const MessageTable& table) { return textOrEnglish(row, table); }
 
 const std::string& partsFieldTitle(PartsField f, const MessageTable& table) { return partsText(info(f).titleRow, table); }
 

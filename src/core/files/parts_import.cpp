@@ -42,16 +42,6 @@ double millimetresPerUnit(LengthUnit unit) {
     return 1;
 }
 
-std::string cellProblemText(int line, long column, const std::string& field, const std::string& value,
-                            const std::string& reason, const MessageTable& table) {
-    std::string s = table.text(kMsgPartsLine) + " " + std::to_string(line) + ", ";
-    if (column >= 0)
-        s += table.text(kMsgColumn) + " " + columnLetters(std::size_t(column)) + " (" + field + ")";
-    else
-        s += field;
-    return s + ": '" + value + "' " + reason;
-}
-
 std::string PartsConversion::refusalText(const MessageTable& table) const {
     std::string s;
     if (!unknownMaterials.empty()) {

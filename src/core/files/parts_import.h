@@ -13,6 +13,7 @@
 #include "core/files/parts_columns.h"
 #include "core/files/parts_grid.h"
 #include "core/job/catalogue.h"
+#include "core/job/cell_problem.h"
 #include "core/job/rows.h"
 #include "core/job/tables.h"
 
@@ -80,25 +81,11 @@ PartsConversion convertPartsList(const PartsGrid& grid, const PartsColumns& colu
 // Returns the number of rows added.
 std::size_t appendPartsList(JobTables& tables, const PartsConversion& conversion, JobEditState& editState);
 
-// "line 3, width: 'abc' is not a number" (column < 0: no column named).
-std::string cellProblemText(int line, long column, const std::string& field, const std::string& value,
-                            const std::string& reason, const MessageTable& table = messages());
-
 // Message rows of the reasons.
-inline constexpr int kMsgPartsLine = 530;
-inline constexpr int kMsgNotANumber = 531;
-inline constexpr int kMsgNotPositive = 532;
-inline constexpr int kMsgOutOfRange = 533;
-inline constexpr int kMsgNotWholeAtLeastOne = 534;
-inline constexpr int kMsgEmptyCell = 535;
-inline constexpr int kMsgNoSuchTape = 536;
-inline constexpr int kMsgNoRotationRule = 537;
-inline constexpr int kMsgNoKind = 538;
 inline constexpr int kMsgUnknownMaterials = 529;
 inline constexpr int kMsgPartsRefused = 528;
 inline constexpr int kMsgKindSheet = 524;
 inline constexpr int kMsgKindDetail = 525;
-inline constexpr int kMsgColumn = 549;
 inline constexpr int kMsgRowsAdded = 526;     // "Rows added: "
 inline constexpr int kMsgRowsSkipped = 527;   // "skipped: "
 inline constexpr int kMsgTablesSaved = 548;   // "Tables saved: "

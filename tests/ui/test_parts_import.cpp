@@ -17,6 +17,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScreen>
+#include <QToolTip>
 
 #include <fstream>
 #include <memory>
@@ -43,13 +45,25 @@ QString fieldOf(PartsImportDialog& d, const char* column) {
     return c ? c->currentText() : QString("(no combo)");
 }
 
-void shot(QWidget& w, const char* name) {
+// The dialog as the screen shows it, with the hover text of `hover` when
+// given (a real screen is needed for that: run under xvfb-run with xcb).
+void shot(QWidget& w, const char* name, QTableWidget* grid = nullptr, QTableWidgetItem* hover = nullptr) {
     const QString dir = qEnvironmentVariable("KALVEX_SHOT_DIR");
     if (dir.isEmpty()) return;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTest::qWait(200);
-    QVERIFY(w.grab().save(dir + "/" + name));
+    QPixmap picture;
+    if (grid && hover) {
+        const QRect cell = grid->visualItemRect(hover);
+        QToolTip::showText(grid->viewport()->mapToGlobal(cell.center()), hover->toolTip(), grid->viewport());
+        QTest::qWait(400);
+        const QRect frame = w.frameGeometry();
+        picture = w.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+        QToolTip::hideText();
+    }
+    if (picture.isNull()) picture = w.grab();
+    QVERIFY(picture.save(dir + "/" + name));
 }
 
 }  // namespace
@@ -148,7 +162,7 @@ private slots:
             QCOMPARE(grid->item(4, 3)->toolTip(), QString("line 4, column D (width): '0' is not a positive number"));
             QCOMPARE(grid->item(2, 2)->toolTip(), QString());
             QVERIFY(d.findChild<QLabel*>("LPartsSummary")->text().startsWith("The parts list is refused: "));
-            shot(d, "issue27-bad-cells.png");
+            shot(d, "issue27-bad-cells.png", grid, length);
 
             d.findChild<QCheckBox*>("CBSkipBad")->setChecked(true);
             QVERIFY(ok->isEnabled());

@@ -155,6 +155,40 @@ void setFirstDataLine(PartsColumns& columns, int line) {
     if (columns.headerLine >= line) columns.headerLine = 0;
 }
 
+namespace {
+
+// The fields a row's texts name; the first column of a field takes it, a
+// second one is left unused.
+std::vector<PartsField> recogniseRow(const PartsRow& row, std::size_t columns) {
+    std::vector<PartsField> fields(columns, PartsField::None);
+    for (std::size_t i = 0; i < row.cells.size() && i < columns; ++i) {
+        const PartsField f = recogniseHeader(row.cells[i].text);
+        if (f != PartsField::None && std::find(fields.begin(), fields.end(), f) == fields.end()) fields[i] = f;
+    }
+    return fields;
+}
+
+bool namesSizes(const std::vector<PartsField>& fields) { return !missingSizeColumn(fields); }
+
+// Where the given header texts all stand in `row`; empty when one is missing.
+std::optional<std::vector<std::size_t>> findHeaders(const PartsRow& row, const ExplicitColumns& given) {
+    std::vector<std::size_t> at;
+    for (const auto& [field, header] : given) {
+        const std::string want = normalHeader(header);
+        std::size_t found = row.cells.size();
+        for (std::size_t i = 0; i < row.cells.size(); ++i)
+            if (normalHeader(row.cells[i].text) == want) {
+                found = i;
+                break;
+            }
+        if (found == row.cells.size()) return std::nullopt;
+        at.push_back(found);
+    }
+    return at;
+}
+
+}  // namespace
+
 PartsColumnsResult recogniseColumns(const PartsGrid& grid, const ExplicitColumns& explicitColumns) {
     PartsColumnsResult r;
     PartsColumns& c = r.columns;
@@ -163,18 +197,33 @@ PartsColumnsResult recogniseColumns(const PartsGrid& grid, const ExplicitColumns
         r.ok = true;
         return r;
     }
-    const PartsRow& first = grid.rows.front();
-    std::vector<PartsField> recognised(grid.columns, PartsField::None);
-    for (std::size_t i = 0; i < first.cells.size(); ++i) {
-        const PartsField f = recogniseHeader(first.cells[i].text);
-        // The first column of a field takes it; a second one is left unused.
-        if (f != PartsField::None && std::find(recognised.begin(), recognised.end(), f) == recognised.end())
-            recognised[i] = f;
+    // A title or an address may stand above the header: the first rows are
+    // looked at, and the first that names the sizes (or holds every given
+    // header) is the header.
+    const std::size_t looked = std::min<std::size_t>(grid.rows.size(), kHeaderSearchRows);
+    const PartsRow* header = nullptr;
+    std::vector<std::size_t> givenAt;
+    for (std::size_t k = 0; k < looked && !header; ++k) {
+        const PartsRow& row = grid.rows[k];
+        if (!explicitColumns.empty()) {
+            if (auto at = findHeaders(row, explicitColumns)) {
+                header = &row;
+                givenAt = *at;
+            }
+        } else if (namesSizes(recogniseRow(row, grid.columns))) {
+            header = &row;
+        }
     }
-    const bool hasLength = std::find(recognised.begin(), recognised.end(), PartsField::Length) != recognised.end();
-    const bool hasWidth = std::find(recognised.begin(), recognised.end(), PartsField::Width) != recognised.end();
-
-    if (explicitColumns.empty() && !(hasLength && hasWidth)) {
+    const PartsRow& first = grid.rows.front();
+    if (!header && !explicitColumns.empty()) {
+        for (const auto& [field, text] : explicitColumns)
+            if (!findHeaders(first, {{field, text}})) {
+                r.problem = "no column '" + text + "' in the header row for " + partsFieldKey(field);
+                break;
+            }
+        return r;
+    }
+    if (!header) {
         // The order of a ".tc3" detail line.
         const PartsField order[] = {PartsField::Length,   PartsField::Width,    PartsField::Material,
                                     PartsField::Quantity, PartsField::Rotation, PartsField::Name,
@@ -183,39 +232,29 @@ PartsColumnsResult recogniseColumns(const PartsGrid& grid, const ExplicitColumns
         c.headerLine = 0;
         c.firstDataLine = first.line;
         if (auto missing = missingSizeColumn(c.fields)) {
-            r.problem = *missing + " (the first row names no length and width columns)";
+            r.problem = *missing + " (no row names a length and a width column)";
             return r;
         }
         r.ok = true;
         return r;
     }
 
-    c.fields = recognised;
-    for (const auto& [field, header] : explicitColumns) {
-        const std::string want = normalHeader(header);
-        std::size_t at = first.cells.size();
-        for (std::size_t i = 0; i < first.cells.size(); ++i)
-            if (normalHeader(first.cells[i].text) == want) {
-                at = i;
-                break;
-            }
-        if (at == first.cells.size()) {
-            r.problem = "no column '" + header + "' in the header row for " + partsFieldKey(field);
-            return r;
-        }
+    c.fields = recogniseRow(*header, grid.columns);
+    for (std::size_t k = 0; k < explicitColumns.size(); ++k) {
+        const PartsField field = explicitColumns[k].first;
         for (PartsField& f : c.fields)
             if (f == field) f = PartsField::None;
-        c.fields[at] = field;
+        c.fields[givenAt[k]] = field;
     }
-    c.headerLine = first.line;
-    c.firstDataLine = first.line + 1;
+    c.headerLine = header->line;
+    c.firstDataLine = header->line + 1;
     if (auto missing = missingSizeColumn(c.fields)) {
         r.problem = *missing;
         return r;
     }
     for (std::size_t i = 0; i < c.fields.size(); ++i)
-        if (c.fields[i] == PartsField::None && i < first.cells.size() && !trimText(first.cells[i].text).empty())
-            c.ignored.push_back(first.cells[i].text);
+        if (c.fields[i] == PartsField::None && i < header->cells.size() && !trimText(header->cells[i].text).empty())
+            c.ignored.push_back(header->cells[i].text);
     r.ok = true;
     return r;
 }

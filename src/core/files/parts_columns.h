@@ -68,10 +68,14 @@ struct PartsColumnsResult {
     std::string problem;
 };
 
-// The first row is the header when its length and width columns are
-// recognised, or when `explicitColumns` is not empty; explicit entries win
-// over recognised ones. Without a header the columns are length, width,
-// material, quantity, rotation and three words of the name.
+// Rows looked at for the header.
+inline constexpr std::size_t kHeaderSearchRows = 10;
+
+// The header is the first of the first rows whose length and width columns
+// are recognised (or, with `explicitColumns`, that holds every given
+// header); rows above it are not data. Explicit entries win over recognised
+// ones. Without a header the columns are length, width, material,
+// quantity, rotation and three words of the name, from the first row on.
 PartsColumnsResult recogniseColumns(const PartsGrid& grid, const ExplicitColumns& explicitColumns = {});
 
 // The header row's texts by column (empty strings without a header).

@@ -157,6 +157,8 @@ TEST(PartsColumns, HeaderOrderOfTheTextLineOrTheUsersChoice) {
     const Case cases[] = {
         {"recognised header, unknown column ignored", "\nName;Thickness;Length;Width;Qty\nA;18;1;2;3\n", {},
          {F::Name, F::None, F::Length, F::Width, F::Quantity}, 2, 3, {"Thickness"}},
+        {"a title above the header", "Order 118;;\n\nName;Length;Width\nA;1;2\n", {},
+         {F::Name, F::Length, F::Width}, 3, 4, {}},
         {"a second length column is left unused", "x;length;y\n1;2;3\n", {}, {F::Length, F::None, F::Width}, 1, 2,
          {"length"}},
         {"no length and width: the order of a .tc3 line", "Name;Qty\n500;300\n", {},
@@ -165,6 +167,8 @@ TEST(PartsColumns, HeaderOrderOfTheTextLineOrTheUsersChoice) {
          {F::Length, F::Width, F::Material, F::Quantity, F::Rotation, F::Name, F::Name, F::Name, F::None}, 0, 1, {}},
         {"given columns win", "L;W;Length;Notes\n1;2;3;4\n", {{F::Length, "l"}, {F::Width, "W"}, {F::Name, "Notes"}},
          {F::Length, F::Width, F::None, F::Name}, 1, 2, {"Length"}},
+        {"given columns below a title", "Cut list\nL;W\n1;2\n", {{F::Length, "l"}, {F::Width, "w"}},
+         {F::Length, F::Width}, 2, 3, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

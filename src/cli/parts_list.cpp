@@ -49,7 +49,7 @@ bool parseColumns(const std::string& text, ExplicitColumns& out, std::string& er
         if (!field || *field == PartsField::None) {
             error = "--columns: unknown field '" + item.substr(0, eq) +
                     "' (name, length, width, quantity, material, rotation, grain, edge_left, edge_top, edge_right, "
-                    "edge_bottom, edges, order, note, kind)";
+                    "edge_bottom, edges, order, note, kind, trim_left, trim_top, trim_right, trim_bottom)";
             return false;
         }
         out.emplace_back(*field, item.substr(eq + 1));

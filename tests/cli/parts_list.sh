@@ -158,7 +158,9 @@ r = rep["rows"][0]["row"]
 assert (r["X"], r["Y"], r["Q"], r["Note"]) == (500.5, 300, 2, "Shelf "), r
 PY
 
-# Jobs through the export and back: the rows a parts list carries come back.
+# Jobs through the export and back: the rows come back, all but what a parts
+# list does not carry (a sheet's priority, a detail's gap flag, tape for the
+# whole detail, outlines).
 for ext in csv xlsx; do
     for lang in ru en pl; do
         "$CLI" export-parts "$SPEC" --db "$DB" --out "$WORK/k_$lang.$ext" --language $lang > /dev/null
@@ -171,7 +173,7 @@ for ext in csv xlsx; do
 import json, sys
 a = json.load(open(sys.argv[1]))
 b = json.load(open(sys.argv[2]))
-sheet_fields = ["NC", "Num", "Name", "X", "Y", "Q", "Note", "KW", "Pr", "Ind"]
+sheet_fields = ["NC", "Num", "Name", "X", "Y", "Q", "Note", "PT", "TL", "TT", "TR", "TB", "KW", "Pr", "Ind"]
 detail_fields = ["NC", "Q", "X", "Y", "Num", "Rotation", "EL", "ET", "ER", "EB", "Name", "Zakaz", "Note",
                  "NameEL", "NameET", "NameER", "NameEB", "Ind"]
 assert len(a["sheets"]) == len(b["sheets"]) and len(a["details"]) == len(b["details"])

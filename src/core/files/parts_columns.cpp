@@ -17,7 +17,7 @@ struct FieldInfo {
     std::initializer_list<const char*> names;
 };
 
-// The titles (rows 509-523) in all three languages are among the names, so
+// The titles (rows 509-523, 163-166) in all three languages are among the names, so
 // an exported file is recognised whatever the language it was written in.
 const FieldInfo kFields[] = {
     {PartsField::None, "none", 508, {}},
@@ -51,6 +51,14 @@ const FieldInfo kFields[] = {
       "nrzamówienia"}},
     {PartsField::Note, "note", 521, {"note", "notes", "comment", "примечание", "заметки", "комментарий", "uwagi", "uwaga"}},
     {PartsField::Kind, "kind", 522, {"kind", "type", "тип", "вид", "rodzaj", "typ"}},
+    {PartsField::TrimLeft, "trim_left", 163,
+     {"lefttrim", "trimleft", "слеваотлиста", "обрезслева", "okrawaniezlewej", "okrawanielewe"}},
+    {PartsField::TrimTop, "trim_top", 164,
+     {"toptrim", "trimtop", "сверхуотлиста", "обрезсверху", "okrawaniezgóry", "okrawaniegórne"}},
+    {PartsField::TrimRight, "trim_right", 165,
+     {"righttrim", "trimright", "справаотлиста", "обрезсправа", "okrawaniezprawej", "okrawanieprawe"}},
+    {PartsField::TrimBottom, "trim_bottom", 166,
+     {"bottomtrim", "trimbottom", "снизуотлиста", "обрезснизу", "okrawaniezdołu", "okrawaniedolne"}},
 };
 
 const FieldInfo& info(PartsField f) {

@@ -31,8 +31,12 @@ enum class PartsField {
     Order,       // Zakaz
     Note,        // appended to Note after the name's words
     Kind,        // "sheet" makes a sheet row; empty or "detail" a detail row
+    TrimLeft,    // a sheet's trims TL, TT, TR, TB; empty is 0
+    TrimTop,
+    TrimRight,
+    TrimBottom,
 };
-inline constexpr int kPartsFieldCount = int(PartsField::Kind) + 1;
+inline constexpr int kPartsFieldCount = int(PartsField::TrimBottom) + 1;
 
 // The field's name on the command line ("edge_left"), and back (nothing
 // for an unknown name).

@@ -17,7 +17,9 @@ namespace {
 const PartsField kColumns[] = {PartsField::Kind,     PartsField::Material,  PartsField::Length,
                                PartsField::Width,    PartsField::Quantity,  PartsField::Rotation,
                                PartsField::EdgeLeft, PartsField::EdgeTop,   PartsField::EdgeRight,
-                               PartsField::EdgeBottom, PartsField::Order,   PartsField::Note};
+                               PartsField::EdgeBottom, PartsField::Order,   PartsField::Note,
+                               PartsField::TrimLeft, PartsField::TrimTop,   PartsField::TrimRight,
+                               PartsField::TrimBottom};
 
 PartsExportCell numberCell(double v) { return {FormatTableNumber(v), v}; }
 PartsExportCell sizeCell(const std::optional<double>& v) { return v ? numberCell(*v) : PartsExportCell{}; }
@@ -79,11 +81,13 @@ PartsExportSheet partsExportSheet(const JobTables& tables, const MessageTable& t
     for (PartsField f : kColumns) s.header.push_back(partsFieldTitle(f, table));
     for (const SheetRow& r : tables.rxM.rows)
         s.rows.push_back({textCell(partsText(kMsgKindSheet, table)), textCell(r.Name), sizeCell(r.X), sizeCell(r.Y),
-                          numberCell(r.Q), {}, {}, {}, {}, {}, {}, textCell(r.Note)});
+                          numberCell(r.Q), {}, {}, {}, {}, {}, {}, textCell(r.Note), numberCell(r.TL),
+                          numberCell(r.TT), numberCell(r.TR), numberCell(r.TB)});
     for (const DetailRow& r : tables.rxD.rows)
         s.rows.push_back({textCell(partsText(kMsgKindDetail, table)), textCell(r.Name), sizeCell(r.X), sizeCell(r.Y),
                           numberCell(r.Q), numberCell(r.Rotation), tapeCell(r.NameEL), tapeCell(r.NameET),
-                          tapeCell(r.NameER), tapeCell(r.NameEB), textCell(r.Zakaz), textCell(r.Note)});
+                          tapeCell(r.NameER), tapeCell(r.NameEB), textCell(r.Zakaz), textCell(r.Note), {}, {}, {},
+                          {}});
     return s;
 }
 

@@ -24,7 +24,7 @@ struct PartsExportSheet {
 };
 
 // The columns: kind, material, length, width, quantity, rotation, the four
-// edges, order and note. "A" details are written as their sizes: their
+// edges, order, note and the four trims of a sheet. "A" details are written as their sizes: their
 // outlines stay with the job.
 PartsExportSheet partsExportSheet(const JobTables& tables, const MessageTable& table = messages());
 

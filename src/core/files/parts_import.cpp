@@ -9,6 +9,7 @@
 #include "core/common/rounding.h"
 #include "core/common/text.h"
 #include "core/files/imports.h"
+#include "core/job/commands.h"
 #include "core/job/value_limits.h"
 
 namespace kalvex {
@@ -215,6 +216,30 @@ PartsConversion convertPartsList(const PartsGrid& grid, const PartsColumns& colu
             size[i] = mm;
         }
 
+        // Trims of a sheet: empty is 0.
+        double trims[4] = {0, 0, 0, 0};
+        if (kind == RowKind::Sheet) {
+            const PartsField sides[4] = {PartsField::TrimLeft, PartsField::TrimTop, PartsField::TrimRight,
+                                         PartsField::TrimBottom};
+            for (int i = 0; i < 4; ++i) {
+                std::size_t col = 0;
+                const PartsCell* cell = cellOf(sides[i], col);
+                const std::string text = cell ? trimSpaces(cell->text) : std::string();
+                if (text.empty()) continue;
+                const auto v = cellNumber(*cell, signs[col]);
+                if (!v) {
+                    problem(col, sides[i], text, kMsgNotANumber);
+                    continue;
+                }
+                const double mm = roundTo(*v * scale, settings.decimals);
+                if (!(mm >= 0) || !lengthInRange(mm) || !lengthInRange(double(static_cast<float>(mm)))) {
+                    problem(col, sides[i], text, kMsgOutOfRange);
+                    continue;
+                }
+                trims[i] = mm;
+            }
+        }
+
         std::int32_t quantity = 1;
         {
             std::size_t col = 0;
@@ -318,6 +343,11 @@ PartsConversion convertPartsList(const PartsGrid& grid, const PartsColumns& colu
             row.Y = size[1];
             row.Q = quantity;
             row.Note = note;
+            row.TL = trims[0];
+            row.TT = trims[1];
+            row.TR = trims[2];
+            row.TB = trims[3];
+            row.PT = TrimBits(row.TL, row.TT, row.TR, row.TB);
             row.KW = SheetKerfWidth(options, catalogue, row.Name);
             out.sheets.push_back(std::move(row));
             out.sheetLines.push_back(r.line);

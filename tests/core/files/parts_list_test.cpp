@@ -304,10 +304,10 @@ TEST_F(PartsConvert, RotationWords) {
 TEST_F(PartsConvert, SheetRowsByKind) {
     options.SawWidth = 0;
     const PartsConversion c = convert(
-        "Kind;Material;Length;Width;Qty;Note;Rotation\n"
-        "Лист;Plywood 18 mm birch;2440;1220;3;stock A;\n"
-        "detail;;500;400;1;;1\n"
-        "ARKUSZ;;2800;2070;1;;\n");
+        "Kind;Material;Length;Width;Qty;Note;Rotation;Left trim;Обрез сверху;Okrawanie z prawej;trim_bottom\n"
+        "Лист;Plywood 18 mm birch;2440;1220;3;stock A;;10;;0;12,5\n"
+        "detail;;500;400;1;;1;-5;x;;\n"
+        "ARKUSZ;;2800;2070;1;;;;;;\n");
     ASSERT_FALSE(c.refused) << c.refusalText(table);
     ASSERT_EQ(c.sheets.size(), 2u);
     EXPECT_EQ(c.sheets[0].Name, "Plywood 18 mm birch");
@@ -315,10 +315,19 @@ TEST_F(PartsConvert, SheetRowsByKind) {
     EXPECT_EQ(c.sheets[0].Q, 3);
     EXPECT_EQ(c.sheets[0].Note, "stock A");
     EXPECT_EQ(c.sheets[0].Pr, "L");
+    EXPECT_EQ((std::vector<double>{c.sheets[0].TL, c.sheets[0].TT, c.sheets[0].TR, c.sheets[0].TB}),
+              (std::vector<double>{10, 0, 0, 12}));  // rounded to whole millimetres, halves to even
+    EXPECT_EQ(c.sheets[0].PT, 1 | 8);
+    EXPECT_EQ(c.sheets[1].PT, 0);
     EXPECT_EQ(c.sheets[1].Num, catalogue[1].Num);
     EXPECT_EQ(c.sheetLines, (std::vector<int>{2, 4}));
     ASSERT_EQ(c.details.size(), 1u);
-    EXPECT_EQ(c.detailLines, (std::vector<int>{3}));
+    EXPECT_EQ(c.detailLines, (std::vector<int>{3}));  // a detail's trim cells are not read
+
+    const PartsConversion bad = convert("kind;length;width;left trim;top trim\nsheet;1;1;-5;x\n");
+    ASSERT_EQ(bad.problems.size(), 2u);
+    EXPECT_EQ(bad.problems[0].text, "line 2, column D (left trim): '-5' is out of range");
+    EXPECT_EQ(bad.problems[1].text, "line 2, column E (top trim): 'x' is not a number");
 }
 
 TEST_F(PartsConvert, EveryBadCellIsNamedAndNothingIsTaken) {

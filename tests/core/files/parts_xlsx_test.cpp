@@ -11,6 +11,7 @@
 #include "core/files/parts_export.h"
 #include "core/files/parts_grid.h"
 #include "core/files/parts_import.h"
+#include "core/job/commands.h"
 #include "files_fixture.h"
 
 namespace kalvex::testing {
@@ -198,6 +199,9 @@ JobTables sampleTables(const Catalogue& catalogue, const Options& options) {
     s.Y = 1220.5;
     s.Q = 4;
     s.Note = "from stock; \"B\"";
+    s.TL = 10;
+    s.TR = 5.5;
+    s.PT = TrimBits(s.TL, s.TT, s.TR, s.TB);
     t.rxM.append(s);
     SheetRow s2 = NewSheetRow(2, catalogue, 0, options);
     s2.X = 2800;
@@ -284,8 +288,8 @@ TEST_F(PartsXlsx, CsvExportForSpreadsheets) {
     EXPECT_EQ(csv,
               "\xEF\xBB\xBF"
               "Тип;Материал;Длина;Ширина;Количество;Поворот;Кромка слева;Кромка сверху;Кромка справа;"
-              "Кромка снизу;Заказ;Примечание\r\n"
-              "Деталь;MDF 19 mm;12,5;300;1;0;;;;;;\" padded\"\r\n");
+              "Кромка снизу;Заказ;Примечание;Слева от листа;Сверху от листа;Справа от листа;Снизу от листа\r\n"
+              "Деталь;MDF 19 mm;12,5;300;1;0;;;;;;\" padded\";;;;\r\n");
     EXPECT_FALSE(writePartsFile(path("list.ods"), t, ru, nullptr));
     EXPECT_FALSE(fs::exists(path("list.ods")));
 }

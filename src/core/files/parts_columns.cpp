@@ -158,6 +158,19 @@ std::optional<std::vector<PartsField>> fieldsFromKeysText(const std::string& tex
     return fields;
 }
 
+std::vector<std::size_t> chooseField(PartsColumns& columns, std::size_t column, PartsField field) {
+    std::vector<std::size_t> cleared;
+    if (column >= columns.fields.size()) return cleared;
+    columns.fields[column] = field;
+    if (field == PartsField::None || field == PartsField::Name) return cleared;
+    for (std::size_t c = 0; c < columns.fields.size(); ++c)
+        if (c != column && columns.fields[c] == field) {
+            columns.fields[c] = PartsField::None;
+            cleared.push_back(c);
+        }
+    return cleared;
+}
+
 void setFirstDataLine(PartsColumns& columns, int line) {
     columns.firstDataLine = line;
     if (columns.headerLine >= line) columns.headerLine = 0;

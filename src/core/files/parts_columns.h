@@ -93,6 +93,11 @@ std::string headerSignature(const std::vector<std::string>& headers);
 std::string fieldKeysText(const std::vector<PartsField>& fields);
 std::optional<std::vector<PartsField>> fieldsFromKeysText(const std::string& text, std::size_t columnCount);
 
+// The user's choice of `field` for `column`: a field other than the name
+// (whose words may come from several columns) leaves the column that had it.
+// Returns the other columns that lost their field.
+std::vector<std::size_t> chooseField(PartsColumns& columns, std::size_t column, PartsField field);
+
 // Data starts at `line`: rows before it are not read, and a header row at
 // or after it is taken as data.
 void setFirstDataLine(PartsColumns& columns, int line);

@@ -206,19 +206,11 @@ void PartsImportDialog::buildPreview() {
 }
 
 void PartsImportDialog::fieldChosen(int column, int index) {
-    if (building_ || column < 0 || std::size_t(column) >= columns_.fields.size()) return;
+    if (building_ || column < 0) return;
     auto* combo = qobject_cast<QComboBox*>(preview_->cellWidget(0, column));
-    const auto field = PartsField(combo->itemData(index).toInt());
-    columns_.fields[std::size_t(column)] = field;
-    // One column per field (the name may be spread over several).
     building_ = true;
-    if (field != PartsField::None && field != PartsField::Name)
-        for (std::size_t c = 0; c < columns_.fields.size(); ++c)
-            if (int(c) != column && columns_.fields[c] == field) {
-                columns_.fields[c] = PartsField::None;
-                if (auto* other = qobject_cast<QComboBox*>(preview_->cellWidget(0, int(c))))
-                    other->setCurrentIndex(0);
-            }
+    for (std::size_t c : chooseField(columns_, std::size_t(column), PartsField(combo->itemData(index).toInt())))
+        if (auto* other = qobject_cast<QComboBox*>(preview_->cellWidget(0, int(c)))) other->setCurrentIndex(0);
     building_ = false;
     convert();
 }

@@ -193,6 +193,30 @@ TEST(PartsColumns, HeaderOrderOfTheTextLineOrTheUsersChoice) {
     }
 }
 
+TEST(PartsColumns, TheUsersChoicesInTheDialog) {
+    using F = PartsField;
+    PartsColumns c = recogniseColumns(grid("Part;Length;Width;Depth;Note\n1;2;3;4;5\n")).columns;
+    // A field moves to the column chosen for it; the name may span columns.
+    EXPECT_EQ(chooseField(c, 3, F::Width), std::vector<std::size_t>{2});
+    EXPECT_EQ(chooseField(c, 4, F::Name), std::vector<std::size_t>{});
+    EXPECT_EQ(chooseField(c, 2, F::None), std::vector<std::size_t>{});
+    EXPECT_EQ(c.fields, (std::vector<F>{F::Name, F::Length, F::None, F::Width, F::Name}));
+
+    // Remembered as keys, and taken back only for as many columns.
+    const std::string kept = fieldKeysText(c.fields);
+    EXPECT_EQ(kept, "name,length,none,width,name");
+    EXPECT_EQ(fieldsFromKeysText(kept, 5), c.fields);
+    EXPECT_FALSE(fieldsFromKeysText(kept, 4));
+    EXPECT_FALSE(fieldsFromKeysText("name,colour", 2));
+
+    // A first data row at the header makes the header data.
+    setFirstDataLine(c, 3);
+    EXPECT_EQ(c.headerLine, 1);
+    setFirstDataLine(c, 1);
+    EXPECT_EQ(c.headerLine, 0);
+    EXPECT_EQ(c.firstDataLine, 1);
+}
+
 // A small catalogue and two tapes; new rows take the second material.
 class PartsConvert : public ::testing::Test {
 protected:

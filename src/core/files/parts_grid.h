@@ -15,7 +15,7 @@ namespace kalvex {
 // larger is refused, never cut short.
 inline constexpr std::uint64_t kMaxPartsFileBytes = 256ull << 20;      // a CSV, or a compressed XLSX
 inline constexpr std::uint64_t kMaxXlsxPartBytes = 256ull << 20;       // one unpacked part of an XLSX
-inline constexpr std::uint64_t kMaxPartsCells = 20'000'000;            // cells of one list
+inline constexpr std::uint64_t kMaxPartsCells = 5'000'000;             // cells of one list, gaps included
 inline constexpr std::size_t kMaxPartsColumns = 256;
 
 struct PartsCell {

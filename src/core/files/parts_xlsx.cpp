@@ -381,11 +381,15 @@ PartsGridResult readXlsxFile(const std::string& path, const std::string& sheetNa
             } else {  // str, inlineStr, e
                 cell.text = value;
             }
-            if (++cells > kMaxPartsCells) {
-                sh.error = "the sheet holds more than " + std::to_string(kMaxPartsCells) + " cells";
-                return;
+            // Gaps before a cell take memory too: they are counted.
+            if (row.cells.size() <= col) {
+                cells += col + 1 - row.cells.size();
+                if (cells > kMaxPartsCells) {
+                    sh.error = "the sheet holds more than " + std::to_string(kMaxPartsCells) + " cells";
+                    return;
+                }
+                row.cells.resize(col + 1);
             }
-            if (row.cells.size() <= col) row.cells.resize(col + 1);
             row.cells[col] = std::move(cell);
         } else if (n == "v") {
             inV = false;

@@ -134,6 +134,13 @@ TEST_F(PartsXlsx, DamagedAndHostileWorkbooksAreRefused) {
          "at most 256 columns"},
         {"a cell of another row", workbook(sheetXml(R"(<row r="1"><c r="A2"><v>1</v></c></row>)")), "",
          "does not fit its row"},
+        {"gaps that would take the memory", workbook(sheetXml([] {
+             std::string rows;
+             for (int r = 1; r <= int(kMaxPartsCells / kMaxPartsColumns) + 1; ++r)
+                 rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"IV" + std::to_string(r) + "\"><v>1</v></c></row>";
+             return rows;
+         }())),
+         "", "more than 5000000 cells"},
         {"malformed XML", workbook(sheetXml("<row r=\"1\"><c>")), "", "sheet1.xml"},
         {"no workbook part", noWorkbook, "", "no part xl/workbook.xml"},
         {"a missing sheet", workbook(kSheet1), "Prices", "no sheet 'Prices' (it has 'Parts', 'Листы')"},

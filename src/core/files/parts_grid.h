@@ -17,6 +17,9 @@ inline constexpr std::uint64_t kMaxPartsFileBytes = 256ull << 20;      // a CSV,
 inline constexpr std::uint64_t kMaxXlsxPartBytes = 256ull << 20;       // one unpacked part of an XLSX
 inline constexpr std::uint64_t kMaxPartsCells = 5'000'000;             // cells of one list, gaps included
 inline constexpr std::size_t kMaxPartsColumns = 256;
+// Text of all cells: one long shared string named by many cells must not
+// multiply into gigabytes.
+inline constexpr std::uint64_t kMaxPartsTextBytes = 128ull << 20;
 
 struct PartsCell {
     std::string text;     // UTF-8

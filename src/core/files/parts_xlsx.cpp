@@ -297,7 +297,7 @@ PartsGridResult readXlsxFile(const std::string& path, const std::string& sheetNa
     PartsGrid& g = r.grid;
     g.delimiter = 0;
     g.encoding = TextEncoding::Utf8;
-    std::uint64_t cells = 0;
+    std::uint64_t cells = 0, textBytes = 0;
     long lastRow = 0;
     PartsRow row;
     bool inRow = false, inV = false, inIs = false, inT = false;
@@ -380,6 +380,12 @@ PartsGridResult readXlsxFile(const std::string& path, const std::string& sheetNa
                 cell.number = !cell.text.empty();
             } else {  // str, inlineStr, e
                 cell.text = value;
+            }
+            textBytes += cell.text.size();
+            if (textBytes > kMaxPartsTextBytes) {
+                sh.error = "the cells of the sheet hold more than " + std::to_string(kMaxPartsTextBytes >> 20) +
+                           " MiB of text";
+                return;
             }
             // Gaps before a cell take memory too: they are counted.
             if (row.cells.size() <= col) {

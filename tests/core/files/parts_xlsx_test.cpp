@@ -141,6 +141,15 @@ TEST_F(PartsXlsx, DamagedAndHostileWorkbooksAreRefused) {
              return rows;
          }())),
          "", "more than 5000000 cells"},
+        {"one long shared string in many cells",
+         workbook(sheetXml([] {
+                      std::string rows;
+                      for (int r = 1; r <= int(kMaxPartsTextBytes >> 20) + 1; ++r)
+                          rows += "<row><c t=\"s\"><v>0</v></c></row>";
+                      return rows;
+                  }()),
+                  "<sst><si><t>" + std::string(1 << 20, 'x') + "</t></si></sst>"),
+         "", "more than 128 MiB of text"},
         {"malformed XML", workbook(sheetXml("<row r=\"1\"><c>")), "", "sheet1.xml"},
         {"no workbook part", noWorkbook, "", "no part xl/workbook.xml"},
         {"a missing sheet", workbook(kSheet1), "Prices", "no sheet 'Prices' (it has 'Parts', 'Листы')"},

@@ -155,6 +155,47 @@ std::optional<Catalogue> readCatalogue(const std::string& dbPath, std::string& e
     return catalogue;
 }
 
+std::optional<std::vector<std::string>> readEdgeTapes(const std::string& dbPath, std::string& error) {
+    if (isServerText(dbPath)) {
+#if KALVEX_CLI_SERVER
+        TDM tdm(QStringLiteral("kalvex-cli-tapes"));
+        if (!openDataModule(tdm, dbPath, error)) return std::nullopt;
+        QString why;
+        const auto rows = tdm.names(NameTable::Tapes, &why);
+        if (!rows) {
+            error = "cannot read the edge tapes of " + dbPath + ": " + why.toStdString();
+            return std::nullopt;
+        }
+        std::vector<std::string> tapes;
+        for (const NameRow& r : *rows) tapes.push_back(r.name.toStdString());
+        return tapes;
+#else
+        error = "this kalvex3-cli was built without Qt and cannot reach a database server: " + dbPath;
+        return std::nullopt;
+#endif
+    }
+    sqlite3* db = openReadOnly(dbPath, error);
+    if (!db) return std::nullopt;
+    sqlite3_stmt* st = nullptr;
+    // A catalogue without a tape table has no tapes: edge cells then name none.
+    if (sqlite3_prepare_v2(db, "SELECT NameE FROM rxT ORDER BY NameE", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return std::vector<std::string>{};
+    }
+    std::vector<std::string> tapes;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const unsigned char* name = sqlite3_column_text(st, 0);
+        if (name) tapes.emplace_back(reinterpret_cast<const char*>(name));
+    }
+    if (rc != SQLITE_DONE)
+        error = busyCode(rc) ? busyText(dbPath) : "cannot read the edge tapes of " + dbPath + ": " + sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    if (rc != SQLITE_DONE) return std::nullopt;
+    return tapes;
+}
+
 std::optional<std::vector<StockItem>> readStockRows(const std::string& dbPath, std::int32_t num, std::string& error) {
     if (isServerText(dbPath)) {
 #if KALVEX_CLI_SERVER

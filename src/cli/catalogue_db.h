@@ -22,6 +22,9 @@ inline constexpr int kBusyTimeoutMs = 5000;
 // Nothing, with `error` set, when the file or server is missing or holds no catalogue.
 std::optional<Catalogue> readCatalogue(const std::string& dbPath, std::string& error);
 
+// The edge tape names of the catalogue (table rxT), in name order.
+std::optional<std::vector<std::string>> readEdgeTapes(const std::string& dbPath, std::string& error);
+
 // Whether `dbPath` names a database server ("postgresql://...").
 bool isServerText(const std::string& dbPath);
 

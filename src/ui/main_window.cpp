@@ -45,6 +45,7 @@
 #include "ui/database/name_sections.h"
 #include "ui/dxf/dxf_details.h"
 #include "ui/job/job_tables_view.h"
+#include "ui/job/parts_list_commands.h"
 #include "ui/job_files_controller.h"
 #include "ui/pages/data_page.h"
 #include "ui/pages/diagrams_page.h"
@@ -253,6 +254,15 @@ void TfrmMain::wireJobTables() {
     connect(importKalvex2Action_, &QAction::triggered, files_, &JobFilesController::importKalvex2File);
     for (QAction* a : {selectAllAction_, clearTablesAction_, importTextAction_, importKalvex2Action_})
         a->setEnabled(true);
+
+    partsList_ = new PartsListCommands(importMenu_, *view, options_, this);
+    partsList_->showStatus = [this](const StatusMessage& m) { ShowStatus(m); };
+    partsList_->tapes = [this] {
+        std::vector<std::string> names;
+        if (const auto rows = tdm_.names(NameTable::Tapes))
+            for (const NameRow& r : *rows) names.push_back(r.name.toStdString());
+        return names;
+    };
 
     auto* dxf = new DxfDetails(*view, options_, this);
     dxf->showStatus = [this](const StatusMessage& m) { ShowStatus(m); };
@@ -495,6 +505,7 @@ void TfrmMain::applyMenuTexts() {
     importMenu_->setTitle(uiText(9));
     importTextAction_->setText(uiText(151));
     importKalvex2Action_->setText(uiText(160));
+    if (partsList_) partsList_->applyTexts();
     exportAction_->setText(uiText(8));
     exitAction_->setText(uiText(10));
     materialMenu_->setTitle(uiText(1));

@@ -33,6 +33,7 @@ class CatalogueSection;
 class DataPage;
 class DatabaseController;
 class JobFilesController;
+class PartsListCommands;
 class NotesSection;
 class TapeSection;
 class DiagramsPage;
@@ -243,6 +244,7 @@ private:
     QAction* sortActions_[4] = {};
     QAction* importTextAction_ = nullptr;
     QAction* importKalvex2Action_ = nullptr;
+    PartsListCommands* partsList_ = nullptr;  // the parts-list items of "Import"
     QAction* helpAction_ = nullptr;
     QAction* siteAction_ = nullptr;
     QAction* aboutAction_ = nullptr;

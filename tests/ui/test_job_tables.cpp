@@ -438,7 +438,37 @@ private slots:
         QCOMPARE(*f.details().rows[0].X, 500.0);
         QCOMPARE(f.details().rows[0].Q, 2);
         QCOMPARE(f.gd()->model()->rowCount(), 1);
-        QCOMPARE(f.lastStatus(), QString("Clipboard format is corrupted"));
+        QCOMPARE(f.lastStatus(),
+                 QString("Clipboard format is corrupted: line 2, material: 'No such board' is not in the catalogue"));
+    }
+
+    // Ctrl+V goes to the grid with the focus; inside a cell editor it is the
+    // editor's own paste.
+    void ctrlVPastesIntoTheFocusedGrid() {
+        Fixture f;
+        QGuiApplication::clipboard()->setText("board BEECH\t716,5\t396\t2\r\n");
+        f.gd()->setFocus();
+        key(f.gd(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(f.details().size(), std::size_t(1));
+        QCOMPARE(*f.details().rows[0].X, 716.5);
+        QCOMPARE(f.details().rows[0].Num, 20);
+        QCOMPARE(f.sheets().size(), std::size_t(0));
+
+        QGuiApplication::clipboard()->setText("Board white\t2800\t2070\t0\t0\t0\t0\t3\r\n");
+        f.gm()->setFocus();
+        key(f.gm(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(f.sheets().size(), std::size_t(1));
+        QCOMPARE(f.sheets().rows[0].Q, 3);
+        QCOMPARE(f.details().size(), std::size_t(1));
+
+        QGuiApplication::clipboard()->setText("12,5");
+        goTo(f.gd(), 0, DC_X);
+        key(f.gd(), Qt::Key_F2);
+        key(f.gd(), Qt::Key_A, Qt::ControlModifier);
+        key(f.gd(), Qt::Key_V, Qt::ControlModifier);
+        key(f.gd(), Qt::Key_Return);
+        QCOMPARE(f.details().size(), std::size_t(1));
+        QCOMPARE(*f.details().rows[0].X, 12.5);
     }
 
     void copyAndPasteSheetsBack() {

@@ -6,6 +6,7 @@
 
 #include "core/app/messages.h"
 #include "core/common/text.h"
+#include "core/job/cell_problem.h"
 #include "core/job/commands.h"
 
 namespace kalvex {
@@ -77,15 +78,17 @@ std::vector<std::string> splitFields(const std::string& line) {
 
 // Field setters: false when the text does not convert. An empty text leaves
 // a non-empty field at its new-row value.
+// Sizes and trims take a decimal comma, as typing does: spreadsheets of the
+// shops' locales write one.
 bool setLength(std::optional<double>& field, const std::string& text) {
-    FloatCell c = ConvertFloatText(text);
+    FloatCell c = ConvertLengthCell(text);
     if (!c.ok) return false;
     field = c.value;
     return true;
 }
 
 bool setFloat(double& field, const std::string& text) {
-    FloatCell c = ConvertFloatText(text);
+    FloatCell c = ConvertLengthCell(text);
     if (!c.ok) return false;
     if (c.value) field = *c.value;
     return true;
@@ -116,6 +119,12 @@ bool setBoolean(bool& field, const std::string& text) {
 bool setMaterial(std::int32_t& ind, std::int32_t& numField, std::string& name, const Catalogue& catalogue,
                  const std::string& text) {
     int i = FindMaterialByName(catalogue, text);
+    // A name typed elsewhere may differ in letter case and surrounding blanks.
+    if (i < 0) {
+        const std::string want = lowerCaseText(trimText(text));
+        for (std::size_t k = 0; k < catalogue.size() && i < 0; ++k)
+            if (lowerCaseText(trimText(catalogue[k].Mat)) == want) i = int(k);
+    }
     if (i < 0) return false;
     ind = i;
     numField = catalogue[static_cast<std::size_t>(i)].Num;
@@ -123,10 +132,27 @@ bool setMaterial(std::int32_t& ind, std::int32_t& numField, std::string& name, c
     return true;
 }
 
-StatusMessage badClipboard() { return {Text(kMsgBadClipboard), IconError, 20}; }
+// The field and value of a line that failed, and why.
+struct LineProblem {
+    std::string field;
+    std::string value;
+    std::string reason;
+};
+
+const std::string kTrueFalse = "(True / False)";
+
+// "Clipboard format is corrupted: line 3, width: 'abc' is not a number".
+StatusMessage badClipboard(int line, const LineProblem& p) {
+    return {Text(kMsgBadClipboard) + ": " + cellProblemText(line, -1, p.field, p.value, p.reason), IconError, 20};
+}
+
+LineProblem problemOf(int titleRow, const std::string& value, int reasonRow) {
+    return {fieldWord(titleRow), trimText(value), textOrEnglish(reasonRow)};
+}
 
 bool parseSheetLine(SheetRow& row, const std::vector<std::string>& f, const Catalogue& catalogue,
-                    const Options& options) {
+                    const Options& options, LineProblem& problem) {
+    static const char* const trims[] = {"TL", "TT", "TR", "TB"};
     std::size_t n = std::min<std::size_t>(f.size(), 9);
     for (std::size_t i = 0; i < n; ++i) {
         const std::string& t = f[i];
@@ -148,7 +174,13 @@ bool parseSheetLine(SheetRow& row, const std::vector<std::string>& f, const Cata
             case 7: ok = setInteger(row.Q, t); break;
             case 8: row.Note = firstCharacters(t, kNoteSize); break;
         }
-        if (!ok) return false;
+        if (!ok) {
+            if (i == 0) problem = problemOf(kMsgFieldMaterial, t, kMsgNotInCatalogue);
+            else if (i == 1 || i == 2) problem = problemOf(i == 1 ? kMsgFieldLength : kMsgFieldWidth, t, kMsgNotANumber);
+            else if (i == 7) problem = problemOf(kMsgFieldQuantity, t, kMsgNotWholeAtLeastOne);
+            else problem = {trims[i - 3], trimText(t), textOrEnglish(kMsgNotANumber)};
+            return false;
+        }
     }
     return true;
 }
@@ -156,7 +188,8 @@ bool parseSheetLine(SheetRow& row, const std::vector<std::string>& f, const Cata
 // Fields of a full detail line; `isOutline` tells whether field 14 made it
 // an "A" detail.
 bool parseDetailLine(DetailRow& row, const std::vector<std::string>& f, const Catalogue& catalogue,
-                     bool& isOutline) {
+                     bool& isOutline, LineProblem& problem) {
+    static const char* const flags[] = {"EL", "ET", "ER", "EB", "SetZ"};
     isOutline = false;
     std::size_t n = std::min<std::size_t>(f.size(), 18);
     for (std::size_t i = 0; i < n; ++i) {
@@ -186,12 +219,20 @@ bool parseDetailLine(DetailRow& row, const std::vector<std::string>& f, const Ca
             case 16: row.NameER = firstCharacters(t, kNameSize); break;
             case 17: row.NameEB = firstCharacters(t, kNameSize); break;
         }
-        if (!ok) return false;
+        if (!ok) {
+            if (i == 0) problem = problemOf(kMsgFieldMaterial, t, kMsgNotInCatalogue);
+            else if (i == 1 || i == 2) problem = problemOf(i == 1 ? kMsgFieldLength : kMsgFieldWidth, t, kMsgNotANumber);
+            else if (i == 3) problem = problemOf(kMsgFieldQuantity, t, kMsgNotWholeAtLeastOne);
+            else if (i == 4) problem = problemOf(kMsgFieldRotation, t, kMsgNotANumber);
+            else problem = {flags[i - 6], trimText(t), kTrueFalse};
+            return false;
+        }
     }
     return true;
 }
 
-bool parseDetailLineLite(DetailRow& row, const std::vector<std::string>& f, const Catalogue& catalogue) {
+bool parseDetailLineLite(DetailRow& row, const std::vector<std::string>& f, const Catalogue& catalogue,
+                         LineProblem& problem) {
     std::size_t n = std::min<std::size_t>(f.size(), 5);
     for (std::size_t i = 0; i < n; ++i) {
         const std::string& t = f[i];
@@ -203,7 +244,12 @@ bool parseDetailLineLite(DetailRow& row, const std::vector<std::string>& f, cons
             case 3: ok = setInteger(row.Q, t); break;
             case 4: row.Note = firstCharacters(t, kNoteSize); break;
         }
-        if (!ok) return false;
+        if (!ok) {
+            if (i == 0) problem = problemOf(kMsgFieldMaterial, t, kMsgNotInCatalogue);
+            else if (i == 1 || i == 2) problem = problemOf(i == 1 ? kMsgFieldLength : kMsgFieldWidth, t, kMsgNotANumber);
+            else problem = problemOf(kMsgFieldQuantity, t, kMsgNotWholeAtLeastOne);
+            return false;
+        }
     }
     return true;
 }
@@ -270,10 +316,13 @@ std::string CopyDetailRowsLite(const DetailTable& rxD) {
 PasteResult PasteSheetRows(SheetTable& rxM, const std::string& text, const Catalogue& catalogue, int picker,
                            const Options& options) {
     PasteResult result;
+    int lineNumber = 0;
     for (const std::string& line : clipboardLines(text)) {
+        ++lineNumber;
         SheetRow row = NewSheetRow(static_cast<std::int32_t>(rxM.rows.size() + 1), catalogue, picker, options);
-        if (!parseSheetLine(row, splitFields(line), catalogue, options)) {
-            result.status = badClipboard();
+        LineProblem problem;
+        if (!parseSheetLine(row, splitFields(line), catalogue, options, problem)) {
+            result.status = badClipboard(lineNumber, problem);
             break;
         }
         rxM.append(std::move(row));
@@ -289,12 +338,15 @@ PasteResult PasteDetailRows(DetailTable& rxD, const std::string& text, const Cat
     PasteResult result;
     std::int32_t outlinesAdded = 0;
     FoldSource fallback;
+    int lineNumber = 0;
     for (const std::string& line : clipboardLines(text)) {
+        ++lineNumber;
         DetailRow row =
             NewDetailRow(static_cast<std::int32_t>(rxD.rows.size() + 1), catalogue, picker, options, state);
         bool isOutline = false;
-        if (!parseDetailLine(row, splitFields(line), catalogue, isOutline)) {
-            result.status = badClipboard();
+        LineProblem problem;
+        if (!parseDetailLine(row, splitFields(line), catalogue, isOutline, problem)) {
+            result.status = badClipboard(lineNumber, problem);
             break;
         }
         if (isOutline) {
@@ -320,11 +372,14 @@ PasteResult PasteDetailRows(DetailTable& rxD, const std::string& text, const Cat
 PasteResult PasteDetailRowsLite(DetailTable& rxD, const std::string& text, const Catalogue& catalogue, int picker,
                                 const Options& options, JobEditState& state) {
     PasteResult result;
+    int lineNumber = 0;
     for (const std::string& line : clipboardLines(text)) {
+        ++lineNumber;
         DetailRow row =
             NewDetailRow(static_cast<std::int32_t>(rxD.rows.size() + 1), catalogue, picker, options, state);
-        if (!parseDetailLineLite(row, splitFields(line), catalogue)) {
-            result.status = badClipboard();
+        LineProblem problem;
+        if (!parseDetailLineLite(row, splitFields(line), catalogue, problem)) {
+            result.status = badClipboard(lineNumber, problem);
             break;
         }
         PostDetail(row, options, state);

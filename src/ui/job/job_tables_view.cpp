@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeySequence>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
@@ -266,6 +267,14 @@ void JobTablesView::buildDetailBox() {
     detailCopyLite_ = addAction(detailToolsMenu_, "N81", &JobTablesView::copyDetailsLite);
     detailPaste_ = addAction(detailToolsMenu_, "mPasteD", &JobTablesView::pasteDetails);
     detailPasteLite_ = addAction(detailToolsMenu_, "N82", &JobTablesView::pasteDetailsLite);
+    // Ctrl+V in a grid (not in a cell being edited) adds the clipboard's rows
+    // to that grid, as its "Add from Clipboard" does.
+    sheetPaste_->setShortcut(QKeySequence::Paste);
+    sheetPaste_->setShortcutContext(Qt::WidgetShortcut);
+    gm_->addAction(sheetPaste_);
+    detailPaste_->setShortcut(QKeySequence::Paste);
+    detailPaste_->setShortcutContext(Qt::WidgetShortcut);
+    gd_->addAction(detailPaste_);
 
     detailSortButton_ = menuButton("sbSortD", detailSortMenu_);
     detailSortButton_->setIcon(jobToolIcon(JobToolIcon::Sort));

@@ -284,18 +284,18 @@ TEST(ClipboardPaste, FirstBadLineStopsAndKeepsEarlierRows) {
     struct Case {
         std::string bad;
         bool lite;
+        std::string why;  // after the message, naming the line and the field
     };
     const Case cases[] = {
-        {"Unknown material\t1\t1\t1", false},
-        {"board white\t1\t1\t1", false},  // names must match exactly
-        {"Board white\t1,5\t1\t1", false},
-        {"Board white\t1\tx\t1", false},
-        {"Board white\t1\t1\t1.5", false},
-        {"Board white\t1\t1\t1\t9999999999", false},
-        {"Board white\t1\t1\t1\t0\t\tyes", false},
-        {"Board white\t1\t1\t1\t0\t\tTrue\t1", false},
-        {"Board white\t1\t1\tq", true},
-        {"Board white", false},  // not bad: a one-field line is a valid row
+        {"Unknown material\t1\t1\t1", false, "строка 2, материал: 'Unknown material' нет в каталоге"},
+        {"Board white\t1\tx\t1", false, "строка 2, ширина: 'x' не число"},
+        {"Board white\t1 000\t1\t1", false, "строка 2, длина: '1 000' не число"},
+        {"Board white\t1\t1\t1.5", false, "строка 2, количество: '1.5' не целое число от 1"},
+        {"Board white\t1\t1\t1\t9999999999", false, "строка 2, поворот: '9999999999' не число"},
+        {"Board white\t1\t1\t1\t0\t\tyes", false, "строка 2, EL: 'yes' (True / False)"},
+        {"Board white\t1\t1\t1\t0\t\tTrue\t1", false, "строка 2, ET: '1' (True / False)"},
+        {"Board white\t1\t1\tq", true, "строка 2, количество: 'q' не целое число от 1"},
+        {"Board white", false, ""},  // not bad: a one-field line is a valid row
     };
     for (const Case& c : cases) {
         DetailTable t;
@@ -305,13 +305,12 @@ TEST(ClipboardPaste, FirstBadLineStopsAndKeepsEarlierRows) {
         PasteResult r = c.lite ? PasteDetailRowsLite(t, text, sampleCatalogue(), 0, tableOptions(), state)
                                : PasteDetailRows(t, text, sampleCatalogue(), 0, tableOptions(), state, shapes, {},
                                                  folds({}));
-        bool valid = c.bad == "Board white";
-        if (valid) {
+        if (c.why.empty()) {
             EXPECT_TRUE(r.status.empty());
             EXPECT_EQ(t.size(), 3u);
             continue;
         }
-        EXPECT_EQ(r.status.text, kBadClipboardRu) << c.bad;
+        EXPECT_EQ(r.status.text, kBadClipboardRu + ": " + c.why) << c.bad;
         EXPECT_EQ(r.status.icon, IconError);
         EXPECT_EQ(r.status.seconds, 20);
         EXPECT_EQ(t.size(), 1u) << c.bad;
@@ -320,11 +319,39 @@ TEST(ClipboardPaste, FirstBadLineStopsAndKeepsEarlierRows) {
     }
 }
 
+// What a spreadsheet of the shops' locales puts on the clipboard: decimal
+// commas, and material names in whatever letter case was typed there.
+TEST(ClipboardPaste, SpreadsheetRowsWithDecimalCommasAndAnyCase) {
+    DetailTable d;
+    JobEditState state;
+    ShapeStore shapes;
+    PasteResult r = PasteDetailRows(d, "  BOARD beech \t716,5\t396,25\t2\r\nboard white\t100\t50,5\r\n",
+                                    sampleCatalogue(), 0, tableOptions(), state, shapes, {}, folds({}));
+    ASSERT_TRUE(r.status.empty()) << r.status.text;
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d.rows[0].Name, "Board beech");
+    EXPECT_EQ(d.rows[0].Num, 20);
+    EXPECT_EQ(d.rows[0].Ind, 1);
+    EXPECT_EQ(*d.rows[0].X, 716.5);
+    EXPECT_EQ(*d.rows[0].Y, 396.25);
+    EXPECT_EQ(d.rows[1].Name, "Board white");
+    EXPECT_EQ(*d.rows[1].Y, 50.5);
+
+    SheetTable m;
+    r = PasteSheetRows(m, "стекло\t3210\t2250,5\t10,5\t0\t0\t0\t1\r\n", sampleCatalogue(), 0, tableOptions());
+    ASSERT_TRUE(r.status.empty()) << r.status.text;
+    EXPECT_EQ(m.rows[0].Name, "Стекло");
+    EXPECT_EQ(*m.rows[0].Y, 2250.5);
+    EXPECT_EQ(m.rows[0].TL, 10.5);
+    EXPECT_EQ(m.rows[0].PT, 1);
+}
+
 TEST(ClipboardPaste, SheetErrorsStopToo) {
+    LanguageScope en(LangEnglish);
     SheetTable t;
     PasteResult r = PasteSheetRows(t, "Board white\t1\t1\r\nBoard white\t1\t1\t2\t2\t2\tz\r\n", sampleCatalogue(), 0,
                                    tableOptions());
-    EXPECT_FALSE(r.status.empty());
+    EXPECT_NE(r.status.text.find("line 2, TB: 'z' is not a number"), std::string::npos) << r.status.text;
     EXPECT_EQ(t.size(), 1u);
 }
 

@@ -4,6 +4,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include "core/common/text.h"
 #include "platform/instance_activation.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signal.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    kalvex::UsePointInNumbers();
 
     // A second copy brings the running one to the front and ends, before
     // any window of its own exists.

@@ -11,6 +11,7 @@
 #if KALVEX_CLI_SERVER
 #include <QCoreApplication>
 
+#include "core/common/text.h"
 #include "platform/database/server_uri.h"
 #include "platform/database/tdm.h"
 #include "platform/database/tdm_stock.h"
@@ -33,7 +34,10 @@ bool openDataModule(TDM& tdm, const std::string& dbPath, std::string& error) {
     static char name[] = "kalvex3-cli";
     static char* argv[] = {name, nullptr};
     // Never destroyed: it must outlive Qt's own statics at exit.
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    if (!QCoreApplication::instance()) {
+        new QCoreApplication(argc, argv);
+        UsePointInNumbers();
+    }
     if (!isServerText(dbPath)) {
         if (auto problem = inputFileProblem(dbPath, "database")) {
             error = *problem;

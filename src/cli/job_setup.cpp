@@ -23,13 +23,12 @@ bool parseInt(const std::string& text, long long lo, long long hi, long long& ou
 }
 
 bool parseNumber(const std::string& text, double lo, double hi, double& out) {
-    std::size_t used = 0;
-    try {
-        out = std::stod(text, &used);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return used == text.size() && std::isfinite(out) && out >= lo && out <= hi;
+    // With a point whatever the locale; a leading '+' as strtod took it.
+    const char* first = text.data();
+    const char* end = text.data() + text.size();
+    if (first != end && *first == '+' && end - first > 1 && first[1] != '-') ++first;
+    auto [p, ec] = std::from_chars(first, end, out);
+    return ec == std::errc() && p == end && std::isfinite(out) && out >= lo && out <= hi;
 }
 
 const std::vector<std::string> kJobSetupOptions = {"db",           "decimals",       "saw-width",

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/common/text.h"
 #include "cli/catalogue_db.h"
 #include "cli/cli.h"
 #include "cli/file_args.h"
@@ -62,6 +63,7 @@ void ensureGuiApplication() {
     static char name[] = "kalvex3-cli";
     static char* argv[] = {name, nullptr};
     static std::unique_ptr<QGuiApplication> app(new QGuiApplication(argc, argv));
+    UsePointInNumbers();
 }
 
 std::string lowerExtension(const std::string& path) {

@@ -1,5 +1,7 @@
 #include "core/common/text.h"
 
+#include <clocale>
+
 #include "core/common/cp1251.h"
 
 namespace kalvex {
@@ -65,5 +67,7 @@ std::string lowerCaseText(const std::string& utf8) {
     }
     return out;
 }
+
+void UsePointInNumbers() { std::setlocale(LC_NUMERIC, "C"); }
 
 }  // namespace kalvex

@@ -22,4 +22,10 @@ std::string lowerCaseText(const std::string& utf8);
 // Only A-Z lowered: file names and keywords, which Windows compares so.
 std::string lowerAscii(std::string_view s);
 
+// Files and the command line write and read numbers with a decimal point,
+// whatever the desktop's locale. Qt's application object sets the C
+// library's locale from the environment (a Russian or Polish desktop would
+// give "2800,000" in a DXF file), so this runs right after one is made.
+void UsePointInNumbers();
+
 }  // namespace kalvex

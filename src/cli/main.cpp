@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
         const int saved = errno;
         std::cerr << "kalvex3-cli: cannot write the standard output"
                   << (saved != 0 ? std::string(": ") + std::strerror(saved) : std::string()) << '\n';
-        return kExitError;
+        // A command that has said what it changed keeps its own status.
+        return code == kExitOk ? kExitError : code;
     }
     return code;
 }

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <optional>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "cli/catalogue_db.h"
 #include "cli/cli.h"
@@ -64,20 +67,45 @@ void writeRows(JsonWriter& j, const std::vector<StockItem>& rows) {
     j.endArray().endObject();
 }
 
-int printRows(Context& ctx, const std::map<std::string, std::string>& opts, const std::vector<StockItem>& rows) {
+// Exit status of add and take when the stock was changed but the rows could
+// not be written out: a script must not repeat the change.
+constexpr int kExitChangedOutputFailed = 3;
+
+// Why `--json` cannot be written, told before the database is touched.
+std::string outputProblem(const std::map<std::string, std::string>& opts) {
+    const auto out = opts.find("json");
+    if (out == opts.end() || out->second == "-") return {};
+    if (std::string problem = notRegularFileProblem(out->second); !problem.empty()) return problem;
+    std::filesystem::path folder = std::filesystem::path(out->second).parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) return "the folder " + folder.string() + " does not exist";
+    if (::access(folder.c_str(), W_OK) != 0) return "the folder " + folder.string() + " cannot be written";
+    return {};
+}
+
+// `changed`: what add or take did, for the message when the output fails.
+int printRows(Context& ctx, const std::map<std::string, std::string>& opts, const std::vector<StockItem>& rows,
+              const std::string& changed = {}) {
     std::ostringstream text;
     JsonWriter j(text);
     writeRows(j, rows);
     text << "\n";
     const auto out = opts.find("json");
-    if (out == opts.end() || out->second == "-") {
-        ctx.out << text.str();
-        return kExitOk;
-    }
     std::string error;
-    if (!writeFileAtomically(out->second, text.str(), &error))
-        return fail(ctx, "stock: cannot write " + out->second + ": " + error);
-    return kExitOk;
+    bool written = true;
+    if (out == opts.end() || out->second == "-") {
+        ctx.out << text.str() << std::flush;
+        written = bool(ctx.out);
+        error = "standard output cannot be written";
+    } else {
+        written = writeFileAtomically(out->second, text.str(), &error);
+        error = "cannot write " + out->second + ": " + error;
+    }
+    if (written) return kExitOk;
+    if (changed.empty()) return fail(ctx, "stock: " + error);
+    ctx.err << "kalvex3-cli: stock: " << changed << "; the rows could not be written out: " << error << "\n";
+    return kExitChangedOutputFailed;
 }
 
 bool readMaterial(Context& ctx, const std::map<std::string, std::string>& opts, std::int32_t& num, int& exitCode) {
@@ -145,7 +173,7 @@ int runAdd(Context& ctx, std::map<std::string, std::string>& opts, TDM& tdm) {
         return refuse(ctx, "no material " + std::to_string(num) + " in the catalogue");
     if (!added.ok()) return fail(ctx, "stock add: nothing was changed: " + text(added.fullText()));
     row.id = added.ids.front();
-    return printRows(ctx, opts, {row});
+    return printRows(ctx, opts, {row}, "row " + std::to_string(row.id) + " was added");
 }
 
 int runTake(Context& ctx, std::map<std::string, std::string>& opts, TDM& tdm) {
@@ -171,7 +199,10 @@ int runTake(Context& ctx, std::map<std::string, std::string>& opts, TDM& tdm) {
 
     const StockResult taken = takeFromStock(tdm, id, int(q));
     switch (taken.outcome) {
-        case StockOutcome::Done: return printRows(ctx, opts, {*taken.row});
+        case StockOutcome::Done:
+            return printRows(ctx, opts, {*taken.row},
+                             "the pieces were taken: row " + std::to_string(id) + " now holds " +
+                                 std::to_string(taken.row->Q.value_or(0)));
         case StockOutcome::Conflict:
         case StockOutcome::RowGone:
         case StockOutcome::MaterialGone: return refuse(ctx, text(taken.message));
@@ -207,6 +238,9 @@ int runStock(Context& ctx) {
         if (!opts.count(name))
             return fail(ctx, "stock " + action + ": --" + name + " is required\nusage: kalvex3-cli " + kUsage);
 
+    // Checked before anything changes, so that a failure means nothing was done.
+    if (const std::string problem = outputProblem(opts); !problem.empty())
+        return fail(ctx, "stock " + action + ": nothing was changed: --json " + problem);
     TDM tdm(QStringLiteral("kalvex-cli-stock"));
     if (!openDataModule(tdm, opts["db"], error)) return fail(ctx, "stock: " + error);
     if (action == "list") return runList(ctx, opts, tdm);

@@ -16,6 +16,12 @@ void writeOptional(JsonWriter& j, const std::optional<double>& v) {
 
 }  // namespace
 
+int refuseRemapped(Context& ctx, const std::string& command, const std::vector<RemappedRow>& rows) {
+    ctx.err << "kalvex3-cli: " << command << ": the job is refused: " << kRemappedWords << RemappedRowsText(rows)
+            << "\n";
+    return 1;  // refused, as a job the calculation refuses
+}
+
 bool parseInt(const std::string& text, long long lo, long long hi, long long& out) {
     const char* end = text.data() + text.size();
     auto [p, ec] = std::from_chars(text.data(), end, out);

@@ -22,6 +22,13 @@ extern const std::vector<std::string> kJobSetupOptions;
 bool readJobSetup(const std::map<std::string, std::string>& options, const std::string& programFolder,
                   JobReadSetup& setup, std::string& error);
 
+// A job file's rows whose material number the catalogue does not hold get
+// the first material when the window reads the file; a script must not get
+// a layout of the wrong board, so the tool refuses the job (exit 1) naming
+// them, and `show` warns.
+inline constexpr const char* kRemappedWords = "material numbers not in the catalogue: ";
+int refuseRemapped(Context& ctx, const std::string& command, const std::vector<RemappedRow>& rows);
+
 // An option's value as a whole number or a finite number within [lo, hi].
 bool parseInt(const std::string& text, long long lo, long long hi, long long& out);
 bool parseNumber(const std::string& text, double lo, double hi, double& out);

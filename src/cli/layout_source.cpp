@@ -135,6 +135,7 @@ int loadLayout(Context& ctx, const std::string& command, const std::map<std::str
     setup.options = source.options;
     LoadedJob job = readSpecificationFile(opts.at("spec"), setup, table);
     if (!job.ok) return fail(ctx, command + ": " + job.status.text);
+    if (!job.remapped.empty()) return refuseRemapped(ctx, command, job.remapped);
     const CalculationResult result =
         CalculateJob(job.tables, source.catalogue, source.options, store, source.seed, nullptr, job.shapes);
     if (!result.prepared.ok) {

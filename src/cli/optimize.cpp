@@ -133,6 +133,7 @@ int runOptimize(Context& ctx) {
     table.setLanguage(LangEnglish);
     LoadedJob job = readSpecificationFile(opts["spec"], setup, table);
     if (!job.ok) return fail(ctx, "optimize: " + withProblem(job.status.text, job.problem));
+    if (!job.remapped.empty()) return refuseRemapped(ctx, "optimize", job.remapped);
 
     // CalculateJob's steps, with the stop flag and the progress of the
     // window's calculation thread.

@@ -235,6 +235,7 @@ int runPrint(Context& ctx) {
         if (!applyCalculationFlags(opts, calc, seed, error)) return fail(ctx, "print: " + error);
         LoadedJob job = readSpecificationFile(opts["spec"], setup, table);
         if (!job.ok) return fail(ctx, "print: " + job.status.text);
+        if (!job.remapped.empty()) return refuseRemapped(ctx, "print", job.remapped);
         detailRows = int(job.tables.rxD.size());
         const CalculationResult result = CalculateJob(job.tables, setup.catalogue, calc, store, seed, nullptr, job.shapes);
         if (!result.prepared.ok) {

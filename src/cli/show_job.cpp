@@ -40,6 +40,8 @@ int showJob(const std::string& path, JsonWriter& j, Context& ctx) {
         ctx.err << "kalvex3-cli: " << withProblem(job.status.text, job.problem) << "\n";
         return kExitError;
     }
+    if (!job.remapped.empty())
+        ctx.err << "kalvex3-cli: show: warning: " << kRemappedWords << RemappedRowsText(job.remapped) << "\n";
     // A damaged outline file fails like a damaged ".spca" does.
     if (job.shapesDamaged) {
         ctx.err << "kalvex3-cli: " << job.shapesStatus.text << "\n";

@@ -89,7 +89,14 @@ void JobFilesController::addProjectFile(const QString& fileName) {
     JobTablesView* view = window_.dataPage()->jobTables();
     const SpecAddResult r = AddSpecification(fileName.toStdString(), view->tables(), view->shapeStore(),
                                              view->catalogue(), window_.options(), view->editState(), newShapeId_);
-    if (!r.status.empty()) window_.ShowStatus(r.status);
+    if (!r.remapped.empty()) {
+        // The rows keep the file's rule; the user learns which ones to check.
+        constexpr int kMsgRemappedRows = 342;
+        window_.ShowStatus(StatusMessage{r.status.text + " " + Text(kMsgRemappedRows) + RemappedRowsText(r.remapped),
+                                         IconWarning, 20});
+    } else if (!r.status.empty()) {
+        window_.ShowStatus(r.status);
+    }
     afterTablesChanged();
 }
 

@@ -334,6 +334,7 @@ const BuiltInMessage kBuiltInMessages[] = {
     {339, "Строка склада удалена на другом рабочем месте", "The stock row has been deleted on another workstation"},
     {340, "Материал удален из каталога на другом рабочем месте", "The material has been deleted from the catalogue on another workstation"},
     {341, "Принтер не принял задание: ", "The printer did not take the job: "},
+    {342, "Номеров материала этих строк нет в каталоге, им назначен первый материал каталога: ", "The material numbers of these rows are not in the catalogue; they were given the catalogue's first material: "},
     {345, "В файлах (кодировка 1251) эти символы станут \"?\": ", "The files (code page 1251) cannot keep these characters, they become \"?\": "},
     {346, "Символы, потерянные в файле: ", "Characters lost in the file: "},
     {351, "Это не обычный файл", "Not a regular file"},

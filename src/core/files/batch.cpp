@@ -28,6 +28,7 @@ LoadedJob readSpecificationFile(const std::string& fileName, const JobReadSetup&
     job.status = r.status;
     job.problem = r.problem;
     job.ok = r.added;
+    job.remapped = r.remapped;
     return job;
 }
 

@@ -9,6 +9,7 @@
 #include "core/common/shape_record.h"
 #include "core/common/status.h"
 #include "core/files/read_support.h"
+#include "core/files/spec_file.h"
 #include "core/job/catalogue.h"
 #include "core/job/rows.h"
 #include "core/job/tables.h"
@@ -29,6 +30,9 @@ struct LoadedJob {
     StatusMessage shapesStatus;
     bool shapesDamaged = false;  // the second file is there but damaged
     std::string problem;    // what was wrong with a damaged file, when known
+    // Specification rows whose material number is not in the catalogue: the
+    // window gives them the first material, the batch tool refuses the job.
+    std::vector<RemappedRow> remapped;
 };
 
 struct JobReadSetup {

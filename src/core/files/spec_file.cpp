@@ -233,6 +233,10 @@ SpecAddResult AddSpecification(const std::string& fileName, JobTables& tables, S
             details.push_back(detailRowFromRecord(r, catalogue, options,
                                                   std::int32_t(tables.rxD.size() + details.size() + 1)));
         }
+        if ((r.Tag == 'M' || r.Tag == 'D') && FindMaterialByNum(catalogue, r.Num) < 0)
+            result.remapped.push_back({r.Tag == 'M', r.Tag == 'M' ? tables.rxM.size() + sheets.size()
+                                                                  : tables.rxD.size() + details.size(),
+                                       r.Num, trimText(r.Name)});
     }
 
     // A file of whole records none of which is a sheet or a detail (garbage,
@@ -283,6 +287,22 @@ SpecAddResult AddSpecification(const std::string& fileName, JobTables& tables, S
     markLastRow(tables.rxD);
     result.status = projectAddedMessage(fileName, table);
     return result;
+}
+
+std::string RemappedRowsText(const std::vector<RemappedRow>& rows) {
+    std::vector<GoneMaterial> byMaterial;
+    std::vector<std::int32_t> nums;
+    for (const RemappedRow& r : rows) {
+        std::size_t at = 0;
+        while (at < nums.size() && nums[at] != r.storedNum) ++at;
+        if (at == nums.size()) {
+            nums.push_back(r.storedNum);
+            byMaterial.push_back({r.storedName + (r.storedName.empty() ? "" : ", ") + "No " + std::to_string(r.storedNum),
+                                  {}, {}});
+        }
+        (r.sheet ? byMaterial[at].sheetRows : byMaterial[at].detailRows).push_back(int(r.row));
+    }
+    return GoneMaterialsText(byMaterial);
 }
 
 }  // namespace kalvex

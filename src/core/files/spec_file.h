@@ -58,11 +58,24 @@ std::string jobSaveProblem(const JobTables& tables, const ShapeStore& shapes, st
 // its position (`index` from 0); nothing for a sound record or another tag.
 std::optional<std::string> recordOutOfRange(const SpecRecord& r, std::uint64_t index);
 
+// A row whose stored material number the catalogue does not hold: it was
+// given the picker's first material, as the window reads files.
+struct RemappedRow {
+    bool sheet = false;
+    std::size_t row = 0;      // 1-based among the file's rows of its kind
+    std::int32_t storedNum = 0;
+    std::string storedName;
+};
+
+// The rows by stored material: "\"Oak 22, No 99\" (sheet rows 2, detail rows 1, 3)".
+std::string RemappedRowsText(const std::vector<RemappedRow>& rows);
+
 struct SpecAddResult {
     bool added = false;
     StatusMessage status;
     std::string problem;    // what made the file count as damaged, when known
     std::size_t sheetsAdded = 0, detailsAdded = 0, shapeRecordsAdded = 0;
+    std::vector<RemappedRow> remapped;
 };
 
 // AddSpecification: appends the saved job to the tables and its claimed

@@ -214,6 +214,12 @@ TEST_F(SpecFileTest, ReadsHandMadeRecordsWithEveryRule) {
     EXPECT_EQ(u.Ind, 0);
     EXPECT_DOUBLE_EQ(u.KW, 4.4);
     EXPECT_EQ(u.NC, 2);
+    // The batch tool refuses such a row; both learn which one it was.
+    ASSERT_EQ(r.remapped.size(), 1u);
+    EXPECT_TRUE(r.remapped[0].sheet);
+    EXPECT_EQ(r.remapped[0].row, 2u);
+    EXPECT_EQ(r.remapped[0].storedNum, 99);
+    EXPECT_EQ(RemappedRowsText(r.remapped), "\"Chipboard 16 mm oak, No 99\" (sheet rows 2)");
 
     ASSERT_EQ(tables.rxD.size(), 1u);
     const DetailRow& d = tables.rxD.rows[0];

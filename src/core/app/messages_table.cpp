@@ -457,6 +457,8 @@ const BuiltInMessage kBuiltInMessages[] = {
     {547, "Списки деталей", "Parts lists"},
     {548, "Таблицы сохранены: ", "Tables saved: "},
     {549, "столбец", "column"},
+    {565, "продолжение", "continued"},
+    {566, "В отчете нет таких страниц. Всего страниц: ", "The report has no such pages. Pages in the report: "},
 };
 
 const std::size_t kBuiltInMessageCount = sizeof(kBuiltInMessages) / sizeof(kBuiltInMessages[0]);

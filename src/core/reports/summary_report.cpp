@@ -168,6 +168,12 @@ Memo& SummaryBuilder::cell(double x, double w, double h, const std::string& text
     c.font.size = std::min(c.font.size, 10.0);
     // A text larger than its cell gets a smaller font rather than losing its end.
     while (c.font.size > 6 && !fits(text, c.font, w - 4, h - 2, wrap)) c.font.size -= 0.5;
+    if (!wrap) {
+        c.text = fitToWidth(text, c.font, w - 4, rb_.measurer());
+    } else if (!fits(text, c.font, w - 4, h - 2, true) && text.find('\n') == std::string::npos) {
+        const int lines = std::max(1, int((h - 2) / rb_.measurer().measure("Ag", c.font).h));
+        c.text = wrapToWidth(text, c.font, w - 4, lines, rb_.measurer());
+    }
     return c;
 }
 

@@ -129,6 +129,7 @@ void drawRuns(QPainter& p, const QRectF& r, const std::string& text, const Font&
         double width = 0;
         for (const TextRun& run : line) width += QFontMetricsF(fontOf(run), p.device()).horizontalAdvance(qs(run.text));
         double x = h == HAlign::Left ? r.left() : h == HAlign::Right ? r.right() - width : r.center().x() - width / 2;
+        if (width > r.width()) x = r.left();  // a line too long keeps its beginning
         for (const TextRun& run : line) {
             const QFont f = fontOf(run);
             p.setFont(f);
@@ -155,8 +156,15 @@ void drawTextBox(QPainter& p, const QRectF& box, const std::string& text, const 
     if (html) {
         drawRuns(p, r, text, font, color, h, v, dpi);
     } else {
-        p.setFont(qfont(font, dpi));
+        const QFont f = qfont(font, dpi);
+        p.setFont(f);
         p.setPen(qc(color));
+        // A line too long for its box keeps its beginning rather than being cut at both ends.
+        if (!wrap && h != HAlign::Left) {
+            const QFontMetricsF m(f, p.device());
+            for (const QString& l : qs(text).split(QLatin1Char('\n')))
+                if (m.horizontalAdvance(l) > r.width()) h = HAlign::Left;
+        }
         p.drawText(r, alignFlags(h, v) | (wrap ? Qt::TextWordWrap : 0), qs(text));
     }
     p.restore();

@@ -426,8 +426,6 @@ void TfrmPrint::prepareReport(int mode) {
     mode_ = std::clamp(mode, 0, 2);
     opened_ = true;
     showStatus({});
-    if (mode_ == 0) printer_.setPageOrientation(QPageLayout::Landscape);
-    if (mode_ == 2) printer_.setPageOrientation(QPageLayout::Portrait);
     report_ = {};
     preview_->setReport(&report_);
     if (!isVisible()) show();
@@ -466,8 +464,12 @@ void TfrmPrint::showPrepared(report::Report report, bool modal) {
 
 void TfrmPrint::buildReport() {
     report::PrintSettings settings;
-    settings.orientation = printer_.pageLayout().orientation() == QPageLayout::Landscape ? report::Orientation::Landscape
-                                                                                          : report::Orientation::Portrait;
+    // The printer keeps the user's choice; each report takes its own from it.
+    const report::Orientation chosen = printer_.pageLayout().orientation() == QPageLayout::Landscape
+                                           ? report::Orientation::Landscape
+                                           : report::Orientation::Portrait;
+    settings.orientation =
+        report::ReportOrientation(mode_, sources_.options ? sources_.options->PrintStyle : 1, chosen);
     settings.dateTime = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString();
     settings.header = sources_.header ? sources_.header() : std::string();
     report::TapeLegend legend;
@@ -489,7 +491,6 @@ void TfrmPrint::buildReport() {
             in.legend = legend;
             in.detailRowCount = sources_.detailRowCount ? sources_.detailRowCount() : -1;
             report_ = report::BuildCutReport(in, messages(), measurer, settings);
-            if (sources_.options->PrintStyle == 3) printer_.setPageOrientation(QPageLayout::Landscape);
         }
     }
     waiting_->hide();
@@ -578,6 +579,7 @@ bool TfrmPrint::printPages(const std::vector<int>& pages) {
 }
 
 void TfrmPrint::butPClick() {
+    pageDialog_->setPageCount(preview_->pageCount());
     if (pageDialog_->exec() != QDialog::Accepted) return;
     const std::vector<int> pages = pageDialog_->pagesToPrint(preview_->currentPage(), preview_->pageCount());
     if (!pages.empty() && !report_.pages.empty()) printPages(pages);

@@ -176,6 +176,32 @@ TEST(SummaryReport, SheetDetailTapeAndRestTables) {
     EXPECT_EQ(squares, 1);
 }
 
+// A name too long for its cell, even in the smallest type, keeps its
+// beginning and ends in "…".
+TEST(SummaryReport, LongNamesKeepTheirBeginningInTheirCell) {
+    const std::string name = "ДСП Белый премиум шагрень очень длинное название материала 16";
+    const Options o = units();
+    MessageTable table;
+    table.setLanguage(LangEnglish);
+    FixedPitchMeasurer m;
+    const LayoutStore store = sample();
+    SummaryReportInput in;
+    in.store = &store;
+    in.options = &o;
+    in.materialNames = {name + name, "Oak", "Glass"};
+    const Report r = BuildSheetsReport(in, table, m, PrintSettings{});
+    int cut = 0;
+    for (const Page& p : r.pages)
+        for (const Object& obj : p.objects)
+            if (const auto* c = std::get_if<Memo>(&obj); c && c->frame.color == kSilver && c->text.rfind("ДСП", 0) == 0) {
+                EXPECT_EQ(c->text.rfind("ДСП Белый премиум", 0), 0u) << c->text;
+                EXPECT_LE(m.measure(c->text, c->font).w, c->w - 4) << c->text;
+                EXPECT_LE(m.measure(c->text, c->font).h, c->h - 2) << c->text;
+                cut += c->text.size() < 2 * name.size();
+            }
+    EXPECT_GT(cut, 0);
+}
+
 TEST(SummaryReport, EdgeTapeOffDropsSquaresAndTapeTable) {
     Options o = units();
     o.EdgeTape = 0;

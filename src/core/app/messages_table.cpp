@@ -459,6 +459,7 @@ const BuiltInMessage kBuiltInMessages[] = {
     {549, "столбец", "column"},
     {565, "продолжение", "continued"},
     {566, "В отчете нет таких страниц. Всего страниц: ", "The report has no such pages. Pages in the report: "},
+    {567, "Печать склада материалов", "Material Stock Print"},
 };
 
 const std::size_t kBuiltInMessageCount = sizeof(kBuiltInMessages) / sizeof(kBuiltInMessages[0]);

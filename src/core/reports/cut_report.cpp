@@ -357,8 +357,8 @@ void CutReportBuilder::drawDetail(Picture& pic, const Detail& d, double ox, doub
     const std::uint8_t flags[4] = {d.EL, d.ET, d.ER, d.EB};
     for (int side = 0; side < 4; ++side) {
         if (!flags[side] || trimText(sides[side]).empty()) continue;
-        const LineStyle st = TapeLineStyle(in_.legend.TapeNumber(trimText(sides[side])));
-        ShapeLine l{0, 0, 0, 0, kGrey, 0.8, st};
+        const int slot = in_.legend.TapeNumber(trimText(sides[side]));
+        ShapeLine l{0, 0, 0, 0, TapeColor(slot), kTapeMarkWidth, TapeLineStyle(slot)};
         switch (side) {
             case 0: l.x1 = l.x2 = box.x + 3; l.y1 = box.y + 3; l.y2 = box.y + box.h - 3; break;
             case 1: l.y1 = l.y2 = box.y + 3; l.x1 = box.x + 3; l.x2 = box.x + box.w - 3; break;
@@ -453,7 +453,8 @@ void CutReportBuilder::legendLines(double x, double& y, double w, bool ensure) {
         if (ensure) rb_.EnsureSpace(x, y, KindCutReport);
         Line& l = rb_.addLine(x, y + 10, x + 50, y + 10);
         l.style = TapeLineStyle(slot);
-        l.width = 1.2;
+        l.color = TapeColor(slot);
+        l.width = kTapeMarkWidth;
         Memo& t = rb_.addMemo(x + 50, y, std::max(20.0, w - 50), 20, " -  " + name);
         t.font.size = 10;
         t.wordWrap = false;
@@ -574,7 +575,8 @@ void CutReportBuilder::sheetLists(std::size_t m, std::size_t i, const CutCell& c
             const double x = left + (two && column == 1 ? g->W / 2 : 0);
             Line& l = rb_.addLine(x, y + 10, x + 50, y + 10);
             l.style = TapeLineStyle(slot);
-            l.width = 1.2;
+            l.color = TapeColor(slot);
+            l.width = kTapeMarkWidth;
             Memo& t = rb_.addMemo(x + 50, y, colW - 50, 20, " -  " + name);
             t.font.size = 10;
             t.wordWrap = false;
@@ -826,6 +828,12 @@ TapeLegend BuildTapeLegend(const LayoutStore& store, int slot) {
         }
     }
     return legend;
+}
+
+Color TapeColor(int index) {
+    static constexpr Color palette[TapeLegend::kSlots] = {{0, 90, 200},  {0, 140, 60},  {230, 120, 0},
+                                                          {170, 0, 170}, {0, 150, 160}, {120, 70, 20}};
+    return index >= 0 && index < TapeLegend::kSlots ? palette[index] : palette[0];
 }
 
 LineStyle TapeLineStyle(int index) {

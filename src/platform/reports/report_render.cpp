@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QDateTime>
 #include <QImage>
+#include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -13,6 +15,7 @@
 #include <QPrinter>
 #include <cmath>
 
+#include "core/app/messages.h"
 #include "core/common/file_io.h"
 
 namespace kalvex::report {
@@ -239,6 +242,13 @@ QPageLayout layoutOf(const Page& page) {
 }
 
 }  // namespace
+
+std::string ReportDateTime(int language) {
+    const QLocale locale = language == LangRussian  ? QLocale(QLocale::Russian, QLocale::Russia)
+                           : language == LangPolish ? QLocale(QLocale::Polish, QLocale::Poland)
+                                                    : QLocale(QLocale::English, QLocale::UnitedKingdom);
+    return locale.toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString();
+}
 
 TextSize QtTextMeasurer::measure(const std::string& text, const Font& font) const {
     const QFontMetricsF m(qfont(font, 96), const_cast<QImage*>(&measureDevice()));

@@ -737,7 +737,13 @@ void DiagramsPage::onDiagramHovered(MList* diagram, const TDetail* detail, const
                                                         detail->materialName.toStdString(), &diagram->sheet(),
                                                         sheetMaterial, 0, o));
     } else {
-        std::vector<std::string> lines = SheetInfoLines(diagram->sheet(), sheetMaterial, o);
+        // The real cut length, whether or not the cut lines are shown or were
+        // ever derived (a layout opened from a file holds none).
+        List sheet = diagram->sheet();
+        const int i = diagram->Tag();
+        if (store_ && !store_->slotBusy(store_->ShownSlot))
+            sheet.CutLength = SheetCutLength(*store_, store_->ShownSlot, diagram->MatIndex(), i, o.PlaceBottomUp == 1);
+        std::vector<std::string> lines = SheetInfoLines(sheet, sheetMaterial, o, messages(), i + 1);
         if (store_ && !store_->slotBusy(store_->ShownSlot))
             lines.push_back(CutSequenceInfoLine(
                 BuildCutSequence(SheetCutInputOf(*store_, store_->ShownSlot, diagram->MatIndex(), diagram->Tag())), o));

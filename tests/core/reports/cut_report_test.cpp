@@ -442,6 +442,37 @@ TEST(CutReport, CoordinatesOfNarrowStripsKeepAllTheirDigits) {
     }
 }
 
+// Tape marks a sawyer can see: thick, one colour and pattern per tape, the
+// same as its legend line.
+TEST(CutReport, TapeMarksAreThickAndColouredPerTape) {
+    LayoutStore store = layout(1);
+    Detail& d = store.slot(0).Details[0][0];
+    d.EL = d.EB = 1;
+    d.NameEL = "PVC 2";
+    d.NameEB = "ABS 1";
+    const Built b = build(store, defaultOptions(""), 1, LangEnglish, false);
+    std::vector<ShapeLine> marks;
+    std::vector<Line> legend;
+    for (const Object& o : b.report.pages[0].objects) {
+        if (const auto* pic = std::get_if<Picture>(&o))
+            for (const Shape& sh : pic->shapes)
+                if (const auto* l = std::get_if<ShapeLine>(&sh); l && l->width >= kTapeMarkWidth) marks.push_back(*l);
+        if (const auto* l = std::get_if<Line>(&o); l && l->width >= kTapeMarkWidth) legend.push_back(*l);
+    }
+    ASSERT_EQ(marks.size(), 2u);
+    ASSERT_EQ(legend.size(), 2u);
+    EXPECT_NE(marks[0].color, marks[1].color);
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_NE(marks[k].color, kGrey);
+        EXPECT_EQ(marks[k].color, TapeColor(int(k)));
+        EXPECT_EQ(marks[k].style, TapeLineStyle(int(k)));
+        EXPECT_EQ(legend[k].color, marks[k].color);
+        EXPECT_EQ(legend[k].style, marks[k].style);
+    }
+    EXPECT_EQ(marks[0].x1, marks[0].x2);  // the left side's mark is upright
+    EXPECT_EQ(marks[1].y1, marks[1].y2);  // the bottom's lies flat
+}
+
 TEST(CutReport, HostileTextsAndSizesDoNotBreakTheReport) {
     LayoutStore store = layout(2);
     auto& s = store.slot(0);

@@ -271,6 +271,25 @@ TEST(FitToWidth, WrapsBeforeItCuts) {
     for (const Case& c : cases) EXPECT_EQ(wrapToWidth(c.text, f, c.width, c.lines, m), c.expected) << c.what;
 }
 
+// What the spreadsheets take for a number: one number alone, with the
+// report's decimal sign (either), or a share in percent.
+TEST(CellNumber, OneNumberAloneIsANumber) {
+    struct Case {
+        const char* text;
+        std::optional<CellNumber> expected;
+    } cases[] = {
+        {"5.796", CellNumber{5.796, 3, false}}, {" 12 ", CellNumber{12, 0, false}},
+        {"3,210", CellNumber{3.21, 3, false}},  {"67.6%", CellNumber{0.676, 1, true}},
+        {"-4.5", CellNumber{-4.5, 1, false}},   {"0", CellNumber{0, 0, false}},
+        {"0.06", CellNumber{0.06, 2, false}},   {"0012", std::nullopt},
+        {"720 x 560", std::nullopt},            {"5.796 (50.0%)", std::nullopt},
+        {"R1", std::nullopt},                   {"1.", std::nullopt},
+        {"", std::nullopt},                     {"2/0", std::nullopt},
+        {"1 234", std::nullopt},                {"-", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CellNumberOf(c.text), c.expected) << c.text;
+}
+
 // Each report gets its own orientation, whatever was printed before it.
 TEST(ReportOrientation, EachReportItsOwn) {
     using O = Orientation;

@@ -192,18 +192,24 @@ private slots:
         report::Report stock;
         stock.pages.resize(2);
         for (auto& p : stock.pages) p.width = 794, p.height = 1123;
-        QTimer::singleShot(0, [&] {
-            QCOMPARE(w->windowTitle(), QStringLiteral("Material Stock Print"));
-            QCOMPARE(statuses_.back().text, std::string("Page 1 of 2"));
+        // Closes the window once its modal loop runs, noting what it showed.
+        QStringList seen;
+        QTimer closer;
+        closer.setInterval(20);
+        connect(&closer, &QTimer::timeout, w, [&] {
+            if (QApplication::activeModalWidget() != w || statuses_.empty()) return;
+            const QString status = QString::fromStdString(statuses_.back().text);
+            if (!status.startsWith("Page")) return;  // not built yet
+            if (seen.isEmpty()) seen << w->windowTitle() << status;
             w->reject();
         });
+        closer.start();
         w->showPrepared(stock, true, 567);
+        QCOMPARE(seen, (QStringList{"Material Stock Print", "Page 1 of 2"}));
         QVERIFY(statuses_.back().text.empty());
-        QTimer::singleShot(0, [&] {
-            QCOMPARE(w->windowTitle(), QStringLiteral("Print Layout"));
-            w->reject();
-        });
+        seen.clear();
         w->openReport(1);
+        QCOMPARE(seen, (QStringList{"Print Layout", "Page 1 of 3"}));
         QVERIFY(statuses_.back().text.empty());
     }
 

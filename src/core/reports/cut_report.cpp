@@ -183,6 +183,7 @@ void CutReportBuilder::drawSheet(std::size_t m, std::size_t i, int position) {
         Memo& c = rb_.addMemo(10, 40, g.W - 10, 30, captionLine1(sheet, m, i) + "\n" + captionLine2(sheet));
         c.font = {"Arial", 9};
         c.wordWrap = false;
+        c.text = fitToWidth(c.text, c.font, c.w - 2, rb_.measurer());
         detailTypeList(m, i, cell);
         return;
     }
@@ -377,8 +378,12 @@ void CutReportBuilder::drawDetail(Picture& pic, const Detail& d, double ox, doub
         f7.size = 7;
         const double lh = rb_.measurer().measure("Ag", f7).h;
         const bool turned = box.h > box.w;
-        const Rect strip = turned ? Rect{box.x + box.w - lh - 1, box.y, lh, box.h}
-                                  : Rect{box.x + 2, box.y + box.h - lh - 1, box.w - 2, lh};
+        // Clear of the tape marks along the sides it runs beside.
+        auto taped = [&](int side) { return flags[side] && !trimText(sides[side]).empty() ? 4.0 : 0.0; };
+        const Rect strip = turned ? Rect{box.x + box.w - lh - 1 - taped(2), box.y + taped(1), lh,
+                                         box.h - taped(1) - taped(3)}
+                                  : Rect{box.x + 2 + taped(0), box.y + box.h - lh - 1 - taped(3),
+                                         box.w - 2 - taped(0) - taped(2), lh};
         const double length = turned ? strip.h - 2 : strip.w - 2;
         const bool clear = turned ? strip.x >= numberBox.x + numberBox.w : strip.y >= numberBox.y + numberBox.h;
         const std::string text = fitToWidth(note, f7, length, rb_.measurer());
@@ -643,11 +648,12 @@ void CutReportBuilder::detailTypeList(std::size_t m, std::size_t i, const CutCel
         pageFull_ = true;
         continued = true;
         const PageGeometry& ng = rb_.geometry();
-        Memo& h = rb_.addMemo(5, ng.T, ng.W - 10, 20, continuationHeading(m, i));
+        const double below = ng.T + 50;  // under the page's header and title
+        Memo& h = rb_.addMemo(5, below, ng.W - 10, 20, continuationHeading(m, i));
         h.font = {"Arial", 10, true};
         h.wordWrap = false;
         x = 5;
-        top = y = ng.T + 25;
+        top = y = below + 25;
         bottom = ng.T + ng.H;
         w = std::max(cell.list.w, 120.0);
     };
@@ -733,7 +739,11 @@ void CutReportBuilder::summaryPage() {
             textW = rb_.measurer().measure(text, c.font).w;
         }
         if (textW > w - 4) c.font.size = std::max(6.0, std::floor(c.font.size * (w - 4) / textW * 2) / 2);
-        if (!wrap) c.text = fitToWidth(text, c.font, w - 4, rb_.measurer());
+        if (!wrap) {
+            // Type does not scale quite linearly: a half point more where the estimate fell short.
+            while (c.font.size > 6 && rb_.measurer().measure(text, c.font).w > w - 4) c.font.size -= 0.5;
+            c.text = fitToWidth(text, c.font, w - 4, rb_.measurer());
+        }
     };
     auto table = [&](std::vector<Column> cols, const std::vector<std::vector<std::string>>& rows) {
         // The columns share the usable width in their proportions, so that

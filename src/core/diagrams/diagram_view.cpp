@@ -264,7 +264,7 @@ std::vector<std::string> SheetInfoLines(const List& sheet, const std::string& ma
 
 std::vector<std::string> DetailInfoLines(const Detail& d, bool rotated, const std::string& materialName,
                                          const List* sheet, const std::string& sheetMaterialName, int unplacedCount,
-                                         const Options& o, const MessageTable& t) {
+                                         const Options& o, const MessageTable& t, int sheetPosition) {
     std::vector<std::string> lines = {" "};
     if (d.PD == 'A')
         lines.push_back(t.text(kMsgDetailNo) + std::to_string(d.NC) + " (AutoCad)");
@@ -281,7 +281,7 @@ std::vector<std::string> DetailInfoLines(const Detail& d, bool rotated, const st
     if (sheet) {
         lines.push_back(" ");
         lines.push_back(" ");
-        const auto block = SheetBlockLines(*sheet, sheetMaterialName, o, t);
+        const auto block = SheetBlockLines(*sheet, sheetMaterialName, o, t, sheetPosition);
         lines.insert(lines.end(), block.begin(), block.end());
     }
     return lines;

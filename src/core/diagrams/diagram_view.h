@@ -112,7 +112,7 @@ std::vector<std::string> SheetInfoLines(const List& sheet, const std::string& ma
 std::vector<std::string> DetailInfoLines(const Detail& detail, bool rotated, const std::string& materialName,
                                          const List* sheet, const std::string& sheetMaterialName,
                                          int unplacedCount, const Options& options,
-                                         const MessageTable& table = messages());
+                                         const MessageTable& table = messages(), int sheetPosition = 0);
 // Over a rest tile: caption message 179 ("Остаток").
 std::vector<std::string> RestInfoLines(const RestM& rest, const List& sheet, const std::string& sheetMaterialName,
                                        const Options& options, const MessageTable& table = messages());

@@ -108,9 +108,8 @@ int writeReport(Context& ctx, report::Report& report, std::map<std::string, std:
     return kExitOk;
 }
 
-std::string nowText() {
-    return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString();
-}
+// Dates in the report's language, not the desktop's.
+std::string nowText(const MessageTable& table) { return report::ReportDateTime(table.language()); }
 
 // The stock of one material, from the database alone.
 int printStock(Context& ctx, std::map<std::string, std::string>& opts, const MessageTable& table, int dpi) {
@@ -132,7 +131,7 @@ int printStock(Context& ctx, std::map<std::string, std::string>& opts, const Mes
     report::StockPrintInput in;
     in.rows = std::move(*rows);
     in.materialName = material->Mat;
-    in.dateTime = nowText();
+    in.dateTime = nowText(table);
     report::Report report = report::BuildStockPrint(in, table);
     return writeReport(ctx, report, opts, dpi);
 }
@@ -270,7 +269,7 @@ int runPrint(Context& ctx) {
     report::PrintSettings settings;
     settings.orientation = orientation;
     settings.header = header;
-    settings.dateTime = nowText();
+    settings.dateTime = nowText(table);
     const report::QtTextMeasurer measurer;
     report::Report report;
     if (kind == "summary") {

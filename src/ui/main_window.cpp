@@ -297,6 +297,7 @@ void TfrmMain::wireDiagrams() {
     printController_ = new PrintController(this, diagramsPage_, &store_, &options_, &db_->catalogue(),
                                            [view] { return int(view->tables().rxD.size()); });
     printController_->attachStock(stockPage_);
+    printController_->setStartFolder(programFolder_);
 }
 
 void TfrmMain::buildLanguageChooser() {

@@ -15,12 +15,14 @@ for style in 1 2 3; do
     check "style $style: title and header are searchable text" grep -q "Результаты раскроя" "$WORK/s$style.txt"
     check "style $style: report title" grep -q "Кухня, заказ 17" "$WORK/s$style.txt"
 done
-sheets=$(grep -c "Лист №:" "$WORK/s1.txt")
+# Sheet captions; the headings of pages a sheet's lists go on to say "продолжение".
+sheets=$(grep "Лист №:" "$WORK/s1.txt" | grep -vc "продолжение")
 # With the cut lines every sheet of style 1 lists its cuts, on further pages when they do not fit.
 "$CLI" print --spec "$SPEC" --db "$DB" --report cut --style 1 --language ru --out "$WORK/s1plain.pdf" 2>/dev/null
 check "style 1: one page per sheet" test "$(pages "$WORK/s1plain.pdf")" = "$sheets"
 check "style 1 with cut lines: a cut list per sheet" test "$(grep -c "Последовательность резов" "$WORK/s1.txt")" = "$sheets"
 check "style 1 with cut lines: the lists go on on pages of their own" test "$(pages "$WORK/s1.pdf")" -gt "$sheets"
+check "style 1: a page the lists go on to names its sheet" grep -q "Лист №: .* — продолжение" "$WORK/s1.txt"
 check "style 2: two sheets per page and a summary page" test "$(pages "$WORK/s2.pdf")" = $(( (sheets + 1) / 2 + 1 ))
 check "style 2: the summary lists the detail rows" grep -q "№ в таблице" "$WORK/s2.txt"
 check "style 3: landscape pages" sh -c "pdfinfo '$WORK/s3.pdf' | grep -q 'Page size: *842'"

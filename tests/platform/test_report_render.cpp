@@ -2,6 +2,7 @@
 // ours: pdftotext, python3-openpyxl, Python's HTML parser, Qt's XML reader.
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -94,6 +95,7 @@ private slots:
     void pdfKeepsTextAsText();
     void pngPagesArePictures();
     void xlsxReadsBackWithOpenpyxl();
+    void numbersAreNumbersInBothSpreadsheets();
     void htmlAndXmlParse();
     void rtfIsBalancedAndEscaped();
     void failedWritesLeaveNothing();
@@ -169,6 +171,70 @@ void TestReportRender::xlsxReadsBackWithOpenpyxl() {
     QVERIFY(out.contains(QString::fromUtf8("ДСП Белый 16 мм")));
     QVERIFY(out.contains(QString::fromUtf8("720 x 560")));
     QVERIFY(out.contains(QString::fromUtf8("Фасад żółć")));
+}
+
+// A cell showing one number is a numeric cell with the decimals shown; a
+// share is a percentage; sizes and order numbers stay texts.
+void TestReportRender::numbersAreNumbersInBothSpreadsheets() {
+    Report r;
+    Page page;
+    page.width = 1123;
+    page.height = 794;
+    const char* texts[] = {"Birch", "5.796", "67.6%", "0012", "720 x 560", "3,210", "12"};
+    double x = 0;
+    for (const char* t : texts) {
+        Memo m;
+        m.x = x;
+        m.y = 10;
+        m.w = 90;
+        m.h = 20;
+        m.text = t;
+        m.frame.sides = SideAll;
+        page.objects.emplace_back(m);
+        x += 100;
+    }
+    r.pages.push_back(page);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("numbers.xlsx");
+    QString error;
+    QVERIFY2(ExportReport(r, ExportFormat::Xlsx, path, &error), qPrintable(error));
+    int code = 0;
+    const QString out = run(python(),
+                            {"-c",
+                             "import openpyxl,sys\n"
+                             "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                             "for row in ws.iter_rows():\n"
+                             "  for c in row:\n"
+                             "    if c.value is not None: print('%s|%r|%s' % (type(c.value).__name__, c.value, c.number_format))\n",
+                             path},
+                            &code);
+    QVERIFY2(code == 0, qPrintable(out));
+    const QStringList lines = out.trimmed().split('\n');
+    QCOMPARE(lines, (QStringList{"str|'Birch'|General", "float|5.796|0.000", "float|0.676|0.0%",
+                                 "str|'0012'|General", "str|'720 x 560'|General", "float|3.21|0.000", "int|12|0"}));
+
+    const QString xml = dir.filePath("numbers.xml");
+    QVERIFY(ExportReport(r, ExportFormat::SpreadsheetXml, xml));
+    QFile f(xml);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QXmlStreamReader reader(&f);
+    QStringList cells;
+    QMap<QString, QString> formats;  // style id -> number format
+    QString style;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement()) continue;
+        if (reader.name() == QLatin1String("Style")) style = reader.attributes().value("ss:ID").toString();
+        if (reader.name() == QLatin1String("NumberFormat")) formats[style] = reader.attributes().value("ss:Format").toString();
+        if (reader.name() == QLatin1String("Cell")) style = reader.attributes().value("ss:StyleID").toString();
+        if (reader.name() == QLatin1String("Data")) {
+            const QString type = reader.attributes().value("ss:Type").toString();
+            cells << type + "|" + reader.readElementText() + "|" + formats.value(style);
+        }
+    }
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+    QCOMPARE(cells, (QStringList{"String|Birch|", "Number|5.796|0.000", "Number|0.676|0.0%",
+                                 "String|0012|", "String|720 x 560|", "Number|3.21|0.000", "Number|12|0"}));
 }
 
 void TestReportRender::htmlAndXmlParse() {

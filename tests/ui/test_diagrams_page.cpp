@@ -169,6 +169,9 @@ private slots:
         const TDetail* tile = glass->details().front().get();
         QTest::mouseMove(glass, tile->rect.center());
         QTRY_COMPARE(page->infoCaption(), QString("Part"));
+        // The real cut length before the cut lines were ever shown (never 0 for a sheet with details).
+        const QString cut = page->infoLines().value(14);
+        QVERIFY2(cut.startsWith("Cut Length: ") && cut != "Cut Length: 0.000 m.", qPrintable(cut));
         const QStringList expected = {
             " ",
             "Part No 2",
@@ -177,14 +180,14 @@ private slots:
             "Notes: shelf",
             " ",
             " ",
-            "Sheet No 2",
+            "Sheet No 2 (1)",
             "Size: 2.000 x 1.000 m.",
             "Material: Glass",
             "Quantity of Parts: 2",
             "Quantity of Copies: 1",
             "Waste: 1.520 (76.0%)",
             "Marked Offcuts: 0.000 (0.0%)",
-            "Cut Length: 0.000 m.",
+            cut,
             "Notes: ",
         };
         QCOMPARE(page->infoLines(), expected);
@@ -193,7 +196,8 @@ private slots:
         // The free area of the sheet describes the sheet.
         QTest::mouseMove(glass, QPoint(glass->width() - 3, glass->height() - 3));
         QTRY_COMPARE(page->infoCaption(), QString("Sheet"));
-        QCOMPARE(page->infoLines().mid(0, 2), (QStringList{" ", "Sheet No 2"}));
+        QCOMPARE(page->infoLines().mid(0, 2), (QStringList{" ", "Sheet No 2 (1)"}));
+        QCOMPARE(page->infoLines()[8], cut);
         QCOMPARE(page->infoLines().size(), 11);
         // ...and ends with the count and length of its saw sequence.
         QVERIFY2(page->infoLines().back().startsWith("Cuts: "), qPrintable(page->infoLines().back()));
@@ -216,7 +220,7 @@ private slots:
         MList* chipboard = page->diagrams()[0];
         QTest::mouseMove(chipboard, QPoint(chipboard->width() - 2, chipboard->height() - 2));
         QTRY_COMPARE(page->infoCaption(), QString("Лист"));
-        QCOMPARE(page->infoLines()[1], QString("Лист № 1"));
+        QCOMPARE(page->infoLines()[1], QString("Лист № 1 (1)"));
         QCOMPARE(page->infoLines()[5], QString("Количество копий: 3"));
     }
 

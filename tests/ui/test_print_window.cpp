@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -182,6 +183,49 @@ private slots:
                  std::get<report::Memo>(first.pages[7].objects[3]).text);
     }
 
+    // The stock print has a title of its own; a report of the window gets
+    // the window's title back. Closing the window clears "Page n of m" from
+    // the main window's status line.
+    void titlesAndNoStalePageStatus() {
+        store_ = longLayout(3);
+        TfrmPrint* w = makeWindow(store_.get());
+        report::Report stock;
+        stock.pages.resize(2);
+        for (auto& p : stock.pages) p.width = 794, p.height = 1123;
+        // Closes the window once its modal loop runs, noting what it showed.
+        QStringList seen;
+        QTimer closer;
+        closer.setInterval(20);
+        connect(&closer, &QTimer::timeout, w, [&] {
+            if (QApplication::activeModalWidget() != w || statuses_.empty()) return;
+            const QString status = QString::fromStdString(statuses_.back().text);
+            if (!status.startsWith("Page")) return;  // not built yet
+            if (seen.isEmpty()) seen << w->windowTitle() << status;
+            w->reject();
+        });
+        closer.start();
+        w->showPrepared(stock, true, 567);
+        QCOMPARE(seen, (QStringList{"Material Stock Print", "Page 1 of 2"}));
+        QVERIFY(statuses_.back().text.empty());
+        seen.clear();
+        w->openReport(1);
+        QCOMPARE(seen, (QStringList{"Print Layout", "Page 1 of 3"}));
+        QVERIFY(statuses_.back().text.empty());
+    }
+
+    // The save, open and export dialogs start in the folder given at start
+    // (the program folder); a later call leaves a folder once set alone.
+    void dialogsStartInTheProgramFolder() {
+        TfrmPrint w;
+        QVERIFY(w.saveFolder().isEmpty());
+        w.setStartFolder("/opt/kalvex");
+        QCOMPARE(w.saveFolder(), QStringLiteral("/opt/kalvex"));
+        QCOMPARE(w.openFolder(), QStringLiteral("/opt/kalvex"));
+        QCOMPARE(w.exportFolder(), QStringLiteral("/opt/kalvex"));
+        w.setStartFolder("/elsewhere");
+        QCOMPARE(w.saveFolder(), QStringLiteral("/opt/kalvex"));
+    }
+
     void pageDialogChoices() {
         TfrmPrintPage dialog;
         dialog.show();
@@ -234,6 +278,24 @@ private slots:
         });
         child<QToolButton>("butP")->click();
         QCOMPARE(pdfPages(pdf), 5);
+        // A list naming only pages past the end says so and keeps the dialog open; nothing is printed.
+        QVERIFY(QFile::remove(pdf));
+        bool stayed = false;
+        QString said;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = w->pageDialog();
+            dialog->findChild<QRadioButton*>("rbNumbers")->setChecked(true);
+            dialog->findChild<QLineEdit*>("Ep")->setText("9-12");
+            dialog->accept();
+            stayed = dialog->isVisible();
+            auto* label = dialog->findChild<QLabel*>("LNoPages");
+            said = label && label->isVisible() ? label->text() : QString();
+            dialog->reject();
+        });
+        child<QToolButton>("butP")->click();
+        QVERIFY(stayed);
+        QCOMPARE(said, QStringLiteral("The report has no such pages. Pages in the report: 5"));
+        QVERIFY(!QFile::exists(pdf));
         // A printer that refuses the job is said so in the print window, not passed over.
         QStringList boxes;
         w->setPrompts(boxesInto(boxes));
@@ -345,8 +407,19 @@ private slots:
         QCOMPARE(pdfPages(dir.filePath("cut.pdf")), 3);
         QVERIFY(!w->exportTo(report::ExportFormat::Html, dir.filePath("missing/cut.html")));
         QCOMPARE(statuses_.back().icon, int(IconError));
-        QCOMPARE(child<QToolButton>("bE")->menu()->actions().size(), 5);
-        QCOMPARE(child<QToolButton>("bE")->menu()->actions().last()->text(), QString("PDF file"));
+        // PNG: one picture per page, named after the file.
+        QVERIFY(w->exportTo(report::ExportFormat::Png, dir.filePath("cut.png")));
+        for (int k = 1; k <= 3; ++k) {
+            const QImage page(dir.filePath(QStringLiteral("cut-%1.png").arg(k)));
+            QVERIFY2(!page.isNull(), qPrintable(QString::number(k)));
+            QVERIFY(page.width() > 1000);
+        }
+        QVERIFY(!QFile::exists(dir.filePath("cut-4.png")));
+        const QList<QAction*> items = child<QToolButton>("bE")->menu()->actions();
+        QCOMPARE(items.size(), 6);
+        QCOMPARE(items[4]->text(), QString("PDF file"));
+        QCOMPARE(items[5]->objectName(), QString("E6"));
+        QCOMPARE(items[5]->text(), QString("PNG pictures (one per page)"));
     }
 
     // The diagram page's commands: the style items set PrintStyle and are

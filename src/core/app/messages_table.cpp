@@ -458,6 +458,9 @@ const BuiltInMessage kBuiltInMessages[] = {
     {547, "Списки деталей", "Parts lists"},
     {548, "Таблицы сохранены: ", "Tables saved: "},
     {549, "столбец", "column"},
+    {565, "продолжение", "continued"},
+    {566, "В отчете нет таких страниц. Всего страниц: ", "The report has no such pages. Pages in the report: "},
+    {567, "Печать склада материалов", "Material Stock Print"},
 };
 
 const std::size_t kBuiltInMessageCount = sizeof(kBuiltInMessages) / sizeof(kBuiltInMessages[0]);

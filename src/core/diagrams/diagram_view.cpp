@@ -230,9 +230,10 @@ float StripScale(const LayoutStore& store, int slot, float zoom, int clientWidth
 }
 
 std::vector<std::string> SheetBlockLines(const List& sheet, const std::string& materialName, const Options& o,
-                                         const MessageTable& t) {
+                                         const MessageTable& t, int position) {
     return {
-        t.text(kMsgSheetNo) + " " + std::to_string(sheet.NC),
+        t.text(kMsgSheetNo) + " " + std::to_string(sheet.NC) +
+            (position > 0 ? " (" + std::to_string(position) + ")" : std::string()),
         t.text(kMsgSize) + ": " + sheetLength(sheet.X, o) + " x " + sheetLength(sheet.Y, o) + " " + o.SheetLenUnit,
         t.text(kMsgMaterial) + ": " + materialName,
         t.text(kMsgDetailCount) + std::to_string(sheet.DetailCount),
@@ -254,16 +255,16 @@ std::string CutSequenceInfoLine(const SheetCutSequence& seq, const Options& o, c
 }
 
 std::vector<std::string> SheetInfoLines(const List& sheet, const std::string& materialName, const Options& o,
-                                        const MessageTable& t) {
+                                        const MessageTable& t, int position) {
     std::vector<std::string> lines = {" "};
-    const auto block = SheetBlockLines(sheet, materialName, o, t);
+    const auto block = SheetBlockLines(sheet, materialName, o, t, position);
     lines.insert(lines.end(), block.begin(), block.end());
     return lines;
 }
 
 std::vector<std::string> DetailInfoLines(const Detail& d, bool rotated, const std::string& materialName,
                                          const List* sheet, const std::string& sheetMaterialName, int unplacedCount,
-                                         const Options& o, const MessageTable& t) {
+                                         const Options& o, const MessageTable& t, int sheetPosition) {
     std::vector<std::string> lines = {" "};
     if (d.PD == 'A')
         lines.push_back(t.text(kMsgDetailNo) + std::to_string(d.NC) + " (AutoCad)");
@@ -280,7 +281,7 @@ std::vector<std::string> DetailInfoLines(const Detail& d, bool rotated, const st
     if (sheet) {
         lines.push_back(" ");
         lines.push_back(" ");
-        const auto block = SheetBlockLines(*sheet, sheetMaterialName, o, t);
+        const auto block = SheetBlockLines(*sheet, sheetMaterialName, o, t, sheetPosition);
         lines.insert(lines.end(), block.begin(), block.end());
     }
     return lines;

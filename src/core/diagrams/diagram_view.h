@@ -99,18 +99,20 @@ float StripScale(const LayoutStore& store, int slot, float zoom, int clientWidth
 
 // Lines of the information panel `sLD`. `materialName` is the item
 // MatIndex of the material list; the sheet's CutLength is the one its
-// diagram holds.
+// diagram holds. `position`, the sheet's place among its material's sheets
+// (1-based), follows the number as the reports print it, so that two
+// sheets cut from one table row are told apart; 0 leaves it out.
 std::vector<std::string> SheetBlockLines(const List& sheet, const std::string& materialName, const Options& options,
-                                         const MessageTable& table = messages());
+                                         const MessageTable& table = messages(), int position = 0);
 // Over a diagram: caption message 106 ("Лист").
 std::vector<std::string> SheetInfoLines(const List& sheet, const std::string& materialName, const Options& options,
-                                        const MessageTable& table = messages());
+                                        const MessageTable& table = messages(), int position = 0);
 // Over a detail tile: caption message 69 ("Деталь"). A tile on a sheet
 // passes its diagram's sheet; a strip tile passes null and its count.
 std::vector<std::string> DetailInfoLines(const Detail& detail, bool rotated, const std::string& materialName,
                                          const List* sheet, const std::string& sheetMaterialName,
                                          int unplacedCount, const Options& options,
-                                         const MessageTable& table = messages());
+                                         const MessageTable& table = messages(), int sheetPosition = 0);
 // Over a rest tile: caption message 179 ("Остаток").
 std::vector<std::string> RestInfoLines(const RestM& rest, const List& sheet, const std::string& sheetMaterialName,
                                        const Options& options, const MessageTable& table = messages());

@@ -405,6 +405,20 @@ void deriveFromRects(List& sheet, std::vector<Rect> rects, float kerf, bool plac
 
 }  // namespace
 
+float SheetCutLength(const LayoutStore& store, int slot, int material, int sheet, bool placeBottomUp) {
+    if (store.slotBusy(slot)) return 0;
+    const LayoutStore::Slot& s = store.slot(slot);
+    if (material < 0 || std::size_t(material) >= s.Sheets.size() || std::size_t(material) >= s.Details.size()) return 0;
+    const std::vector<List>& sheets = s.Sheets[std::size_t(material)];
+    if (sheet < 0 || std::size_t(sheet) >= sheets.size()) return 0;
+    int own = sheet;
+    if (isRepeat(sheets, std::size_t(sheet))) own = sheets[std::size_t(sheet)].RepeatOf;
+    List copy = sheets[std::size_t(own)];
+    DeriveSheetCutLines(copy, own, s.Details[std::size_t(material)], s.Rests, SlotKerf(store, slot, material),
+                        placeBottomUp);
+    return copy.CutLength;
+}
+
 void DeriveCutLines(LayoutStore& store, int slot, bool placeBottomUp) {
     if (store.slotBusy(slot)) return;  // the worker owns it
     LayoutStore::Slot& s = store.slot(slot);

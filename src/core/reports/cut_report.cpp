@@ -49,6 +49,7 @@ enum : int {
     kMsgHorizontal = 465,
     kMsgCutLength = 183,
     kMsgNo = 228,
+    kMsgContinued = 565,
 };
 
 // Strips of the diagram picture kept free for the texts around the sheet,
@@ -77,6 +78,11 @@ double pct(double part, double whole) { return whole != 0 ? part * 100.0 / whole
 
 bool computed(const LayoutStore::Slot& s, std::size_t m) {
     return m < s.Computed.size() && s.Computed[m] && m < s.Sheets.size();
+}
+
+// The box a text of `size` takes when centred in `in`.
+Rect centredText(const TextSize& size, const Rect& in) {
+    return {in.x + (in.w - size.w) / 2, in.y + (in.h - size.h) / 2, size.w, size.h};
 }
 
 bool carriesLayout(const List& sheet) { return sheet.Used == 1 && sheet.DetailCount != 0 && sheet.Copies > 0; }
@@ -113,6 +119,8 @@ private:
     std::string captionLine2(const List& sheet) const;
     void sheetLists(std::size_t m, std::size_t i, const CutCell& cell);
     void detailTypeList(std::size_t m, std::size_t i, const CutCell& cell);
+    // "Sheet No: 4 (2)  Birch — continued", over a page the sheet's lists run on to.
+    std::string continuationHeading(std::size_t m, std::size_t i) const;
     void summaryPage();
     void legendLines(double x, double& y, double w, bool ensure);
 
@@ -175,6 +183,7 @@ void CutReportBuilder::drawSheet(std::size_t m, std::size_t i, int position) {
         Memo& c = rb_.addMemo(10, 40, g.W - 10, 30, captionLine1(sheet, m, i) + "\n" + captionLine2(sheet));
         c.font = {"Arial", 9};
         c.wordWrap = false;
+        c.text = fitToWidth(c.text, c.font, c.w - 2, rb_.measurer());
         detailTypeList(m, i, cell);
         return;
     }
@@ -211,22 +220,46 @@ void CutReportBuilder::drawDiagram(Picture& pic, std::size_t m, std::size_t i, d
     const Font f7 = font(7);
     const std::vector<Detail> empty;
     const auto& details = m < s_.Details.size() ? s_.Details[m] : empty;
+    // A coordinate keeps all its digits: beside a strip narrower than its
+    // text it is centred on the strip and overhangs it; one that would run
+    // into the coordinate before it on the same edge is left out.
+    struct Coord {
+        double at, length;  // along the edge, picture units
+        std::string text;
+    };
+    std::vector<Coord> left, top;
     for (const Detail& d : details) {
         if (d.Placed != 1 || d.SheetIndex != int(i)) continue;
         const double w = d.Rotated ? d.Y : d.X, h = d.Rotated ? d.X : d.Y;
-        if (roundTo(d.PosX - sheet.TL, 3) == 0) {
-            const double v = bottomUp ? sheet.Y - d.PosY : d.PosY;
-            out.emplace_back(ShapeText{0, oy + d.PosY * k, kCoordStrip, std::max(h * k, 1.0), dlen(v), f7, kGrey,
-                                       bottomUp ? HAlign::Left : HAlign::Right, VAlign::Center, 90});
-        }
-        const bool top = !bottomUp && roundTo(d.PosY - sheet.TT, 3) == 0;
-        const bool bottom = bottomUp && roundTo(d.PosY + h - (sheet.Y - sheet.TB), 3) == 0;
-        if (top || bottom) {
-            const double y = top ? 0 : oy + sh;
-            out.emplace_back(ShapeText{ox + d.PosX * k, y, std::max(w * k, 1.0), kCoordStrip, dlen(d.PosX), f7, kGrey,
-                                       HAlign::Left, VAlign::Center, 0});
-        }
+        if (roundTo(d.PosX - sheet.TL, 3) == 0)
+            left.push_back({oy + d.PosY * k, std::max(h * k, 1.0), dlen(bottomUp ? sheet.Y - d.PosY : d.PosY)});
+        const bool onTop = !bottomUp && roundTo(d.PosY - sheet.TT, 3) == 0;
+        const bool onBottom = bottomUp && roundTo(d.PosY + h - (sheet.Y - sheet.TB), 3) == 0;
+        if (onTop || onBottom) top.push_back({ox + d.PosX * k, std::max(w * k, 1.0), dlen(d.PosX)});
     }
+    auto place = [&](std::vector<Coord>& coords, bool turned) {
+        std::sort(coords.begin(), coords.end(), [](const Coord& a, const Coord& b) { return a.at < b.at; });
+        double end = -1e300;
+        for (const Coord& c : coords) {
+            const double need = rb_.measurer().measure(c.text, f7).w + 2;
+            double at = c.at, length = c.length;
+            HAlign align = turned ? (bottomUp ? HAlign::Left : HAlign::Right) : HAlign::Left;
+            if (need > length) {
+                at = c.at + c.length / 2 - need / 2;
+                length = need;
+                align = HAlign::Center;
+            }
+            if (at < end) continue;
+            end = at + length;
+            if (turned)
+                out.emplace_back(ShapeText{0, at, kCoordStrip, length, c.text, f7, kGrey, align, VAlign::Center, 90});
+            else
+                out.emplace_back(ShapeText{at, bottomUp ? oy + sh : 0, length, kCoordStrip, c.text, f7, kGrey, align,
+                                           VAlign::Center, 0});
+        }
+    };
+    place(left, true);
+    place(top, false);
 
     for (const Detail& d : details)
         if (d.Placed == 1 && d.SheetIndex == int(i)) drawDetail(pic, d, ox, oy, k);
@@ -289,7 +322,11 @@ void CutReportBuilder::drawDetail(Picture& pic, const Detail& d, double ox, doub
     const Rect box{ox + d.PosX * k, oy + d.PosY * k, w * k, h * k};
     const bool shaped = d.PD == 'A' && std::any_of(s_.Shapes.begin(), s_.Shapes.end(),
                                                     [&](const ShapeRecord& r) { return r.id == d.Fold; });
-    if (shaped) DrawShapedDetailOutline(out, s_.Shapes, d, box);
+    // A shaped detail is a detail, not waste: white under its outline too.
+    if (shaped) {
+        out.emplace_back(ShapeRect{box.x, box.y, box.w, box.h, kWhite, false, kBlack, 0});
+        DrawShapedDetailOutline(out, s_.Shapes, d, box);
+    }
     ShapeRect r{box.x, box.y, box.w, box.h, std::nullopt, true, kBlack, 0};
     if (!shaped) r.fill = kWhite;
     out.emplace_back(r);
@@ -300,25 +337,29 @@ void CutReportBuilder::drawDetail(Picture& pic, const Detail& d, double ox, doub
     const DetailLabelFit fit = FitDetailLabels(box.w, box.h, number, a, b, base.name, rb_.measurer());
     Font f = base;
     f.size = fit.size;
+    Rect numberBox;  // where the number's text lies, kept free of the note
     if (fit.kind == DetailLabelFit::Full) {
         const TextSize ta = rb_.measurer().measure(a, f);
         const TextSize tb = rb_.measurer().measure(b, f);
         // The number is centred in what the two labels leave free, so that it never runs into them.
         out.emplace_back(ShapeText{box.x + tb.h + 1, box.y + ta.h + 1, box.w - tb.h - 1, box.h - ta.h - 1, number, f,
                                    kBlack, HAlign::Center, VAlign::Center, 0});
+        numberBox = centredText(rb_.measurer().measure(number, f),
+                                {box.x + tb.h + 1, box.y + ta.h + 1, box.w - tb.h - 1, box.h - ta.h - 1});
         out.emplace_back(ShapeText{box.x, box.y + 1, box.w, ta.h, a, f, kBlack, HAlign::Center, VAlign::Top, 0});
         out.emplace_back(ShapeText{box.x + 1, box.y, tb.h, box.h, b, f, kBlack, HAlign::Center, VAlign::Top, 90});
     } else {
         const std::string t = fit.kind == DetailLabelFit::Inline ? number + "(" + a + "x" + b + ")" : number;
         out.emplace_back(ShapeText{box.x, box.y, box.w, box.h, t, f, kBlack, HAlign::Center, VAlign::Center, 0});
+        numberBox = centredText(rb_.measurer().measure(t, f), box);
     }
 
     const std::string sides[4] = {d.NameEL, d.NameET, d.NameER, d.NameEB};
     const std::uint8_t flags[4] = {d.EL, d.ET, d.ER, d.EB};
     for (int side = 0; side < 4; ++side) {
         if (!flags[side] || trimText(sides[side]).empty()) continue;
-        const LineStyle st = TapeLineStyle(in_.legend.TapeNumber(trimText(sides[side])));
-        ShapeLine l{0, 0, 0, 0, kGrey, 0.8, st};
+        const int slot = in_.legend.TapeNumber(trimText(sides[side]));
+        ShapeLine l{0, 0, 0, 0, TapeColor(slot), kTapeMarkWidth, TapeLineStyle(slot)};
         switch (side) {
             case 0: l.x1 = l.x2 = box.x + 3; l.y1 = box.y + 3; l.y2 = box.y + box.h - 3; break;
             case 1: l.y1 = l.y2 = box.y + 3; l.x1 = box.x + 3; l.x2 = box.x + box.w - 3; break;
@@ -328,17 +369,27 @@ void CutReportBuilder::drawDetail(Picture& pic, const Detail& d, double ox, doub
         out.emplace_back(l);
     }
 
+    // The note goes along the foot (or, on a tall box, the right side) only
+    // where it clears the number and keeps at least its first letter; else
+    // it is left to the lists.
     const std::string note = trimText(d.Note);
     if (!note.empty()) {
         Font f7 = base;
         f7.size = 7;
         const double lh = rb_.measurer().measure("Ag", f7).h;
-        if (box.h > box.w)
-            out.emplace_back(ShapeText{box.x + box.w - lh - 1, box.y, lh, box.h, note, f7, kGrey, HAlign::Left,
-                                       VAlign::Top, 90});
-        else
-            out.emplace_back(ShapeText{box.x + 2, box.y + box.h - lh - 1, box.w - 2, lh, note, f7, kGrey, HAlign::Left,
-                                       VAlign::Top, 0});
+        const bool turned = box.h > box.w;
+        // Clear of the tape marks along the sides it runs beside.
+        auto taped = [&](int side) { return flags[side] && !trimText(sides[side]).empty() ? 4.0 : 0.0; };
+        const Rect strip = turned ? Rect{box.x + box.w - lh - 1 - taped(2), box.y + taped(1), lh,
+                                         box.h - taped(1) - taped(3)}
+                                  : Rect{box.x + 2 + taped(0), box.y + box.h - lh - 1 - taped(3),
+                                         box.w - 2 - taped(0) - taped(2), lh};
+        const double length = turned ? strip.h - 2 : strip.w - 2;
+        const bool clear = turned ? strip.x >= numberBox.x + numberBox.w : strip.y >= numberBox.y + numberBox.h;
+        const std::string text = fitToWidth(note, f7, length, rb_.measurer());
+        if (clear && text != "\u2026")
+            out.emplace_back(ShapeText{strip.x, strip.y, strip.w, strip.h, text, f7, kGrey, HAlign::Left, VAlign::Top,
+                                       turned ? 90 : 0});
     }
 }
 
@@ -407,7 +458,8 @@ void CutReportBuilder::legendLines(double x, double& y, double w, bool ensure) {
         if (ensure) rb_.EnsureSpace(x, y, KindCutReport);
         Line& l = rb_.addLine(x, y + 10, x + 50, y + 10);
         l.style = TapeLineStyle(slot);
-        l.width = 1.2;
+        l.color = TapeColor(slot);
+        l.width = kTapeMarkWidth;
         Memo& t = rb_.addMemo(x + 50, y, std::max(20.0, w - 50), 20, " -  " + name);
         t.font.size = 10;
         t.wordWrap = false;
@@ -440,7 +492,11 @@ void CutReportBuilder::sheetLists(std::size_t m, std::size_t i, const CutCell& c
         rb_.NewReportPage(KindCutReport);
         pageFull_ = true;
         g = &rb_.geometry();
-        top = y = g->T;
+        Memo& h = rb_.addMemo(5, g->T, g->W - 10, 20, continuationHeading(m, i));
+        h.font.size = 10;
+        h.font.bold = true;
+        h.wordWrap = false;
+        top = y = g->T + 25;
         bottom = g->T + g->H;
         left = 5;
         colW = two ? g->W / 2 - 10 : g->W / 3;
@@ -455,11 +511,32 @@ void CutReportBuilder::sheetLists(std::size_t m, std::size_t i, const CutCell& c
         t.wordWrap = false;
         nextRow();
     };
+    Font listFont = rb_.defaultFont();
+    listFont.size = 10;
     auto entry = [&](const std::string& text) {
+        if (rb_.measurer().measure(text, listFont).w > colW - 2) {
+            // A long line (a note) takes the whole width and, if need be, a
+            // second line: the lists keep what the diagram has no room for.
+            if (column != 0) nextRow();
+            room();
+            if (y + 40 > bottom) {
+                y = bottom;
+                room();
+            }
+            const double w = two ? g->W - 10 : colW;
+            const std::string t2 = wrapToWidth(text, listFont, w - 2, 2, rb_.measurer());
+            const double h = t2.find('\n') == std::string::npos ? 20 : 40;
+            Memo& t = rb_.addMemo(left, y, w, h, t2);
+            t.font = listFont;
+            t.wordWrap = false;
+            y += h;
+            column = 0;
+            return;
+        }
         if (column == 0) room();
         const double x = left + (two && column == 1 ? g->W / 2 : 0);
         Memo& t = rb_.addMemo(x, y, colW, 20, text);
-        t.font.size = 10;
+        t.font = listFont;
         t.wordWrap = false;
         if (two && column == 0) column = 1;
         else nextRow();
@@ -503,7 +580,8 @@ void CutReportBuilder::sheetLists(std::size_t m, std::size_t i, const CutCell& c
             const double x = left + (two && column == 1 ? g->W / 2 : 0);
             Line& l = rb_.addLine(x, y + 10, x + 50, y + 10);
             l.style = TapeLineStyle(slot);
-            l.width = 1.2;
+            l.color = TapeColor(slot);
+            l.width = kTapeMarkWidth;
             Memo& t = rb_.addMemo(x + 50, y, colW - 50, 20, " -  " + name);
             t.font.size = 10;
             t.wordWrap = false;
@@ -550,31 +628,52 @@ void CutReportBuilder::detailTypeList(std::size_t m, std::size_t i, const CutCel
     }
     SortMut(mut, 0, int(kMutEntries) - 1);
 
+    // The list runs down the right-hand area; what does not fit goes on to
+    // pages of its own, in columns as wide as that area, under a heading
+    // naming the sheet, so that no line is lost.
+    const Font lineFont{"Arial", 8};
     const double lineH = 13;
-    const double limit = cell.list.y + cell.list.h - lineH;
-    const std::size_t cut = cell.list.w > 10 ? std::size_t(cell.list.w - 10) : 0;
-    double y = cell.list.y;
-    bool clipped = false;
-    auto line = [&](const std::string& html) {
-        if (clipped) return;
-        if (y > limit) {
-            Memo& t = rb_.addMemo(cell.list.x, y - lineH, cell.list.w, lineH, "\u2026");
-            t.font = {"Arial", 8};
-            clipped = true;
+    double x = cell.list.x, y = cell.list.y, w = cell.list.w;
+    double top = cell.list.y, bottom = cell.list.y + cell.list.h;
+    bool continued = false;
+    auto room = [&] {
+        if (y + lineH <= bottom) return;
+        const PageGeometry& g = rb_.geometry();
+        if (continued && x + 2 * w <= g.W) {
+            x += w;
+            y = top;
             return;
         }
-        Memo& t = rb_.addMemo(cell.list.x, y, cell.list.w, lineH, html);
-        t.font = {"Arial", 8};
+        rb_.NewReportPage(KindCutReport);
+        pageFull_ = true;
+        continued = true;
+        const PageGeometry& ng = rb_.geometry();
+        const double below = ng.T + 50;  // under the page's header and title
+        Memo& h = rb_.addMemo(5, below, ng.W - 10, 20, continuationHeading(m, i));
+        h.font = {"Arial", 10, true};
+        h.wordWrap = false;
+        x = 5;
+        top = y = below + 25;
+        bottom = ng.T + ng.H;
+        w = std::max(cell.list.w, 120.0);
+    };
+    auto line = [&](const std::string& html) {
+        room();
+        Memo& t = rb_.addMemo(x, y, w, lineH, html);
+        t.font = lineFont;
         t.html = true;
         t.wordWrap = false;
         y += lineH;
     };
     auto entry = [&](const std::string& head, const std::string& note) {
-        std::string n = note;
-        const std::size_t headChars = characterCount(head);
-        if (headChars >= cut) n.clear();
-        else if (characterCount(head) + 1 + characterCount(n) > cut) n = firstCharacters(n, cut - headChars - 1);
-        line(escapeMemoHtml(head) + " <font color=silver>" + escapeMemoHtml(n) + "</font>");
+        // The number and size stay whole; the note takes what room is left.
+        const double width = w - 2;
+        std::string n;
+        const double rest = width - rb_.measurer().measure(head + " ", lineFont).w;
+        if (!note.empty() && rest >= rb_.measurer().measure("x\u2026", lineFont).w)
+            n = fitToWidth(note, lineFont, rest, rb_.measurer());
+        line(escapeMemoHtml(fitToWidth(head, lineFont, width, rb_.measurer())) + " <font color=silver>" +
+             escapeMemoHtml(n) + "</font>");
     };
     line("<u>" + escapeMemoHtml(rb_.text(kMsgParts)) + "</u>");
     for (const TMut& t : mut) {
@@ -595,6 +694,12 @@ void CutReportBuilder::detailTypeList(std::size_t m, std::size_t i, const CutCel
                       std::to_string(e.first),
                   trimText(e.second->Note));
     }
+}
+
+std::string CutReportBuilder::continuationHeading(std::size_t m, std::size_t i) const {
+    const List& sheet = s_.Sheets[m][i];
+    return labelled(rb_.text(kMsgSheetNo)) + std::to_string(sheet.NC) + " (" + std::to_string(i + 1) + ")  " +
+           material(int(m)) + "  \u2014 " + rb_.text(kMsgContinued);
 }
 
 void CutReportBuilder::summaryPage() {
@@ -634,6 +739,11 @@ void CutReportBuilder::summaryPage() {
             textW = rb_.measurer().measure(text, c.font).w;
         }
         if (textW > w - 4) c.font.size = std::max(6.0, std::floor(c.font.size * (w - 4) / textW * 2) / 2);
+        if (!wrap) {
+            // Type does not scale quite linearly: a half point more where the estimate fell short.
+            while (c.font.size > 6 && rb_.measurer().measure(text, c.font).w > w - 4) c.font.size -= 0.5;
+            c.text = fitToWidth(text, c.font, w - 4, rb_.measurer());
+        }
     };
     auto table = [&](std::vector<Column> cols, const std::vector<std::vector<std::string>>& rows) {
         // The columns share the usable width in their proportions, so that
@@ -728,6 +838,12 @@ TapeLegend BuildTapeLegend(const LayoutStore& store, int slot) {
         }
     }
     return legend;
+}
+
+Color TapeColor(int index) {
+    static constexpr Color palette[TapeLegend::kSlots] = {{0, 90, 200},  {0, 140, 60},  {230, 120, 0},
+                                                          {170, 0, 170}, {0, 150, 160}, {120, 70, 20}};
+    return index >= 0 && index < TapeLegend::kSlots ? palette[index] : palette[0];
 }
 
 LineStyle TapeLineStyle(int index) {

@@ -31,6 +31,13 @@ struct TapeLegend {
 TapeLegend BuildTapeLegend(const LayoutStore& store, int slot);
 // The frame style of legend slot `index` (0 solid … 5 double).
 LineStyle TapeLineStyle(int index);
+// The colour of legend slot `index`'s marks: six colours a sawyer tells
+// apart at a glance, none of them the red of the cut lines or the greys of
+// the drawing.
+Color TapeColor(int index);
+// How thick a tape mark is drawn, in report units: thick enough to be seen
+// on paper beside the thin detail frame.
+inline constexpr double kTapeMarkWidth = 2.2;
 
 // Clears ReportMark of every detail of the computed materials of `slot`.
 void ClearReportMarks(LayoutStore& store, int slot);

@@ -94,7 +94,19 @@ void LabelsBuilder::label(std::vector<std::string> lines, std::size_t bold, cons
         }
         if (barH < kMinBarHeight) symbol.reset();
     }
-    const std::string text = labelHtml(lines, bold);
+    // Every line keeps its beginning: a long material name ends in "…".
+    auto fitted = [&](const Font& base, double width) {
+        std::vector<std::string> out;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            Font f = base;
+            f.bold = k == bold;
+            out.push_back(fitToWidth(lines[k], f, width, rb_.measurer()));
+        }
+        return labelHtml(out, bold);
+    };
+    Font big = rb_.defaultFont();
+    big.size = 10;
+    const std::string text = fitted(symbol ? small : big, symbol ? kLabelWidth - 6 : kLabelWidth - 4);
     Memo& box = rb_.addMemo(x, y, kLabelWidth, kLabelHeight, symbol ? "" : text);
     box.frame = {SideAll, LineStyle::Solid, 1, kBlack};
     box.halign = HAlign::Center;

@@ -1,6 +1,7 @@
 #include "core/reports/report_grid.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "core/common/text.h"
@@ -11,6 +12,41 @@ namespace {
 constexpr double kRowTolerance = 3;
 constexpr double kColumnTolerance = 2;
 }  // namespace
+
+std::optional<CellNumber> CellNumberOf(const std::string& raw) {
+    std::size_t b = raw.find_first_not_of(' '), e = raw.find_last_not_of(' ');
+    if (b == std::string::npos) return std::nullopt;
+    std::string t = raw.substr(b, e - b + 1);
+    CellNumber n;
+    if (!t.empty() && t.back() == '%') {
+        n.percent = true;
+        t.pop_back();
+    }
+    std::size_t i = 0;
+    const bool negative = !t.empty() && t[0] == '-';
+    if (negative) ++i;
+    const std::size_t digitsFrom = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    const std::size_t whole = i - digitsFrom;
+    if (whole == 0 || whole > 15) return std::nullopt;
+    if (whole > 1 && t[digitsFrom] == '0') return std::nullopt;  // "0012" is a name, not a number
+    std::string plain = t.substr(0, i);
+    if (i < t.size() && (t[i] == '.' || t[i] == ',')) {  // the report's decimal sign, whichever it is
+        const std::size_t from = ++i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+        n.decimals = int(i - from);
+        if (n.decimals == 0 || n.decimals > 9) return std::nullopt;
+        plain += "." + t.substr(from, i - from);
+    }
+    if (i != t.size()) return std::nullopt;
+    // from_chars: the desktop's locale must not change what a number reads as.
+    std::from_chars(plain.data(), plain.data() + plain.size(), n.value);
+    if (n.percent) {  // rounded to the digits shown, so 67.6% is 0.676 and not 0.67599…
+        const double scale = std::pow(10.0, n.decimals + 2);
+        n.value = std::round(n.value / 100 * scale) / scale;
+    }
+    return n;
+}
 
 Grid PageGrid(const Page& page) {
     std::vector<const Memo*> memos;
@@ -56,6 +92,7 @@ Grid PageGrid(const Page& page) {
         const int end = std::max(c.column + 1, columnOf(m->x + m->w));
         c.span = std::min(end, int(grid.columnWidths.size())) - c.column;
         c.text = plainText(*m);
+        c.number = CellNumberOf(c.text);
         c.bold = m->font.bold;
         c.underline = m->font.underline || (m->html && m->text.find("<u>") != std::string::npos);
         c.fontSize = m->font.size;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "core/common/text.h"
 
@@ -12,6 +13,71 @@ std::size_t characterCount(const std::string& utf8) {
     for (unsigned char c : utf8)
         if ((c & 0xC0) != 0x80) ++n;
     return n;
+}
+
+namespace {
+
+std::string fitLine(const std::string& line, const Font& font, double width, const TextMeasurer& m) {
+    if (m.measure(line, font).w <= width) return line;
+    static const std::string kEllipsis = "\u2026";
+    // Code-point boundaries, searched from the longest prefix down by halving.
+    std::vector<std::size_t> cuts;
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) cuts.push_back(i);
+    std::size_t lo = 0, hi = cuts.size();  // prefix of cuts[k] bytes; lo always fits (empty)
+    while (lo + 1 < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        std::string candidate = line.substr(0, cuts[mid]);
+        while (!candidate.empty() && candidate.back() == ' ') candidate.pop_back();
+        if (m.measure(candidate + kEllipsis, font).w <= width) lo = mid;
+        else hi = mid;
+    }
+    std::string kept = lo < cuts.size() ? line.substr(0, cuts[lo]) : line;
+    while (!kept.empty() && kept.back() == ' ') kept.pop_back();
+    return kept + kEllipsis;
+}
+
+}  // namespace
+
+std::string fitToWidth(const std::string& text, const Font& font, double width, const TextMeasurer& measurer) {
+    std::string out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        out += fitLine(text.substr(start, end == std::string::npos ? std::string::npos : end - start), font, width,
+                       measurer);
+        if (end == std::string::npos) return out;
+        out += '\n';
+        start = end + 1;
+    }
+}
+
+std::string wrapToWidth(const std::string& text, const Font& font, double width, int maxLines,
+                        const TextMeasurer& measurer) {
+    std::string out, rest = text;
+    for (int line = 1; line < maxLines && measurer.measure(rest, font).w > width; ++line) {
+        // The longest prefix that fits, then back to its last blank when there is one.
+        std::vector<std::size_t> ends;  // byte lengths of the prefixes of 1, 2, … characters
+        for (std::size_t i = 1; i <= rest.size(); ++i)
+            if (i == rest.size() || (static_cast<unsigned char>(rest[i]) & 0xC0) != 0x80) ends.push_back(i);
+        std::size_t lo = 0, hi = ends.size() + 1;  // prefixes of lo characters fit, of hi do not
+        while (lo + 1 < hi) {
+            const std::size_t mid = (lo + hi) / 2;
+            if (measurer.measure(rest.substr(0, ends[mid - 1]), font).w <= width) lo = mid;
+            else hi = mid;
+        }
+        const std::size_t fit = lo == 0 ? 0 : ends[lo - 1];
+        if (fit == 0) break;
+        std::size_t cut = fit;
+        const std::size_t blank = rest.rfind(' ', fit);
+        if (blank != std::string::npos && blank > 0 && fit < rest.size()) cut = rest[fit] == ' ' ? fit : blank;
+        std::string head = rest.substr(0, cut);
+        while (!head.empty() && head.back() == ' ') head.pop_back();
+        out += head + "\n";
+        rest = rest.substr(cut);
+        while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+    }
+    return out + fitToWidth(rest, font, width, measurer);
 }
 
 TextSize FixedPitchMeasurer::measure(const std::string& text, const Font& font) const {

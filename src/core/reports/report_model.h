@@ -179,6 +179,16 @@ public:
 // Number of characters (code points) of a UTF-8 text.
 std::size_t characterCount(const std::string& utf8);
 
+// The one rule for a line that does not fit its box: its beginning is kept
+// and "…" ends it, so that a name is never cut at the front. A text that fits
+// comes back whole; each '\n'-separated line is fitted on its own.
+std::string fitToWidth(const std::string& text, const Font& font, double width, const TextMeasurer& measurer);
+// The same rule where a box has room for `maxLines` lines: the text wraps at
+// blanks (inside a word too long for a line), and only the last line may end
+// in "…". Lines are joined by '\n'.
+std::string wrapToWidth(const std::string& text, const Font& font, double width, int maxLines,
+                        const TextMeasurer& measurer);
+
 // The runs of a memo's HTML subset: <u>, <b>, <i>, <font color=NAME|#RRGGBB>,
 // <br>; entities &lt; &gt; &amp; &quot; &nbsp;. Unknown tags are dropped.
 struct TextRun {

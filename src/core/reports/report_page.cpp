@@ -16,6 +16,12 @@ bool usableSize(double mm) { return std::isfinite(mm) && mm >= 50.0 && mm <= 500
 
 }  // namespace
 
+Orientation ReportOrientation(int kind, int style, Orientation chosen) {
+    if (kind == KindSheetsReport) return Orientation::Landscape;
+    if (kind == KindLabels) return Orientation::Portrait;
+    return style == 3 ? Orientation::Landscape : chosen;
+}
+
 int ReportTitleMessage(int kind) {
     switch (kind) {
         case KindSheetsReport: return kMsgSummaryReport;

@@ -38,6 +38,12 @@ struct PageGeometry {
 // absurd) fall back to A4 with 10 mm margins.
 PageGeometry ComputePageGeometry(const Options& options, int style, Orientation orientation);
 
+// The orientation a report is built in: the sheets and rests report is
+// landscape, labels are portrait, the cut report is landscape in style 3 and
+// otherwise takes the printer's `chosen` one. It depends on nothing printed
+// before.
+Orientation ReportOrientation(int kind, int style, Orientation chosen);
+
 // Titles of the three kinds (messages 154, 143, 247).
 int ReportTitleMessage(int kind);
 

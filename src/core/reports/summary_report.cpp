@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/common/text.h"
+#include "core/job/cell_rules.h"
 #include "core/diagrams/text_helpers.h"
 
 namespace kalvex::report {
@@ -53,7 +54,7 @@ bool carriesLayout(const List& s) { return s.Used == 1 && s.DetailCount != 0; }
 std::string placedHeading(int language) {
     switch (language) {
         case LangRussian: return "Листы/Остат.";
-        case LangPolish: return "Lista/Pozostalo";
+        case LangPolish: return "P\u0142yty/Resztki";  // sheets/rests, as the Polish tables say
         default: return "List/Rest";
     }
 }
@@ -73,6 +74,10 @@ struct Column {
     double w;
     HAlign align = HAlign::Center;
     bool wrap = true;
+    // A figure and its share: two cells side by side under the one heading,
+    // the row's text giving both as "figure\tpercent", so that a spreadsheet
+    // gets two numbers rather than one text.
+    bool withPercent = false;
 };
 
 class SummaryBuilder {
@@ -96,6 +101,11 @@ private:
         return m >= 0 && std::size_t(m) < in_.materialNames.size() ? in_.materialNames[std::size_t(m)] : std::string();
     }
     std::string t(int row) const { return rb_.text(row); }
+    // The rotation rule in the words of the detail table, not its code.
+    std::string rotationText(int rule) const {
+        const int row = RotationNameRow(rule);
+        return row ? t(row) : std::to_string(rule);
+    }
     // Trims are a few millimetres: shown like the kerf beside them, not in sheet length units.
     std::string trim(double v) const { return formatFixed(v, o_.Decimals); }
 
@@ -168,6 +178,12 @@ Memo& SummaryBuilder::cell(double x, double w, double h, const std::string& text
     c.font.size = std::min(c.font.size, 10.0);
     // A text larger than its cell gets a smaller font rather than losing its end.
     while (c.font.size > 6 && !fits(text, c.font, w - 4, h - 2, wrap)) c.font.size -= 0.5;
+    if (!wrap) {
+        c.text = fitToWidth(text, c.font, w - 4, rb_.measurer());
+    } else if (!fits(text, c.font, w - 4, h - 2, true) && text.find('\n') == std::string::npos) {
+        const int lines = std::max(1, int((h - 2) / rb_.measurer().measure("Ag", c.font).h));
+        c.text = wrapToWidth(text, c.font, w - 4, lines, rb_.measurer());
+    }
     return c;
 }
 
@@ -210,7 +226,15 @@ void SummaryBuilder::rows(const std::vector<Column>& cols, const std::vector<std
         double cx = x_;
         for (std::size_t k = 0; k < cols.size(); ++k) {
             // One-line rows shrink their text rather than wrap it.
-            cell(cx, cols[k].w, h, k < data[r].size() ? data[r][k] : std::string(), cols[k].align, cols[k].wrap && h >= 40);
+            const std::string text = k < data[r].size() ? data[r][k] : std::string();
+            const std::size_t tab = text.find('\t');
+            if (cols[k].withPercent && tab != std::string::npos) {
+                const double w1 = cols[k].w * 0.58;
+                cell(cx, w1, h, text.substr(0, tab), HAlign::Right, false);
+                cell(cx + w1, cols[k].w - w1, h, text.substr(tab + 1), HAlign::Right, false);
+            } else {
+                cell(cx, cols[k].w, h, text, cols[k].align, cols[k].wrap && h >= 40);
+            }
             if (hook) hook(k + r * cols.size(), cx, y_, cols[k].w);
             cx += cols[k].w;
         }
@@ -253,11 +277,11 @@ Report SummaryBuilder::build() {
 void SummaryBuilder::materialTable(const std::vector<MaterialTotals>& totals) {
     std::vector<Column> cols = {{t(kMsgNameOfMaterial), 100, HAlign::Left},
                                 {t(kMsgSheetsArea), 100},
-                                {t(kMsgPlacedSheetsArea), 120},
+                                {t(kMsgPlacedSheetsArea), 120, HAlign::Center, true, true},
                                 {t(kMsgDetailsArea), 100},
-                                {t(kMsgPlacedDetailsArea), 120},
-                                {t(kMsgRestsArea), 80},
-                                {t(kMsgWasteArea), 80},
+                                {t(kMsgPlacedDetailsArea), 120, HAlign::Center, true, true},
+                                {t(kMsgRestsArea), 80, HAlign::Center, true, true},
+                                {t(kMsgWasteArea), 80, HAlign::Center, true, true},
                                 {lines(t(kMsgRestPerParts)), 110},
                                 {lines(t(kMsgPartsPerSheets)), 110},
                                 {t(kMsgCutLength), 80}};
@@ -271,11 +295,11 @@ void SummaryBuilder::materialTable(const std::vector<MaterialTotals>& totals) {
         data.push_back({
             material(int(m)),
             sarea(a.sheetArea),
-            sarea(a.placedSheetArea) + " (" + pctText(a.placedSheetArea, a.sheetArea) + "%)",
+            sarea(a.placedSheetArea) + "\t" + pctText(a.placedSheetArea, a.sheetArea) + "%",
             darea(a.detailArea),
-            darea(a.placedDetailArea) + " (" + pctText(a.placedDetailArea, a.detailArea) + "%)",
-            a.restArea != 0 ? sarea2(a.restArea) + " (" + pctText(a.restArea, a.placedSheetArea) + "%)" : " ",
-            a.placedDetailArea != 0 ? sarea2(a.wasteArea) + " (" + pctText(a.wasteArea, a.placedSheetArea) + "%)" : " ",
+            darea(a.placedDetailArea) + "\t" + pctText(a.placedDetailArea, a.detailArea) + "%",
+            a.restArea != 0 ? sarea2(a.restArea) + "\t" + pctText(a.restArea, a.placedSheetArea) + "%" : " ",
+            a.placedDetailArea != 0 ? sarea2(a.wasteArea) + "\t" + pctText(a.wasteArea, a.placedSheetArea) + "%" : " ",
             pctText(a.wasteArea, a.placedDetailArea) + "%",
             pctText(a.placedDetailArea, a.placedSheetArea) + "%",
             a.cutLength != 0 ? slen(a.cutLength) : " ",
@@ -341,7 +365,7 @@ void SummaryBuilder::detailTable() {
     for (const auto& [nc, e] : entries) {
         std::vector<std::string> row = {material(e.matIndex),       std::to_string(nc), dlen(e.X) + " x " + dlen(e.Y),
                                         std::to_string(e.count),    std::to_string(e.placed),
-                                        std::to_string(e.rotation), ""};
+                                        rotationText(e.rotation), ""};
         if (gap) row.push_back(e.gap ? "+" : " ");
         row.push_back(e.note);
         data.push_back(std::move(row));

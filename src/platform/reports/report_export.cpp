@@ -7,6 +7,8 @@
 #include <cmath>
 #include <xlsxwriter.h>
 
+#include <charconv>
+
 #include "core/common/file_io.h"
 #include "core/reports/report_grid.h"
 #include "platform/reports/report_render.h"
@@ -96,6 +98,20 @@ QString tempNameFor(const QString& path) {
     return info.dir().filePath(QStringLiteral(".%1.%2.tmp").arg(info.fileName()).arg(QRandomGenerator::global()->generate()));
 }
 
+// "0.000" for three decimals, "0.0%" for a share with one.
+std::string NumberFormat(const CellNumber& n) {
+    std::string f = "0";
+    if (n.decimals > 0) f += "." + std::string(std::size_t(n.decimals), '0');
+    return n.percent ? f + "%" : f;
+}
+
+// A number as SpreadsheetML reads it, whatever the desktop's locale.
+std::string NumberText(double v) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
 bool writeXlsx(const Report& report, const QString& path, QString* error) {
     const QString tmp = tempNameFor(path);
     const QByteArray tmpName = QFile::encodeName(tmp);
@@ -107,9 +123,10 @@ bool writeXlsx(const Report& report, const QString& path, QString* error) {
     lxw_format* plain = workbook_add_format(wb);
     format_set_text_wrap(plain);
     format_set_align(plain, LXW_ALIGN_VERTICAL_TOP);
-    std::map<int, lxw_format*> formats;  // bold | underline | framed | align
+    std::map<int, lxw_format*> formats;  // bold | underline | framed | align | number format
     auto formatOf = [&](const GridCell& c) {
-        const int key = (c.bold ? 1 : 0) | (c.underline ? 2 : 0) | (c.framed ? 4 : 0) | (int(c.halign) << 3);
+        const int key = (c.bold ? 1 : 0) | (c.underline ? 2 : 0) | (c.framed ? 4 : 0) | (int(c.halign) << 3) |
+                        (c.number ? (1 + c.number->decimals * 2 + (c.number->percent ? 1 : 0)) << 5 : 0);
         auto it = formats.find(key);
         if (it != formats.end()) return it->second;
         lxw_format* f = workbook_add_format(wb);
@@ -121,6 +138,7 @@ bool writeXlsx(const Report& report, const QString& path, QString* error) {
                                                         : LXW_ALIGN_LEFT);
         format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
         format_set_text_wrap(f);
+        if (c.number) format_set_num_format(f, NumberFormat(*c.number).c_str());
         formats[key] = f;
         return f;
     };
@@ -141,9 +159,15 @@ bool writeXlsx(const Report& report, const QString& path, QString* error) {
             for (const GridCell& c : row.cells) {
                 lxw_format* f = formatOf(c);
                 const std::string text = c.text.size() > 32767 ? c.text.substr(0, 32767) : c.text;
-                if (c.span > 1)
+                if (c.span > 1) {
                     failure = worksheet_merge_range(ws, lxw_row_t(r), lxw_col_t(c.column), lxw_row_t(r),
-                                                    lxw_col_t(c.column + c.span - 1), text.c_str(), f);
+                                                    lxw_col_t(c.column + c.span - 1), "", f);
+                    if (failure == LXW_NO_ERROR)
+                        failure = c.number ? worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c.column), c.number->value, f)
+                                           : worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c.column), text.c_str(), f);
+                }
+                else if (c.number)
+                    failure = worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c.column), c.number->value, f);
                 else
                     failure = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c.column), text.c_str(), f);
                 if (failure != LXW_NO_ERROR) break;
@@ -183,6 +207,7 @@ QString ExportExtension(ExportFormat format) {
         case ExportFormat::Html: return QStringLiteral(".html");
         case ExportFormat::SpreadsheetXml: return QStringLiteral(".xml");
         case ExportFormat::Xlsx: return QStringLiteral(".xlsx");
+        case ExportFormat::Png: return QStringLiteral(".png");
         default: return QStringLiteral(".pdf");
     }
 }
@@ -272,13 +297,43 @@ std::string ReportToSpreadsheetXml(const Report& report) {
         "xmlns:x=\"urn:schemas-microsoft-com:office:excel\" xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
         "<DocumentProperties xmlns=\"urn:schemas-microsoft-com:office:office\"><Title>" +
         xmlEscape(report.title) + "</Title></DocumentProperties>\n<Styles>\n";
-    // Styles by bold, underline, frame and alignment.
-    for (int key = 0; key < 24; ++key) {
+    // Styles by bold, underline, frame, alignment and the number format of
+    // the cells that use them.
+    std::map<int, std::string> numberStyles;  // key -> number format
+    std::string body;
+    for (std::size_t p = 0; p < report.pages.size(); ++p) {
+        const Grid g = PageGrid(report.pages[p]);
+        body += "<Worksheet ss:Name=\"Page " + std::to_string(p + 1) + "\">\n<Table>\n";
+        for (double w : g.columnWidths) body += "<Column ss:Width=\"" + std::to_string(px(w * 0.75)) + "\"/>\n";
+        for (const GridRow& row : g.rows) {
+            body += "<Row ss:Height=\"" + std::to_string(px(std::min(row.height, 400.0) * 0.75)) + "\">";
+            for (const GridCell& c : row.cells) {
+                int key = (c.bold ? 1 : 0) | (c.underline ? 2 : 0) | (c.framed ? 4 : 0) | (int(c.halign) << 3);
+                if (c.number) {
+                    key |= (1 + c.number->decimals * 2 + (c.number->percent ? 1 : 0)) << 5;
+                    numberStyles[key] = NumberFormat(*c.number);
+                }
+                body += "<Cell ss:Index=\"" + std::to_string(c.column + 1) + "\" ss:StyleID=\"s" + std::to_string(key) + "\"";
+                if (c.span > 1) body += " ss:MergeAcross=\"" + std::to_string(c.span - 1) + "\"";
+                if (c.number)
+                    body += "><Data ss:Type=\"Number\">" + NumberText(c.number->value) + "</Data></Cell>";
+                else
+                    body += "><Data ss:Type=\"String\">" + xmlEscape(c.text) + "</Data></Cell>";
+            }
+            body += "</Row>\n";
+        }
+        body += "</Table>\n</Worksheet>\n";
+    }
+    std::vector<int> keys;
+    for (int key = 0; key < 24; ++key) keys.push_back(key);
+    for (const auto& [key, format] : numberStyles) keys.push_back(key);
+    for (int key : keys) {
         const bool bold = key & 1, underline = key & 2, framed = key & 4;
-        const HAlign h = HAlign((key >> 3) % 3);
+        const HAlign h = HAlign(((key >> 3) & 3) % 3);
         out += "<Style ss:ID=\"s" + std::to_string(key) + "\"><Alignment ss:Horizontal=\"" +
                (h == HAlign::Center ? "Center" : h == HAlign::Right ? "Right" : "Left") +
                "\" ss:Vertical=\"Center\" ss:WrapText=\"1\"/>";
+        if (key >> 5) out += "<NumberFormat ss:Format=\"" + xmlEscape(numberStyles[key]) + "\"/>";
         if (framed)
             out += "<Borders><Border ss:Position=\"Left\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/><Border "
                    "ss:Position=\"Top\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/><Border ss:Position=\"Right\" "
@@ -287,23 +342,7 @@ std::string ReportToSpreadsheetXml(const Report& report) {
         out += std::string("<Font ss:FontName=\"Arial\"") + (bold ? " ss:Bold=\"1\"" : "") +
                (underline ? " ss:Underline=\"Single\"" : "") + "/></Style>\n";
     }
-    out += "</Styles>\n";
-    for (std::size_t p = 0; p < report.pages.size(); ++p) {
-        const Grid g = PageGrid(report.pages[p]);
-        out += "<Worksheet ss:Name=\"Page " + std::to_string(p + 1) + "\">\n<Table>\n";
-        for (double w : g.columnWidths) out += "<Column ss:Width=\"" + std::to_string(px(w * 0.75)) + "\"/>\n";
-        for (const GridRow& row : g.rows) {
-            out += "<Row ss:Height=\"" + std::to_string(px(std::min(row.height, 400.0) * 0.75)) + "\">";
-            for (const GridCell& c : row.cells) {
-                const int key = (c.bold ? 1 : 0) | (c.underline ? 2 : 0) | (c.framed ? 4 : 0) | (int(c.halign) << 3);
-                out += "<Cell ss:Index=\"" + std::to_string(c.column + 1) + "\" ss:StyleID=\"s" + std::to_string(key) + "\"";
-                if (c.span > 1) out += " ss:MergeAcross=\"" + std::to_string(c.span - 1) + "\"";
-                out += "><Data ss:Type=\"String\">" + xmlEscape(c.text) + "</Data></Cell>";
-            }
-            out += "</Row>\n";
-        }
-        out += "</Table>\n</Worksheet>\n";
-    }
+    out += "</Styles>\n" + body;
     out += "</Workbook>\n";
     return out;
 }
@@ -317,6 +356,7 @@ bool ExportReport(const Report& report, ExportFormat format, const QString& path
     std::string text;
     switch (format) {
         case ExportFormat::Pdf: return WritePdf(report, path, {}, error);
+        case ExportFormat::Png: return WritePngPages(report, path, kPngExportDpi, {}, nullptr, error);
         case ExportFormat::Xlsx: return writeXlsx(report, path, error);
         case ExportFormat::Rtf: text = ReportToRtf(report); break;
         case ExportFormat::Html: text = ReportToHtml(report); break;

@@ -10,9 +10,11 @@
 
 namespace kalvex::report {
 
-enum class ExportFormat { Rtf, Html, SpreadsheetXml, Xlsx, Pdf };
+// Png writes one picture per page ("FILE.png" gives "FILE-1.png", …) at kPngExportDpi.
+enum class ExportFormat { Rtf, Html, SpreadsheetXml, Xlsx, Pdf, Png };
+inline constexpr int kPngExportDpi = 200;
 
-QString ExportExtension(ExportFormat format);  // ".rtf", ".html", ".xml", ".xlsx", ".pdf"
+QString ExportExtension(ExportFormat format);  // ".rtf", ".html", ".xml", ".xlsx", ".pdf", ".png"
 
 std::string ReportToHtml(const Report& report);
 std::string ReportToRtf(const Report& report);

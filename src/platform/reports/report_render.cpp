@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QDateTime>
 #include <QImage>
+#include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -13,6 +15,7 @@
 #include <QPrinter>
 #include <cmath>
 
+#include "core/app/messages.h"
 #include "core/common/file_io.h"
 
 namespace kalvex::report {
@@ -129,6 +132,7 @@ void drawRuns(QPainter& p, const QRectF& r, const std::string& text, const Font&
         double width = 0;
         for (const TextRun& run : line) width += QFontMetricsF(fontOf(run), p.device()).horizontalAdvance(qs(run.text));
         double x = h == HAlign::Left ? r.left() : h == HAlign::Right ? r.right() - width : r.center().x() - width / 2;
+        if (width > r.width()) x = r.left();  // a line too long keeps its beginning
         for (const TextRun& run : line) {
             const QFont f = fontOf(run);
             p.setFont(f);
@@ -155,8 +159,15 @@ void drawTextBox(QPainter& p, const QRectF& box, const std::string& text, const 
     if (html) {
         drawRuns(p, r, text, font, color, h, v, dpi);
     } else {
-        p.setFont(qfont(font, dpi));
+        const QFont f = qfont(font, dpi);
+        p.setFont(f);
         p.setPen(qc(color));
+        // A line too long for its box keeps its beginning rather than being cut at both ends.
+        if (!wrap && h != HAlign::Left) {
+            const QFontMetricsF m(f, p.device());
+            for (const QString& l : qs(text).split(QLatin1Char('\n')))
+                if (m.horizontalAdvance(l) > r.width()) h = HAlign::Left;
+        }
         p.drawText(r, alignFlags(h, v) | (wrap ? Qt::TextWordWrap : 0), qs(text));
     }
     p.restore();
@@ -231,6 +242,13 @@ QPageLayout layoutOf(const Page& page) {
 }
 
 }  // namespace
+
+std::string ReportDateTime(int language) {
+    const QLocale locale = language == LangRussian  ? QLocale(QLocale::Russian, QLocale::Russia)
+                           : language == LangPolish ? QLocale(QLocale::Polish, QLocale::Poland)
+                                                    : QLocale(QLocale::English, QLocale::UnitedKingdom);
+    return locale.toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString();
+}
 
 TextSize QtTextMeasurer::measure(const std::string& text, const Font& font) const {
     const QFontMetricsF m(qfont(font, 96), const_cast<QImage*>(&measureDevice()));

@@ -19,6 +19,10 @@ public:
     TextSize measure(const std::string& text, const Font& font) const override;
 };
 
+// The date and time for page headers in the program's `language` (LangRussian,
+// LangEnglish, LangPolish), whatever the desktop's locale.
+std::string ReportDateTime(int language);
+
 // Draws `page` with its top-left corner at the painter's origin,
 // `pixelsPerUnit` device pixels to a report unit (1 on a 96-dpi screen at
 // zoom 100 %).

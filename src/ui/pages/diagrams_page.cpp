@@ -730,15 +730,24 @@ void DiagramsPage::onDiagramHovered(MList* diagram, const TDetail* detail, const
     if (infoPanel_->rolledUp()) return;
     const Options& o = *paint_.options;
     const std::string sheetMaterial = diagram->materialName().toStdString();
+    // The real cut length, whether or not the cut lines are shown or were
+    // ever derived (a layout opened from a file holds none), and the sheet's
+    // place, as the reports number it.
+    List sheet = diagram->sheet();
+    const int position = diagram->Tag() + 1;
+    const bool idle = store_ && !store_->slotBusy(store_->ShownSlot);
+    if (idle)
+        sheet.CutLength =
+            SheetCutLength(*store_, store_->ShownSlot, diagram->MatIndex(), diagram->Tag(), o.PlaceBottomUp == 1);
     if (rest) {
-        setInfo(uiText(kMsgCaptionRest), RestInfoLines(rest->record, diagram->sheet(), sheetMaterial, o));
+        setInfo(uiText(kMsgCaptionRest), RestInfoLines(rest->record, sheet, sheetMaterial, o));
     } else if (detail) {
         setInfo(uiText(kMsgCaptionDetail), DetailInfoLines(detail->record, detail->Rotated,
-                                                        detail->materialName.toStdString(), &diagram->sheet(),
-                                                        sheetMaterial, 0, o));
+                                                        detail->materialName.toStdString(), &sheet, sheetMaterial, 0,
+                                                        o, messages(), position));
     } else {
-        std::vector<std::string> lines = SheetInfoLines(diagram->sheet(), sheetMaterial, o);
-        if (store_ && !store_->slotBusy(store_->ShownSlot))
+        std::vector<std::string> lines = SheetInfoLines(sheet, sheetMaterial, o, messages(), position);
+        if (idle)
             lines.push_back(CutSequenceInfoLine(
                 BuildCutSequence(SheetCutInputOf(*store_, store_->ShownSlot, diagram->MatIndex(), diagram->Tag())), o));
         setInfo(uiText(kMsgCaptionSheet), lines);

@@ -11,6 +11,7 @@
 #include "core/reports/labels_report.h"
 #include "core/reports/stock_print.h"
 #include "core/reports/summary_report.h"
+#include "platform/reports/report_render.h"
 #include "platform/reports/zint_barcode.h"
 #include "ui/pages/diagrams_page.h"
 #include "ui/pages/stock_page.h"
@@ -83,9 +84,12 @@ void PrintController::printStock(bool modal) {
     in.rows = stock_->table().rows;
     if (const auto chosen = stock_->chosenMaterial())
         if (QListWidgetItem* item = stock_->materialList()->item(*chosen)) in.materialName = item->text().toStdString();
-    in.dateTime = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString();
-    window_->showPrepared(report::BuildStockPrint(in, messages()), modal);
+    in.dateTime = report::ReportDateTime(messages().language());
+    constexpr int kMsgStockPrintTitle = 567;
+    window_->showPrepared(report::BuildStockPrint(in, messages()), modal, kMsgStockPrintTitle);
 }
+
+void PrintController::setStartFolder(const QString& folder) { window_->setStartFolder(folder); }
 
 void PrintController::printerSetup() {
     QPrintDialog dialog(&window_->printer(), page_);

@@ -23,6 +23,8 @@ public:
                     const Catalogue* catalogue, std::function<int()> detailRows);
 
     TfrmPrint* printWindow() const { return window_; }
+    // The program folder, where the print window's file dialogs start.
+    void setStartFolder(const QString& folder);
     // `style` 0 keeps PrintStyle; 1 to 3 set it, check its item and derive
     // the cut lines first. `modal` false builds and shows without waiting
     // (tests).

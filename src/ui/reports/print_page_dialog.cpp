@@ -16,7 +16,7 @@ namespace kalvex {
 
 namespace {
 enum : int { kMsgPrint = 109, kMsgCancel = 116, kMsgPages = 230, kMsgAll = 231, kMsgCurrent = 232, kMsgNumbers = 233,
-             kMsgHint = 234 };
+             kMsgHint = 234, kMsgNoSuchPages = 566 };
 }
 
 TfrmPrintPage::TfrmPrintPage(QWidget* parent) : QDialog(parent) {
@@ -43,6 +43,13 @@ TfrmPrintPage::TfrmPrintPage(QWidget* parent) : QDialog(parent) {
     g->addWidget(current_);
     g->addLayout(numbersRow);
     g->addWidget(hint_);
+    problem_ = new QLabel(group_);
+    problem_->setObjectName("LNoPages");
+    problem_->setWordWrap(true);
+    problem_->setStyleSheet(QStringLiteral("color: #b00000"));
+    problem_->hide();
+    g->addWidget(problem_);
+    connect(edit_, &QLineEdit::textEdited, problem_, &QLabel::hide);
     connect(numbers_, &QRadioButton::toggled, this, [this](bool on) {
         if (on) edit_->setFocus();
     });
@@ -82,6 +89,7 @@ void TfrmPrintPage::showEvent(QShowEvent* event) {
     all_->setFocus();
     all_->setChecked(true);
     edit_->clear();
+    problem_->hide();
     QDialog::showEvent(event);
 }
 
@@ -94,6 +102,17 @@ TfrmPrintPage::Choice TfrmPrintPage::choice() const {
     if (current_->isChecked()) return Current;
     if (numbers_->isChecked()) return Numbers;
     return All;
+}
+
+void TfrmPrintPage::accept() {
+    if (choice() == Numbers && pageCount_ >= 0 && pagesToPrint(1, pageCount_).empty()) {
+        problem_->setText(uiText(kMsgNoSuchPages) + QString::number(pageCount_));
+        problem_->show();
+        edit_->setFocus();
+        edit_->selectAll();
+        return;
+    }
+    QDialog::accept();
 }
 
 QString TfrmPrintPage::pageText() const { return edit_->text(); }

@@ -26,6 +26,12 @@ public:
     // shows `currentPage`; a text that cannot be used gives every page.
     std::vector<int> pagesToPrint(int currentPage, int pageCount) const;
     void retranslate();
+    // The report's page count, against which OK checks the typed pages.
+    void setPageCount(int pageCount) { pageCount_ = pageCount; }
+
+public slots:
+    // A typed list that names only pages past the end says so and keeps the dialog open.
+    void accept() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -38,6 +44,8 @@ private:
     QRadioButton* numbers_ = nullptr;
     QLineEdit* edit_ = nullptr;  // Ep
     QLabel* hint_ = nullptr;
+    QLabel* problem_ = nullptr;  // LNoPages
+    int pageCount_ = -1;         // unknown: nothing checked
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };

@@ -81,12 +81,21 @@ QString pdfItemText() {
     }
 }
 
+QString pngItemText() {
+    switch (messages().language()) {
+        case LangRussian: return QString::fromUtf8("Рисунки PNG (по странице)");
+        case LangPolish: return QString::fromUtf8("Obrazy PNG (strona na plik)");
+        default: return QStringLiteral("PNG pictures (one per page)");
+    }
+}
+
 QString filterFor(report::ExportFormat f) {
     switch (f) {
         case report::ExportFormat::Rtf: return QStringLiteral("RTF (*.rtf)");
         case report::ExportFormat::Html: return QStringLiteral("HTML (*.html *.htm)");
         case report::ExportFormat::SpreadsheetXml: return QStringLiteral("Excel XML (*.xml)");
         case report::ExportFormat::Xlsx: return QStringLiteral("Excel (*.xlsx)");
+        case report::ExportFormat::Png: return QStringLiteral("PNG (*.png)");
         default: return QStringLiteral("PDF (*.pdf)");
     }
 }
@@ -301,11 +310,11 @@ void TfrmPrint::buildControls() {
     connect(bO_, &QToolButton::clicked, this, &TfrmPrint::bOClick);
     bE_ = tool("bE", QStyle::SP_FileDialogDetailedView);
     exportMenu_ = new QMenu(bE_);
-    const char* names[5] = {"E1", "E2", "E3", "E4", "E5"};
-    const report::ExportFormat formats[5] = {report::ExportFormat::Rtf, report::ExportFormat::Html,
+    const char* names[6] = {"E1", "E2", "E3", "E4", "E5", "E6"};
+    const report::ExportFormat formats[6] = {report::ExportFormat::Rtf, report::ExportFormat::Html,
                                              report::ExportFormat::SpreadsheetXml, report::ExportFormat::Xlsx,
-                                             report::ExportFormat::Pdf};
-    for (int k = 0; k < 5; ++k) {
+                                             report::ExportFormat::Pdf, report::ExportFormat::Png};
+    for (int k = 0; k < 6; ++k) {
         exportItems_[k] = exportMenu_->addAction(QString());
         exportItems_[k]->setObjectName(names[k]);
         const report::ExportFormat f = formats[k];
@@ -385,7 +394,7 @@ void TfrmPrint::buildControls() {
 }
 
 void TfrmPrint::retranslate() {
-    setWindowTitle(uiText(kMsgPrintLayout));
+    setWindowTitle(uiText(titleRow_ ? titleRow_ : kMsgPrintLayout));
     butP_->setToolTip(uiText(kMsgPrint));
     bS_->setToolTip(uiText(kMsgSave));
     bO_->setToolTip(uiText(kMsgOpen));
@@ -395,6 +404,7 @@ void TfrmPrint::retranslate() {
     exportItems_[2]->setText(uiText(kMsgXml));
     exportItems_[3]->setText(uiText(kMsgOle));
     exportItems_[4]->setText(pdfItemText());
+    exportItems_[5]->setText(pngItemText());
     zoomBox_->setToolTip(uiText(kMsgScale));
     wholePage_->setToolTip(uiText(kMsgWholePage));
     pageWidth_->setToolTip(uiText(kMsgPageWidth));
@@ -417,6 +427,11 @@ bool TfrmPrint::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+void TfrmPrint::setStartFolder(const QString& folder) {
+    for (QString* f : {&saveFolder_, &openFolder_, &exportFolder_})
+        if (f->isEmpty()) *f = folder;
+}
+
 void TfrmPrint::showStatus(const StatusMessage& m) {
     lastStatus_ = m;
     if (sources_.status) sources_.status(m);
@@ -424,10 +439,10 @@ void TfrmPrint::showStatus(const StatusMessage& m) {
 
 void TfrmPrint::prepareReport(int mode) {
     mode_ = std::clamp(mode, 0, 2);
+    titleRow_ = 0;
+    setWindowTitle(uiText(kMsgPrintLayout));
     opened_ = true;
     showStatus({});
-    if (mode_ == 0) printer_.setPageOrientation(QPageLayout::Landscape);
-    if (mode_ == 2) printer_.setPageOrientation(QPageLayout::Portrait);
     report_ = {};
     preview_->setReport(&report_);
     if (!isVisible()) show();
@@ -447,10 +462,18 @@ void TfrmPrint::openReport(int mode) {
     prepareReport(mode);
     exec();
     opened_ = false;
+    clearPageStatus();
 }
 
-void TfrmPrint::showPrepared(report::Report report, bool modal) {
+void TfrmPrint::clearPageStatus() {
+    // "Page 3 of 3" means nothing once the window is closed; a warning stays.
+    if (lastStatus_.icon == IconNone && !lastStatus_.text.empty()) showStatus({});
+}
+
+void TfrmPrint::showPrepared(report::Report report, bool modal, int titleRow) {
     showStatus({});
+    titleRow_ = titleRow;
+    setWindowTitle(uiText(titleRow_ ? titleRow_ : kMsgPrintLayout));
     report_ = std::move(report);
     if (modal) {
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -461,14 +484,21 @@ void TfrmPrint::showPrepared(report::Report report, bool modal) {
     showReport();
     pageBox_->setValue(1);
     preview_->setFocus();
-    if (modal) exec();
+    if (modal) {
+        exec();
+        clearPageStatus();
+    }
 }
 
 void TfrmPrint::buildReport() {
     report::PrintSettings settings;
-    settings.orientation = printer_.pageLayout().orientation() == QPageLayout::Landscape ? report::Orientation::Landscape
-                                                                                          : report::Orientation::Portrait;
-    settings.dateTime = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString();
+    // The printer keeps the user's choice; each report takes its own from it.
+    const report::Orientation chosen = printer_.pageLayout().orientation() == QPageLayout::Landscape
+                                           ? report::Orientation::Landscape
+                                           : report::Orientation::Portrait;
+    settings.orientation =
+        report::ReportOrientation(mode_, sources_.options ? sources_.options->PrintStyle : 1, chosen);
+    settings.dateTime = report::ReportDateTime(messages().language());
     settings.header = sources_.header ? sources_.header() : std::string();
     report::TapeLegend legend;
     const report::QtTextMeasurer measurer;
@@ -489,7 +519,6 @@ void TfrmPrint::buildReport() {
             in.legend = legend;
             in.detailRowCount = sources_.detailRowCount ? sources_.detailRowCount() : -1;
             report_ = report::BuildCutReport(in, messages(), measurer, settings);
-            if (sources_.options->PrintStyle == 3) printer_.setPageOrientation(QPageLayout::Landscape);
         }
     }
     waiting_->hide();
@@ -578,6 +607,7 @@ bool TfrmPrint::printPages(const std::vector<int>& pages) {
 }
 
 void TfrmPrint::butPClick() {
+    pageDialog_->setPageCount(preview_->pageCount());
     if (pageDialog_->exec() != QDialog::Accepted) return;
     const std::vector<int> pages = pageDialog_->pagesToPrint(preview_->currentPage(), preview_->pageCount());
     if (!pages.empty() && !report_.pages.empty()) printPages(pages);

@@ -111,7 +111,16 @@ public:
     void prepareReport(int mode);
     // A report built elsewhere (the stock print) in the same preview, with
     // the same printing and exports.
-    void showPrepared(report::Report report, bool modal = true);
+    // `titleRow`: the message row of the window's title while it shows this
+    // report (0: the print window's own).
+    void showPrepared(report::Report report, bool modal = true, int titleRow = 0);
+
+    // Where the save, open and export dialogs start until one of them is used
+    // (the program folder); afterwards each remembers its last folder.
+    void setStartFolder(const QString& folder);
+    QString saveFolder() const { return saveFolder_; }
+    QString openFolder() const { return openFolder_; }
+    QString exportFolder() const { return exportFolder_; }
 
     const report::Report& report() const { return report_; }
     ReportPreview* preview() const { return preview_; }
@@ -151,6 +160,8 @@ private:
     Prompts prompts_ = Prompts::standard();
     report::Report report_;
     int mode_ = 1;
+    int titleRow_ = 0;  // 0: the print window's own title
+    void clearPageStatus();
     bool opened_ = false;  // a print command opened the window
     StatusMessage lastStatus_;
     QString saveFolder_, openFolder_, exportFolder_;
@@ -162,7 +173,7 @@ private:
     QToolButton* bO_ = nullptr;
     QToolButton* bE_ = nullptr;
     QMenu* exportMenu_ = nullptr;
-    QAction* exportItems_[5] = {};  // E1 … E4, E5 (PDF)
+    QAction* exportItems_[6] = {};  // E1 … E4, E5 (PDF), E6 (PNG pages)
     QSpinBox* zoomBox_ = nullptr;   // WS
     QToolButton* wholePage_ = nullptr;  // WholeP
     QToolButton* pageWidth_ = nullptr;  // WidthP

@@ -267,6 +267,8 @@ TEST(InformationPanel, SheetDetailAndRestLines) {
     MessageTable russian;
     russian.setLanguage(LangRussian);
     EXPECT_EQ(SheetBlockLines(s, "Дуб", o, russian)[0], "Лист № 4");
+    // Two sheets of one table row are told apart by their place, as in the reports.
+    EXPECT_EQ(SheetBlockLines(s, "Дуб", o, russian, 2)[0], "Лист № 4 (2)");
     EXPECT_EQ(SheetBlockLines(s, "Дуб", o, russian)[7], "Длина реза: 15433 mm");
 }
 

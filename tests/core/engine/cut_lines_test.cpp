@@ -196,5 +196,30 @@ TEST(CutLines, StoreWide) {
     EXPECT_EQ(slot.Sheets[1][0].CutLength, 7);
 }
 
+// The hover panel's cut length: the real one before any derivation (a
+// layout opened from a file), a repeat's from its original, nothing for a
+// sheet without details or out of range.
+TEST(CutLines, SheetCutLengthWithoutDerivedCutLines) {
+    LayoutStore store;
+    auto& slot = store.slot(0);
+    slot.Sheets.assign(1, {});
+    slot.Details.assign(1, {});
+    slot.Computed = {1};
+    store.MaterialKerf = {0};
+    const SheetCase c{"", 2000, 1000, 0, 0, 0, 0, 0, {{0, 0, 1000, 1000}, {1000, 0, 1000, 1000}}};
+    slot.Sheets[0] = {makeSheet(c), makeSheet(c), makeSheet(c)};
+    slot.Sheets[0][1].RepeatOf = 0;
+    slot.Details[0] = makeDetails(c.details, false, slot.Sheets[0][0]);
+    ASSERT_EQ(slot.Sheets[0][0].CutLength, 0);
+    EXPECT_EQ(SheetCutLength(store, 0, 0, 0, false), 1000);
+    EXPECT_EQ(SheetCutLength(store, 0, 0, 1, false), 1000);
+    EXPECT_EQ(SheetCutLength(store, 0, 0, 2, false), 0);
+    EXPECT_EQ(SheetCutLength(store, 0, 0, 7, false), 0);
+    EXPECT_EQ(SheetCutLength(store, 0, 4, 0, false), 0);
+    EXPECT_EQ(slot.Sheets[0][0].CutLength, 0);  // the store is only read
+    DeriveCutLines(store, 0, false);
+    EXPECT_EQ(SheetCutLength(store, 0, 0, 0, false), slot.Sheets[0][0].CutLength);
+}
+
 }  // namespace
 }  // namespace kalvex

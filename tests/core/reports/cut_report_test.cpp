@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "core/app/options.h"
 #include "core/cutting/cut_sequence.h"
@@ -261,6 +262,7 @@ TEST(CutReport, StyleOneListsContinueOnANewPage) {
     const Built b = build(store, defaultOptions(""), 1);
     EXPECT_EQ(b.report.pages.size(), 2u);
     EXPECT_TRUE(hasText(b, "No 129 50x50"));
+    EXPECT_TRUE(hasText(b, "Sheet No: 1 (1)  ДСП Белый 16  \u2014 continued"));
 
     // Lists that just fill their area leave no empty page behind (the cut
     // list, with the cut lines, would add to them).
@@ -326,6 +328,151 @@ TEST(CutReport, ALongCutListGoesOnOnANewPage) {
     EXPECT_TRUE(hasText(b, std::to_string(seq.count()) + "   "));
 }
 
+// Style 3 with more detail types than its list area holds: the list goes
+// on over pages of its own under a heading naming the sheet, the unplaced
+// section included, and keeps its form.
+TEST(CutReport, StyleThreeListNeverLosesLines) {
+    LayoutStore store = layout(1);
+    auto& s = store.slot(0);
+    for (int k = 0; k < 80; ++k)
+        s.Details[0].push_back(detailRec(100 + k, std::uint16_t(10 + k), 0, 20, 20, 1000 + float(k % 20) * 30,
+                                         1000 + float(k / 20) * 30));
+    s.Details[0].back().Note = "last one";
+    for (int k = 0; k < 30; ++k) s.Details[0].push_back(detailRec(300 + k, std::uint16_t(200 + k), -1, 720, 560, -1, -1));
+    s.Sheets[0][0].DetailCount = 82;
+    const Built b = build(store, defaultOptions(""), 3, LangEnglish, false);
+    EXPECT_GE(b.report.pages.size(), 2u);
+    for (int nc = 1; nc < 90; nc += nc == 2 ? 8 : 1)
+        EXPECT_TRUE(hasText(b, "\u2116 " + std::to_string(nc) + " [")) << nc;
+    EXPECT_TRUE(hasText(b, "\u2116 89 [20x20] <font color=silver>last one</font>"));
+    EXPECT_TRUE(hasText(b, "<u>Unplaced</u>"));
+    for (int nc = 200; nc < 230; ++nc) EXPECT_TRUE(hasText(b, "\u2116 " + std::to_string(nc) + " [720x560] - 1")) << nc;
+    EXPECT_TRUE(hasText(b, "Sheet No: 1 (1)  ДСП Белый 16  \u2014 continued"));
+    EXPECT_FALSE(std::any_of(b.texts.begin(), b.texts.end(), [](const std::string& t) { return t == "\u2026"; }));
+}
+
+// Texts inside the diagram: a note never lies over a detail's number (it is
+// left out where it does not fit beside it, the lists keep it), and what is
+// drawn keeps its beginning.
+TEST(CutReport, NotesKeepClearOfDetailNumbers) {
+    const std::string note = "Боковина_левая_длинное_название";
+    struct Case {
+        float x, y;
+        bool noteDrawn;
+    } cases[] = {{600, 400, true}, {100, 60, false}, {60, 100, false}, {250, 45, false}, {40, 300, false}, {120, 120, false},
+                 {1200, 300, true}};
+    LayoutStore store;
+    auto& s = store.slot(0);
+    s.Computed = {1};
+    store.MaterialKerf = {4};
+    s.Sheets = {{sheetRec(1, 2800, 2070, std::uint16_t(std::size(cases)))}};
+    s.Details.resize(1);
+    float x = 0;
+    for (const Case& c : cases) {
+        s.Details[0].push_back(detailRec(int(x), std::uint16_t(13 + s.Details[0].size()), 0, c.x, c.y, x, 0));
+        s.Details[0].back().Note = note;
+        x += c.x + 10;
+    }
+    const Built b = build(store, defaultOptions(""), 1, LangEnglish, false);
+    FixedPitchMeasurer m;
+    const Picture* pic = nullptr;
+    for (const Object& o : b.report.pages[0].objects)
+        if (const auto* p = std::get_if<Picture>(&o)) pic = p;
+    ASSERT_TRUE(pic);
+    std::vector<const ShapeText*> numbers, notes;
+    for (const Shape& sh : pic->shapes)
+        if (const auto* t = std::get_if<ShapeText>(&sh)) {
+            if (t->color == kGrey && t->font.size == 7 && t->text.rfind("Бок", 0) == 0) notes.push_back(t);
+            if (t->color == kBlack && t->text.size() >= 2 && t->text[0] == '1' && t->text[1] >= '3' && t->rotation == 0 &&
+                t->text.find('x') == std::string::npos)
+                numbers.push_back(t);
+            if (t->color == kBlack && t->text.rfind("1", 0) == 0 && t->text.find("(") != std::string::npos)
+                numbers.push_back(t);
+        }
+    // Where each number's text lies, centred in its box.
+    auto inked = [&](const ShapeText& t) {
+        const TextSize z = m.measure(t.text, t.font);
+        return std::array<double, 4>{t.x + (t.w - z.w) / 2, t.y + (t.h - z.h) / 2, z.w, z.h};
+    };
+    for (const ShapeText* n : notes) {
+        const std::array<double, 4> box{n->x, n->y, n->w, n->h};
+        for (const ShapeText* num : numbers) {
+            const auto a = inked(*num);
+            const bool apart = a[0] + a[2] <= box[0] || box[0] + box[2] <= a[0] || a[1] + a[3] <= box[1] ||
+                               box[1] + box[3] <= a[1];
+            EXPECT_TRUE(apart) << num->text << " under " << n->text;
+        }
+        const TextSize z = m.measure(n->text, n->font);
+        EXPECT_LE(z.w, (n->rotation == 90 ? n->h : n->w) + 0.01) << n->text;
+    }
+    int drawn = 0;
+    for (const Case& c : cases) drawn += c.noteDrawn;
+    EXPECT_EQ(int(notes.size()), drawn);
+    // The lists carry every note whole.
+    for (std::size_t k = 0; k < std::size(cases); ++k)
+        EXPECT_TRUE(hasText(b, "No " + std::to_string(13 + k) + " ")) << k;
+    EXPECT_TRUE(hasText(b, "  " + note));
+}
+
+//  10            1000
+//  +------+      +--+        a strip 30 mm high at y 838 on the left trim and
+//  |      |      |  |        one 30 mm wide at x 1000 on the top trim: both
+//  +------+      |  |        coordinates print whole beside them
+//  +------+ 838  +--+
+TEST(CutReport, CoordinatesOfNarrowStripsKeepAllTheirDigits) {
+    LayoutStore store = layout(1);
+    auto& s = store.slot(0);
+    s.Details[0].push_back(detailRec(50, 3, 0, 600, 30, 10, 838));
+    s.Details[0].push_back(detailRec(51, 4, 0, 30, 500, 1000, 10));
+    s.Sheets[0][0].DetailCount = 4;
+    FixedPitchMeasurer m;
+    for (int style : {1, 3}) {
+        const Built b = build(store, defaultOptions(""), style, LangEnglish, false);
+        int found = 0;
+        for (const Object& o : b.report.pages[0].objects)
+            if (const auto* pic = std::get_if<Picture>(&o))
+                for (const Shape& sh : pic->shapes)
+                    if (const auto* t = std::get_if<ShapeText>(&sh); t && t->color == kGrey && t->font.size == 7) {
+                        if (t->text != "838" && t->text != "1000") continue;
+                        ++found;
+                        const double room = t->rotation == 90 ? t->h : t->w;
+                        EXPECT_GE(room, m.measure(t->text, t->font).w) << style << " " << t->text;
+                    }
+        EXPECT_EQ(found, 2) << style;
+    }
+}
+
+// Tape marks a sawyer can see: thick, one colour and pattern per tape, the
+// same as its legend line.
+TEST(CutReport, TapeMarksAreThickAndColouredPerTape) {
+    LayoutStore store = layout(1);
+    Detail& d = store.slot(0).Details[0][0];
+    d.EL = d.EB = 1;
+    d.NameEL = "PVC 2";
+    d.NameEB = "ABS 1";
+    const Built b = build(store, defaultOptions(""), 1, LangEnglish, false);
+    std::vector<ShapeLine> marks;
+    std::vector<Line> legend;
+    for (const Object& o : b.report.pages[0].objects) {
+        if (const auto* pic = std::get_if<Picture>(&o))
+            for (const Shape& sh : pic->shapes)
+                if (const auto* l = std::get_if<ShapeLine>(&sh); l && l->width >= kTapeMarkWidth) marks.push_back(*l);
+        if (const auto* l = std::get_if<Line>(&o); l && l->width >= kTapeMarkWidth) legend.push_back(*l);
+    }
+    ASSERT_EQ(marks.size(), 2u);
+    ASSERT_EQ(legend.size(), 2u);
+    EXPECT_NE(marks[0].color, marks[1].color);
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_NE(marks[k].color, kGrey);
+        EXPECT_EQ(marks[k].color, TapeColor(int(k)));
+        EXPECT_EQ(marks[k].style, TapeLineStyle(int(k)));
+        EXPECT_EQ(legend[k].color, marks[k].color);
+        EXPECT_EQ(legend[k].style, marks[k].style);
+    }
+    EXPECT_EQ(marks[0].x1, marks[0].x2);  // the left side's mark is upright
+    EXPECT_EQ(marks[1].y1, marks[1].y2);  // the bottom's lies flat
+}
+
 TEST(CutReport, HostileTextsAndSizesDoNotBreakTheReport) {
     LayoutStore store = layout(2);
     auto& s = store.slot(0);
@@ -345,7 +492,9 @@ TEST(CutReport, HostileTextsAndSizesDoNotBreakTheReport) {
     EXPECT_TRUE(hasText(s3, "&lt;font&gt;") || !hasText(s3, "<font>x"));
 }
 
-TEST(CutReport, ShapedDetailsGetTheirOutlineAndNoWhiteFill) {
+// A shaped detail is filled white like any detail (not grey like the waste
+// around it), its outline drawn over the fill.
+TEST(CutReport, ShapedDetailsGetTheirOutlineOverAWhiteFill) {
     LayoutStore store = layout(1);
     auto& s = store.slot(0);
     Detail& shaped = s.Details[0][0];
@@ -378,19 +527,27 @@ TEST(CutReport, ShapedDetailsGetTheirOutlineAndNoWhiteFill) {
         if (const auto* p = std::get_if<Picture>(&o)) pic = p;
     ASSERT_TRUE(pic);
     int greyLines = 0, arcs = 0, unfilledBoxes = 0, whiteBoxes = 0;
-    for (const Shape& sh : pic->shapes) {
+    std::size_t whiteUnderOutline = pic->shapes.size(), firstOutline = pic->shapes.size();
+    for (std::size_t k = 0; k < pic->shapes.size(); ++k) {
+        const Shape& sh = pic->shapes[k];
         if (const auto* r = std::get_if<ShapeRect>(&sh)) {
             EXPECT_NE(r->color, kGrey);
             if (!r->fill) ++unfilledBoxes;
             else if (*r->fill == kWhite) ++whiteBoxes;
+            if (r->fill == kWhite && !r->stroke)
+                whiteUnderOutline = std::min(whiteUnderOutline, k);
         }
-        if (const auto* l = std::get_if<ShapeLine>(&sh); l && l->color == kGrey) ++greyLines;
+        if (const auto* l = std::get_if<ShapeLine>(&sh); l && l->color == kGrey) {
+            ++greyLines;
+            firstOutline = std::min(firstOutline, k);
+        }
         if (const auto* p = std::get_if<ShapePath>(&sh); p && p->color == kGrey && p->points.size() > 8) ++arcs;
     }
     EXPECT_EQ(greyLines, 1);
     EXPECT_EQ(arcs, 1);
-    EXPECT_EQ(unfilledBoxes, 1);
-    EXPECT_EQ(whiteBoxes, 1);
+    EXPECT_EQ(unfilledBoxes, 1);  // the shaped detail's frame, over its outline
+    EXPECT_EQ(whiteBoxes, 2);     // both details are white
+    EXPECT_LT(whiteUnderOutline, firstOutline);
 }
 
 TEST(Tmut, QuicksortOrdersByNumberWithEmptiesLast) {

@@ -118,6 +118,33 @@ TEST(Labels, TextLinesWithAndWithoutTheOrderNumber) {
     EXPECT_EQ(lines(labels(r.pages[0])[0]->text)[0], " Z-77");
 }
 
+// A material name or note longer than the label keeps its beginning and
+// ends in "…" inside the box, with and without the barcode strip.
+TEST(Labels, LongTextsKeepTheirBeginning) {
+    const std::string name = "ДСП Белый премиум шагрень очень длинное название материала 16";
+    LayoutStore store = placed(1);
+    store.slot(0).Details[0][0].Note = "Боковина_левая_длинное_название_для_ящика";
+    MessageTable table;
+    table.setLanguage(LangEnglish);
+    FixedPitchMeasurer m;
+    Options o;
+    LabelsInput in;
+    in.store = &store;
+    in.options = &o;
+    in.materialNames = {name};
+    const Report r = BuildLabels(in, table, m, PrintSettings{});
+    const auto box = labels(r.pages[0]);
+    ASSERT_EQ(box.size(), 1u);
+    const auto text = lines(box[0]->text);
+    ASSERT_EQ(text.size(), 4u);
+    EXPECT_EQ(text[2].rfind(" ДСП Белый", 0), 0u) << text[2];
+    EXPECT_EQ(text[3].rfind(" Боковина_", 0), 0u) << text[3];
+    for (const std::string& line : {text[2], text[3]}) {
+        EXPECT_EQ(line.substr(line.size() - 3), "\u2026");
+        EXPECT_LE(m.measure(line, Font{"Arial", 10}).w, kLabelWidth - 4) << line;
+    }
+}
+
 TEST(Labels, RestPiecesGetTheirOwnPageNumberedFromOne) {
     Options o;
     const Report r = build(placed(4, {rest("O1", 3), rest("none", 0), rest("bad", -2), rest("O2", 1)}), o);
@@ -223,7 +250,10 @@ TEST(Labels, BarcodesFitTheLabelWithScannableModules) {
     const auto restLabels = labels(r.pages[1]);
     ASSERT_EQ(restLabels.size(), 2u);
     EXPECT_EQ(restLabels[0]->text, "");  // the text moves above the bars
-    EXPECT_NE(restLabels[1]->text.find(longName), std::string::npos);
+    // Its name is longer than the label: the beginning stays, "…" ends it.
+    const std::string shown = lines(restLabels[1]->text)[0];
+    EXPECT_EQ(shown.rfind(" WWWW", 0), 0u) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - 3), "\u2026");
     bool textAbove = false;
     for (const std::string& t : testing::memoTexts(r.pages[1])) textAbove |= lines(t)[0] == " O1 - 1 (500x250)";
     EXPECT_TRUE(textAbove);

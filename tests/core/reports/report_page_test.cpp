@@ -249,5 +249,94 @@ TEST(PageGrid, OverlappingBoxesDoNotShareAColumn) {
     EXPECT_TRUE(PageGrid(Page{}).rows.empty());
 }
 
+// Where a box has room for more lines the text wraps at blanks first; only
+// the last line may end in "…".
+TEST(FitToWidth, WrapsBeforeItCuts) {
+    FixedPitchMeasurer m;
+    const Font f{"Arial", 10};
+    const double ch = m.measure("x", f).w;
+    struct Case {
+        const char* what;
+        std::string text;
+        double width;
+        int lines;
+        std::string expected;
+    } cases[] = {
+        {"fits on one", "No 3 720x560", 12 * ch, 2, "No 3 720x560"},
+        {"at the blank", "No 3 720x560 Боковина", 14 * ch, 2, "No 3 720x560\nБоковина"},
+        {"long word split", "Боковина_левая_длинная", 10 * ch, 2, "Боковина_л\nевая_длин\u2026"},
+        {"three lines", "aa bb cc dd", 5 * ch, 3, "aa bb\ncc dd"},
+        {"one line only", "aa bb cc dd", 5 * ch, 1, "aa b\u2026"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wrapToWidth(c.text, f, c.width, c.lines, m), c.expected) << c.what;
+}
+
+// What the spreadsheets take for a number: one number alone, with the
+// report's decimal sign (either), or a share in percent.
+TEST(CellNumber, OneNumberAloneIsANumber) {
+    struct Case {
+        const char* text;
+        std::optional<CellNumber> expected;
+    } cases[] = {
+        {"5.796", CellNumber{5.796, 3, false}}, {" 12 ", CellNumber{12, 0, false}},
+        {"3,210", CellNumber{3.21, 3, false}},  {"67.6%", CellNumber{0.676, 1, true}},
+        {"-4.5", CellNumber{-4.5, 1, false}},   {"0", CellNumber{0, 0, false}},
+        {"0.06", CellNumber{0.06, 2, false}},   {"0012", std::nullopt},
+        {"720 x 560", std::nullopt},            {"5.796 (50.0%)", std::nullopt},
+        {"R1", std::nullopt},                   {"1.", std::nullopt},
+        {"", std::nullopt},                     {"2/0", std::nullopt},
+        {"1 234", std::nullopt},                {"-", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CellNumberOf(c.text), c.expected) << c.text;
+}
+
+// Each report gets its own orientation, whatever was printed before it.
+TEST(ReportOrientation, EachReportItsOwn) {
+    using O = Orientation;
+    struct Case {
+        int kind, style;
+        O chosen, expected;
+    } cases[] = {
+        {KindSheetsReport, 1, O::Portrait, O::Landscape}, {KindLabels, 1, O::Landscape, O::Portrait},
+        {KindCutReport, 1, O::Portrait, O::Portrait},     {KindCutReport, 2, O::Landscape, O::Landscape},
+        {KindCutReport, 3, O::Portrait, O::Landscape},    {KindCutReport, 1, O::Landscape, O::Landscape},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReportOrientation(c.kind, c.style, c.chosen), c.expected) << c.kind << " " << c.style;
+}
+
+// A text too wide for its box keeps its beginning and ends in "…"; each
+// line is fitted on its own and a text that fits comes back whole.
+TEST(FitToWidth, KeepsTheBeginningAndEndsInAnEllipsis) {
+    FixedPitchMeasurer m;
+    const Font f{"Arial", 10};
+    const double ch = m.measure("x", f).w;
+    const std::string longName = "ДСП Белый премиум шагрень очень длинное название материала 16";
+    ASSERT_EQ(characterCount(longName), 61u);
+    struct Case {
+        const char* what;
+        std::string text;
+        double width;
+        std::string expected;
+    } cases[] = {
+        {"fits", "Birch 18", 8 * ch, "Birch 18"},
+        {"empty", "", 3 * ch, ""},
+        {"cyrillic cut", longName, 20 * ch, "ДСП Белый премиум ш\u2026"},
+        {"blank before the ellipsis dropped", longName, 19 * ch, "ДСП Белый премиум\u2026"},
+        {"one letter", "Боковина", 2 * ch, "Б\u2026"},
+        {"no room", "Боковина", 0.5 * ch, "\u2026"},
+        {"lines apart", "Oak\nBoковина_левая", 6 * ch, "Oak\nBoков\u2026"},
+    };
+    for (const Case& c : cases) {
+        const std::string out = fitToWidth(c.text, f, c.width, m);
+        EXPECT_EQ(out, c.expected) << c.what;
+        if (out != "\u2026")
+            for (std::size_t start = 0, end = 0; end != std::string::npos; start = end + 1) {
+                end = out.find('\n', start);
+                EXPECT_LE(m.measure(out.substr(start, end - start), f).w, c.width) << c.what;
+            }
+    }
+}
+
 }  // namespace
 }  // namespace kalvex::report

@@ -2,6 +2,8 @@
 // the row tables and their page breaks.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/reports/summary_report.h"
 #include "report_rows.h"
 
@@ -135,12 +137,13 @@ TEST(SummaryReport, MaterialRowsShowTheTotalsAndSkipMaterialsWithoutPlacedSheets
     ASSERT_FALSE(r.pages.empty());
     EXPECT_EQ(r.pages[0].orientation, Orientation::Landscape);
     const auto rows = framedRows(r);
-    EXPECT_TRUE(hasRow(rows, {"Birch", "1.48", "1.00 (67.6%)", "0.600", "0.560 (93.3%)", "0.10 (10.0%)",
-                              "0.06 (6.0%)", "10.7%", "56.0%", "5.00"}));
+    // Each share has a cell of its own beside its figure.
+    EXPECT_TRUE(hasRow(rows, {"Birch", "1.48", "1.00", "67.6%", "0.600", "0.560", "93.3%", "0.10", "10.0%", "0.06",
+                              "6.0%", "10.7%", "56.0%", "5.00"}));
     // No rest area and no cut length: blanks.
-    EXPECT_TRUE(hasRow(rows, {"Oak", "0.30", "0.30 (100.0%)", "0.090", "0.090 (100.0%)", " ", "0.21 (70.0%)",
+    EXPECT_TRUE(hasRow(rows, {"Oak", "0.30", "0.30", "100.0%", "0.090", "0.090", "100.0%", " ", "0.21", "70.0%",
                               "233.3%", "30.0%", " "}));
-    for (const auto& row : rows) EXPECT_FALSE(!row.empty() && row[0] == "Glass" && row.size() == 10);
+    for (const auto& row : rows) EXPECT_FALSE(!row.empty() && row[0] == "Glass" && row.size() >= 13);
 }
 
 TEST(SummaryReport, SheetDetailTapeAndRestTables) {
@@ -152,8 +155,8 @@ TEST(SummaryReport, SheetDetailTapeAndRestTables) {
     EXPECT_TRUE(hasRow(rows, {"Oak", "3", "0.60 x 0.50", "0.0", "0.0", "0.0", "0.0", "1", "0/1", "3.2", ""}));
     EXPECT_TRUE(hasRow(rows, {"Glass", "5", "2.00 x 1.00", "0.0", "0.0", "0.0", "0.0", "1", "0/0", "0.0", ""}));
     // Details: count and placed.
-    EXPECT_TRUE(hasRow(rows, {"Birch", "2", "200 x 200", "3", "2", "0", "", ""}));
-    EXPECT_TRUE(hasRow(rows, {"Glass", "6", "500 x 500", "1", "0", "0", "", ""}));
+    EXPECT_TRUE(hasRow(rows, {"Birch", "2", "200 x 200", "3", "2", "Do Not Rotate", "", ""}));
+    EXPECT_TRUE(hasRow(rows, {"Glass", "6", "500 x 500", "1", "0", "Do Not Rotate", "", ""}));
     // Tapes: left/right add Y, top/bottom add X, over placed details.
     EXPECT_TRUE(hasRow(rows, {"PVC 2", "0.60"}));
     EXPECT_TRUE(hasRow(rows, {"ABS 1", "0.40"}));
@@ -176,6 +179,70 @@ TEST(SummaryReport, SheetDetailTapeAndRestTables) {
     EXPECT_EQ(squares, 1);
 }
 
+// A name too long for its cell, even in the smallest type, keeps its
+// beginning and ends in "…".
+TEST(SummaryReport, LongNamesKeepTheirBeginningInTheirCell) {
+    const std::string name = "ДСП Белый премиум шагрень очень длинное название материала 16";
+    const Options o = units();
+    MessageTable table;
+    table.setLanguage(LangEnglish);
+    FixedPitchMeasurer m;
+    const LayoutStore store = sample();
+    SummaryReportInput in;
+    in.store = &store;
+    in.options = &o;
+    in.materialNames = {name + name, "Oak", "Glass"};
+    const Report r = BuildSheetsReport(in, table, m, PrintSettings{});
+    int cut = 0;
+    for (const Page& p : r.pages)
+        for (const Object& obj : p.objects)
+            if (const auto* c = std::get_if<Memo>(&obj); c && c->frame.color == kSilver && c->text.rfind("ДСП", 0) == 0) {
+                EXPECT_EQ(c->text.rfind("ДСП Белый премиум", 0), 0u) << c->text;
+                EXPECT_LE(m.measure(c->text, c->font).w, c->w - 4) << c->text;
+                EXPECT_LE(m.measure(c->text, c->font).h, c->h - 2) << c->text;
+                cut += c->text.size() < 2 * name.size();
+            }
+    EXPECT_GT(cut, 0);
+}
+
+// The rotation column speaks the words of the detail table in the report's
+// language, and the Polish heading names sheets and rests.
+TEST(SummaryReport, RotationInWordsAndThePlacedHeading) {
+    LayoutStore store = sample();
+    store.slot(0).Details[0][0].Rotation = 1;
+    store.slot(0).Details[1][0].Rotation = 2;
+    const Options o = units();
+    struct Case {
+        int language;
+        std::vector<std::string> words;
+        std::string heading;
+    } cases[] = {
+        {LangRussian, {"Не вращать", "Вращать", "Совместное вращение"}, "Листы/Остат."},
+        {LangEnglish, {"Do Not Rotate", "Rotate", "Joint Rotation"}, "List/Rest"},
+        {LangPolish, {}, "P\u0142yty/Resztki"},
+    };
+    for (const Case& c : cases) {
+        MessageTable table;
+        table.setLanguage(c.language);
+        FixedPitchMeasurer m;
+        SummaryReportInput in;
+        in.store = &store;
+        in.options = &o;
+        in.materialNames = {"Birch", "Oak", "Glass"};
+        const Report r = BuildSheetsReport(in, table, m, PrintSettings{});
+        const auto rows = framedRows(r);
+        std::set<std::string> rotations;
+        bool heading = false;
+        for (const auto& row : rows) {
+            if (row.size() == 8 && row[2].find(" x ") != std::string::npos) rotations.insert(row[5]);
+            for (const std::string& cell : row) heading |= cell.find(c.heading) != std::string::npos;
+        }
+        for (const std::string& w : c.words) EXPECT_TRUE(rotations.count(w)) << w;
+        EXPECT_FALSE(rotations.count("0") || rotations.count("1") || rotations.count("2")) << c.language;
+        EXPECT_TRUE(heading) << c.heading;
+    }
+}
+
 TEST(SummaryReport, EdgeTapeOffDropsSquaresAndTapeTable) {
     Options o = units();
     o.EdgeTape = 0;
@@ -196,8 +263,8 @@ TEST(SummaryReport, GapAddsItsColumnAndUnitsNote) {
     store.slot(0).Details[2][0].SetZ = 1;
     const Report r = build(store, o);
     const auto rows = framedRows(r);
-    EXPECT_TRUE(hasRow(rows, {"Glass", "6", "500 x 500", "1", "0", "0", "", "+", ""}));
-    EXPECT_TRUE(hasRow(rows, {"Birch", "2", "200 x 200", "3", "2", "0", "", " ", ""}));
+    EXPECT_TRUE(hasRow(rows, {"Glass", "6", "500 x 500", "1", "0", "Do Not Rotate", "", "+", ""}));
+    EXPECT_TRUE(hasRow(rows, {"Birch", "2", "200 x 200", "3", "2", "Do Not Rotate", "", " ", ""}));
     bool noted = false;
     for (const std::string& t : testing::memoTexts(r.pages[0]))
         noted |= t.find("Value of Indent: 2.5 mm") != std::string::npos;
@@ -215,8 +282,8 @@ TEST(SummaryReport, LongTablesBreakWithoutRepeatedHeaderAndRowNumbersPast1000Sta
     const Report r = build(store, units());
     ASSERT_GT(r.pages.size(), 2u);
     const auto rows = framedRows(r);
-    EXPECT_TRUE(hasRow(rows, {"Birch", "1491", "100 x 100", "1", "0", "0", "", ""}));
-    EXPECT_TRUE(hasRow(rows, {"Birch", "65535", "100 x 100", "1", "0", "0", "", ""}));
+    EXPECT_TRUE(hasRow(rows, {"Birch", "1491", "100 x 100", "1", "0", "Do Not Rotate", "", ""}));
+    EXPECT_TRUE(hasRow(rows, {"Birch", "65535", "100 x 100", "1", "0", "Do Not Rotate", "", ""}));
     // Only the first page carries the detail table's header.
     int headers = 0;
     for (const auto& row : rows) headers += row.size() == 8 && row[0] == "Name of Material" && row[3] == "Quantity";

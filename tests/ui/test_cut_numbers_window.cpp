@@ -68,7 +68,7 @@ private slots:
         emit first->hovered(first, nullptr, nullptr);
         const QString info = w.findChild<QLabel*>("sLD")->text();
         const QString line = QString::fromStdString(CutSequenceInfoLine(seq, w.options()));
-        QVERIFY2(line.startsWith(QStringLiteral("Cuts: %1, cut length: ").arg(seq.count())), qPrintable(line));
+        QVERIFY2(line.startsWith(QStringLiteral("Saw sequence, cuts: %1, their length: ").arg(seq.count())), qPrintable(line));
         QVERIFY2(info.contains(line), qPrintable(info));
 
         const QByteArray shot = qgetenv("KALVEX_SCREENSHOT");

@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(page->infoLines()[8], cut);
         QCOMPARE(page->infoLines().size(), 11);
         // ...and ends with the count and length of its saw sequence.
-        QVERIFY2(page->infoLines().back().startsWith("Cuts: "), qPrintable(page->infoLines().back()));
+        QVERIFY2(page->infoLines().back().startsWith("Saw sequence, cuts: "), qPrintable(page->infoLines().back()));
 
         // Rolled up, the panel ignores the mouse.
         auto* panel = child<RollUpPanel>("PSD");

@@ -155,6 +155,9 @@ private:
     void readDetailState();
     void showSheets(int column = -1);
     void showDetails(int column = -1);
+    // Widens the row number and quantity columns to their longest value;
+    // `reset` (a job was loaded) first returns them to their usual width.
+    void fitNumberColumns(bool reset);
     void afterChange();
     void updateCommandStates();
     bool confirm(int messageRow);

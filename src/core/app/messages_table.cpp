@@ -457,6 +457,9 @@ const BuiltInMessage kBuiltInMessages[] = {
     {547, "Списки деталей", "Parts lists"},
     {548, "Таблицы сохранены: ", "Tables saved: "},
     {549, "столбец", "column"},
+    {590, "Размещено %v из %m деталей", "Placed %v of %m details"},
+    {591, "Этот раскрой удален из памяти, чтобы освободить место для новых",
+     "This layout was dropped from memory to make room for newer ones"},
 };
 
 const std::size_t kBuiltInMessageCount = sizeof(kBuiltInMessages) / sizeof(kBuiltInMessages[0]);

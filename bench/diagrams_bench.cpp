@@ -146,8 +146,20 @@ void BM_LongestBlock(benchmark::State& state) {
             QApplication::processEvents();
             longest = std::max(longest, since.restart());
         }
+        // Scrolling a page at a time makes the diagrams coming into view.
+        double longestScroll = 0;
+        QScrollBar* bar = p.page.diagramBox()->verticalScrollBar();
+        for (int step = 0; step < 40 && bar->value() < bar->maximum(); ++step) {
+            QElapsedTimer clock;
+            clock.start();
+            bar->setValue(bar->value() + bar->pageStep());
+            QApplication::processEvents();
+            longestScroll = std::max(longestScroll, double(clock.nsecsElapsed()) / 1e6);
+        }
         probe.stop();
         state.counters["longest_ms"] = double(longest);
+        state.counters["longest_scroll_ms"] = double(longestScroll);
+        state.counters["diagrams_after_scroll"] = double(p.page.diagrams().size());
     }
 }
 

@@ -236,8 +236,8 @@ private slots:
     }
 
     // A big job's row numbers and quantities were cut ("49…", "18" for
-    // 1835): the columns widen to their longest value when a job is shown,
-    // and go back to their usual width for the next small job.
+    // 1835): the columns widen to their longest value when a job is shown.
+    // They are never narrowed: a small job keeps the widths as they are.
     void numberColumnsFitTheirLongestValue() {
         Fixture f;
         struct Column {
@@ -272,8 +272,10 @@ private slots:
         f.details().append(detailRow(0, 300, 200, 3));
         RenumberRows(f.sheets());
         RenumberRows(f.details());
+        QList<int> wide;
+        for (const Column& c : columns) wide << c.grid->horizontalHeader()->sectionSize(c.column);
         f.view.tablesReset();
-        for (int i = 0; i < 4; ++i) QCOMPARE(columns[i].grid->horizontalHeader()->sectionSize(columns[i].column), usual[i]);
+        for (int i = 0; i < 4; ++i) QCOMPARE(columns[i].grid->horizontalHeader()->sectionSize(columns[i].column), wide[i]);
     }
 
     void outlineDetailSizeTakesNoKey() {

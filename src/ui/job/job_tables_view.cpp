@@ -356,7 +356,6 @@ std::vector<QComboBox*> JobTablesView::tapePickers() const {
 void JobTablesView::tablesReset() {
     showSheets();
     showDetails();
-    fitNumberColumns(true);
     afterChange();
 }
 
@@ -506,7 +505,7 @@ void JobTablesView::showSheets(int column) {
     const std::set<std::size_t> marked = tables_.rxM.marked;
     sheetModel_->refresh();
     gm_->showTableState(current, marked, column);
-    fitNumberColumns(false);
+    fitNumberColumns();
 }
 
 void JobTablesView::showDetails(int column) {
@@ -515,21 +514,20 @@ void JobTablesView::showDetails(int column) {
     detailModel_->refresh();
     gd_->showTableState(current, marked, column);
     detailSort_[4]->setChecked(state_.rotationSortChecked);
-    fitNumberColumns(false);
+    fitNumberColumns();
 }
 
-void JobTablesView::fitNumberColumns(bool reset) {
+void JobTablesView::fitNumberColumns() {
     if (!gm_ || !gd_) return;
-    auto fit = [reset](QTableView* grid, int column, int usual, const std::string& longest) {
+    auto fit = [](QTableView* grid, int column, const std::string& longest) {
         QHeaderView* header = grid->horizontalHeader();
         const int needed = grid->fontMetrics().horizontalAdvance(QString::fromStdString(longest)) + 16;
-        const int width = std::max(reset ? usual : header->sectionSize(column), needed);
-        if (width != header->sectionSize(column)) header->resizeSection(column, width);
+        if (needed > header->sectionSize(column)) header->resizeSection(column, needed);
     };
-    fit(gm_, SC_NC, kSheetWidths[SC_NC], LongestSheetCellText(tables_.rxM, SC_NC));
-    fit(gm_, SC_Q, kSheetWidths[SC_Q], LongestSheetCellText(tables_.rxM, SC_Q));
-    fit(gd_, DC_NC, kDetailWidths[DC_NC], LongestDetailCellText(tables_.rxD, DC_NC));
-    fit(gd_, DC_Q, kDetailWidths[DC_Q], LongestDetailCellText(tables_.rxD, DC_Q));
+    fit(gm_, SC_NC, LongestSheetCellText(tables_.rxM, SC_NC));
+    fit(gm_, SC_Q, LongestSheetCellText(tables_.rxM, SC_Q));
+    fit(gd_, DC_NC, LongestDetailCellText(tables_.rxD, DC_NC));
+    fit(gd_, DC_Q, LongestDetailCellText(tables_.rxD, DC_Q));
 }
 
 void JobTablesView::afterChange() {

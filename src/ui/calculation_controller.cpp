@@ -12,10 +12,12 @@
 #include "core/engine/preparation.h"
 #include "core/engine/calculate.h"
 #include "core/engine/placed_details.h"
+#include "core/engine/slot_memory.h"
 #include "ui/job/job_grid.h"
 #include "ui/job/job_tables_view.h"
 #include "ui/main_window.h"
 #include "ui/pages/data_page.h"
+#include "ui/ui_text.h"
 
 namespace kalvex {
 
@@ -60,17 +62,23 @@ void CalculationController::run() {
     clock_.start();
     timer2_->start();
     window_.ShowStatus(job.status);
-    window_.progressGauge()->setRange(0, std::max(1, job.progressMaximum));
+    // Counted in placed details: sheets left spare close in a burst at the
+    // end, so a gauge of sheets stood still most of the time.
+    constexpr int kMsgPlacedOfDetails = 590;
+    window_.progressGauge()->setRange(0, std::max(1, job.detailMaximum));
+    window_.progressGauge()->setFormat(uiText(kMsgPlacedOfDetails));
     window_.progressGauge()->setValue(0);
     window_.setCalculationRunning(true);
     window_.dataPage()->runButton()->setEnabled(false);
 
-    // Both callbacks run on the calculating thread; the window hears of them
+    // The callbacks run on the calculating thread; the window hears of them
     // through queued calls only.
     runner_.start(
-        store_, job.slot, job.settings, std::move(random),
-        [this](int count) { QMetaObject::invokeMethod(this, [this, count] { onProgress(count); }, Qt::QueuedConnection); },
-        [this](const SearchOutcome&) { QMetaObject::invokeMethod(this, [this] { onFinished(); }, Qt::QueuedConnection); });
+        store_, job.slot, job.settings, std::move(random), {},
+        [this](const SearchOutcome&) { QMetaObject::invokeMethod(this, [this] { onFinished(); }, Qt::QueuedConnection); },
+        [this](int placed) {
+            QMetaObject::invokeMethod(this, [this, placed] { onProgress(placed); }, Qt::QueuedConnection);
+        });
 }
 
 void CalculationController::stop() {
@@ -79,7 +87,7 @@ void CalculationController::stop() {
     runner_.requestStop();
 }
 
-void CalculationController::onProgress(int count) { window_.progressGauge()->setValue(count); }
+void CalculationController::onProgress(int placed) { window_.progressGauge()->setValue(placed); }
 
 void CalculationController::onTick() { window_.elapsedLabel()->setText(elapsedText()); }
 
@@ -97,6 +105,7 @@ void CalculationController::onFinished() {
 
     JobTablesView* view = window_.dataPage()->jobTables();
     FinishCalculation(store_, window_.options().PlaceBottomUp != 0, view->shapeStore());
+    ReleaseOldSlots(store_, kHistoryByteBudget);
     const QString shown = window_.elapsedLabel()->text();
     window_.ShowStatus(CompletionMessage(stopped_, shown.isEmpty() ? "0:00" : shown.toStdString(),
                                          UnplacedDetailCount(store_, store_.ShownSlot)));

@@ -36,7 +36,7 @@ signals:
     void completed(int slot, bool stopped);
 
 private:
-    void onProgress(int count);
+    void onProgress(int placed);
     void onFinished();
     void onTick();
     QString elapsedText() const;

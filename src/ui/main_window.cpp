@@ -775,6 +775,8 @@ void TfrmMain::LoadGridWidths() {
     kalvex::LoadGridWidths(*key, sheet, detail);
     setColumnWidths(dataPage_->sheetGrid(), sheet);
     setColumnWidths(dataPage_->detailGrid(), detail);
+    // Saved widths narrower than the loaded job's numbers are widened.
+    dataPage_->jobTables()->fitNumberColumns();
 }
 
 void TfrmMain::SaveGridWidths() {

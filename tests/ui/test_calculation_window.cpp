@@ -58,6 +58,8 @@ private slots:
         QVERIFY(!w->dataPage()->jobTables()->tables().rxD.empty());
         QToolButton* run = w->findChild<QToolButton*>("bsSkinSpeedButton10");
         QVERIFY(run && run->isEnabled());
+        int instances = 0;
+        for (const DetailRow& row : w->dataPage()->jobTables()->tables().rxD.rows) instances += row.Q;
 
         run->click();
         QVERIFY(w->calculationRunning());
@@ -74,6 +76,9 @@ private slots:
         QCOMPARE(store.ShownSlot, 0);
         QCOMPARE(store.NextSlot, 1);
         QCOMPARE(w->progressGauge()->value(), w->progressGauge()->maximum());
+        // The gauge counts the placed details, not the sheets.
+        QCOMPARE(w->progressGauge()->maximum(), instances);
+        QCOMPARE(w->progressGauge()->text(), QString("Placed %1 of %1 details").arg(instances));
 
         QVERIFY(w->close());
         QCOMPARE(QFileInfo(folder_->filePath("Kalvex3.opt")).size(), qint64(kOptionsRecordSize));

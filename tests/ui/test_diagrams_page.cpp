@@ -30,6 +30,7 @@
 #include "core/diagrams/history.h"
 #include "core/diagrams/layout_file.h"
 #include "core/engine/calculate.h"
+#include "core/engine/slot_memory.h"
 #include "core/engine/store.h"
 #include "core/app/messages.h"
 #include "core/app/options.h"
@@ -478,6 +479,29 @@ private slots:
         QCOMPARE(page->unplacedStrip()->details().front()->record.Note, std::string("shower shelf"));
     }
 
+    // A layout dropped to bound the history's memory stays in the list; picking
+    // it says why it cannot be shown and keeps the shown layout.
+    void droppedLayoutIsNotShown() {
+        DiagramsPage* page = calculated(groupedJob(catalogue_));
+        QVERIFY(page);
+        JobTables second = groupedJob(catalogue_);
+        const CalculationResult r = CalculateJob(second, catalogue_, options_, *store_, 8);
+        QVERIFY(r.prepared.ok);
+        page->onCalculationCompleted(r.slot);
+        QCOMPARE(ReleaseOldSlots(*store_, 0), 1);
+        const int shownDiagrams = int(page->diagrams().size());
+        auto* combo = child<QComboBox>("bsSkinHistory");
+        QCOMPARE(combo->count(), 2);
+
+        page->pickHistoryItem(0);
+        QCOMPARE(store_->ShownSlot, 1);
+        QCOMPARE(page->lastStatus().text, std::string("This layout was dropped from memory to make room for newer ones"));
+        QCOMPARE(combo->currentIndex(), 1);
+        QCOMPARE(int(page->diagrams().size()), shownDiagrams);
+        page->pickHistoryItem(1);
+        QCOMPARE(store_->ShownSlot, 1);
+    }
+
     void shownLayoutKeepsItsMaterialsWhenTheCatalogueChanges() {
         DiagramsPage* page = calculated(groupedJob(catalogue_));
         QVERIFY(page);
@@ -798,8 +822,36 @@ private slots:
         timer.start();
         page_->RebuildDiagrams(1.0f);
         const qint64 rebuild = timer.elapsed();
+        // Only the diagrams near the visible part are made, each with all
+        // its tiles; the rest come as they scroll into view.
+        const QList<MList*> first = page_->diagrams();
+        QVERIFY(first.size() >= 2 && first.size() < 500);
+        QCOMPARE(tileCount(first), 40 * int(first.size()));
+        QScrollBar* bar = page_->diagramBox()->verticalScrollBar();
+        const QRect box(QPoint(0, 0), page_->diagramBox()->viewport()->size());
+        for (MList* d : first) QVERIFY(d->y() < 3 * box.height());
+        for (const MList* d : first)
+            if (d->geometry().intersects(box)) QVERIFY(d->isVisible());
+
+        // A sheet edited while its diagram did not exist yet shows the edit.
+        Detail& moved = s.Details[0].back();
+        moved.PosX = 1400;
+        moved.PosY = 1215;
+        const int lastDetail = int(s.Details[0].size()) - 1;
+        for (int v = 0; v <= bar->maximum(); v += std::max(1, bar->pageStep())) bar->setValue(v);
+        bar->setValue(bar->maximum());
         QCOMPARE(page_->diagrams().size(), 500);
         QCOMPARE(tileCount(page_->diagrams()), 20000);
+        const float k = page_->viewState().PixelScale;
+        bool found = false;
+        for (MList* d : page_->diagrams())
+            for (const auto& tile : d->details())
+                if (tile->detailIndex == lastDetail) {
+                    found = true;
+                    QCOMPARE(tile->rect.topLeft(), QPoint(int(1400 * double(k)), int(1215 * double(k))));
+                }
+        QVERIFY(found);
+        bar->setValue(0);
         timer.restart();
         const QImage shown = page_->diagramBox()->viewport()->grab().toImage();
         const qint64 paint = timer.elapsed();

@@ -235,6 +235,49 @@ private slots:
         QCOMPARE(f.details().rows[0].Rotation, 2);  // "10" stored as 2
     }
 
+    // A big job's row numbers and quantities were cut ("49…", "18" for
+    // 1835): the columns widen to their longest value when a job is shown.
+    // They are never narrowed: a small job keeps the widths as they are.
+    void numberColumnsFitTheirLongestValue() {
+        Fixture f;
+        struct Column {
+            JobGrid* grid;
+            int column;
+        };
+        const Column columns[] = {{f.gm(), SC_NC}, {f.gm(), SC_Q}, {f.gd(), DC_NC}, {f.gd(), DC_Q}};
+        QList<int> usual;
+        for (const Column& c : columns) usual << c.grid->horizontalHeader()->sectionSize(c.column);
+
+        f.sheets().append(sheetRow(0, 2800, 2070, 1835));
+        for (int i = 0; i < 12345; ++i) f.details().append(detailRow(0, 300, 200, i == 7000 ? 100000 : 1));
+        RenumberRows(f.sheets());
+        RenumberRows(f.details());
+        f.view.tablesReset();
+        const QString longest[] = {"1", "1835", "12345", "100000"};
+        for (int i = 0; i < 4; ++i) {
+            const Column& c = columns[i];
+            const int textWidth = c.grid->fontMetrics().horizontalAdvance(longest[i]);
+            QVERIFY2(c.grid->horizontalHeader()->sectionSize(c.column) > textWidth + 8, qPrintable(longest[i]));
+            QVERIFY(c.grid->horizontalHeader()->sectionSize(c.column) >= usual[i]);
+        }
+        // Seen as the user sees it: the cell text is not elided.
+        const QModelIndex cell = f.gd()->model()->index(12344, DC_NC);
+        f.gd()->scrollTo(cell);
+        const QRect r = f.gd()->visualRect(cell);
+        QCOMPARE(f.gd()->fontMetrics().elidedText("12345", Qt::ElideRight, r.width() - 8), QString("12345"));
+
+        f.sheets().clear();
+        f.details().clear();
+        f.sheets().append(sheetRow(0, 2800, 2070, 2));
+        f.details().append(detailRow(0, 300, 200, 3));
+        RenumberRows(f.sheets());
+        RenumberRows(f.details());
+        QList<int> wide;
+        for (const Column& c : columns) wide << c.grid->horizontalHeader()->sectionSize(c.column);
+        f.view.tablesReset();
+        for (int i = 0; i < 4; ++i) QCOMPARE(columns[i].grid->horizontalHeader()->sectionSize(columns[i].column), wide[i]);
+    }
+
     void outlineDetailSizeTakesNoKey() {
         Fixture f;
         DetailRow a = detailRow(0, 300, 200, 1);

@@ -461,6 +461,9 @@ const BuiltInMessage kBuiltInMessages[] = {
     {565, "продолжение", "continued"},
     {566, "В отчете нет таких страниц. Всего страниц: ", "The report has no such pages. Pages in the report: "},
     {567, "Печать склада материалов", "Material Stock Print"},
+    {590, "Размещено %v из %m деталей", "Placed %v of %m details"},
+    {591, "Этот раскрой удален из памяти, чтобы освободить место для новых",
+     "This layout was dropped from memory to make room for newer ones"},
 };
 
 const std::size_t kBuiltInMessageCount = sizeof(kBuiltInMessages) / sizeof(kBuiltInMessages[0]);

@@ -101,9 +101,27 @@ DiagramPlan PlanDiagrams(const LayoutStore& store, int slot, float zoom, int cli
     std::array<int, 2> heights = {0, 0};
     int column = 0;
     int y = 10;
+    // The placed details of each sheet in array order, found in one pass:
+    // a scan of all details per sheet took seconds at 4,000 sheets.
+    std::vector<std::size_t> first, order;
     for (std::size_t m = 0; m < s.Sheets.size(); ++m) {
         if (!shownMaterial(s, m)) continue;
         const auto& sheets = s.Sheets[m];
+        first.assign(sheets.size() + 1, 0);
+        order.clear();
+        if (m < s.Details.size()) {
+            const auto& details = s.Details[m];
+            auto onSheet = [&](const Detail& d) {
+                return d.Placed == 1 && d.SheetIndex >= 0 && std::size_t(d.SheetIndex) < sheets.size();
+            };
+            for (const Detail& d : details)
+                if (onSheet(d)) ++first[std::size_t(d.SheetIndex) + 1];
+            for (std::size_t i = 0; i < sheets.size(); ++i) first[i + 1] += first[i];
+            order.resize(first.back());
+            std::vector<std::size_t> next(first.begin(), first.end() - 1);
+            for (std::size_t d = 0; d < details.size(); ++d)
+                if (onSheet(details[d])) order[next[std::size_t(details[d].SheetIndex)]++] = d;
+        }
         for (std::size_t i = 0; i < sheets.size(); ++i) {
             const List& sheet = sheets[i];
             if (sheet.Used != 1 || sheet.DetailCount == 0 || sheet.Copies <= 0) continue;
@@ -113,9 +131,9 @@ DiagramPlan PlanDiagrams(const LayoutStore& store, int slot, float zoom, int cli
             diagram.rect = {columnX[std::size_t(column)], y, trunc(sheet.X * k), trunc(sheet.Y * k)};
             if (m < s.Details.size()) {
                 const auto& details = s.Details[m];
-                for (std::size_t d = 0; d < details.size(); ++d) {
+                for (std::size_t at = first[i]; at < first[i + 1]; ++at) {
+                    const std::size_t d = order[at];
                     const Detail& det = details[d];
-                    if (det.Placed != 1 || det.SheetIndex != int(i)) continue;
                     DetailTilePlan tile;
                     tile.material = int(m);
                     tile.detailIndex = int(d);

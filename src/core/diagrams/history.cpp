@@ -25,6 +25,7 @@ void AddHistoryEntry(LayoutHistory& history, int slot, const std::string& text) 
 bool PickHistoryItem(const LayoutHistory& history, LayoutStore& store) {
     if (history.selected < 0 || history.selected >= int(history.items.size())) return false;
     if (store.calculating()) return false;  // the shown slot changes when it ends
+    if (store.slot(history.selected).Released) return false;
     store.ShownSlot = history.selected;
     return true;
 }

@@ -27,7 +27,8 @@ void AddHistoryEntry(LayoutHistory& history, int slot, const std::string& text);
 
 // Picking the selected item: ShownSlot becomes its index. False (nothing
 // changed) when no item is selected; the caller then rebuilds the diagrams.
-// Also false while a calculation runs.
+// Also false while a calculation runs, and for a layout dropped to bound the
+// history's memory (its slot is Released).
 bool PickHistoryItem(const LayoutHistory& history, LayoutStore& store);
 
 // The number of placed details of material `material` on sheet `sheet`, for

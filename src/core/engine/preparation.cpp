@@ -207,6 +207,7 @@ PreparedJob PrepareJob(JobTables& tables, const Catalogue& catalogue, const Opti
         slot.Sheets.assign(materials, {});
         slot.Details.assign(materials, {});
         slot.Rests.clear();
+        slot.Released = false;
         for (std::size_t m = 0; m < materials; ++m) {
             slot.Sheets[m].reserve(static_cast<std::size_t>(store.SheetCount[m]));
             slot.Details[m].reserve(static_cast<std::size_t>(store.DetailCount[m]));
@@ -287,6 +288,7 @@ PreparedJob PrepareJob(JobTables& tables, const Catalogue& catalogue, const Opti
         for (std::size_t m = 0; m < materials; ++m) {
             slot.Computed[m] = store.DetailCount[m] != 0 && store.SheetCount[m] != 0;
             any = any || slot.Computed[m];
+            if (slot.Computed[m]) job.detailMaximum += store.DetailCount[m];
         }
         moveToFirst(rxM);
         moveToFirst(rxD);

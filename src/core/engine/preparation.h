@@ -33,6 +33,7 @@ struct PreparedJob {
     std::string reason;
     int slot = 0;              // the slot filled (NextSlot)
     int progressMaximum = 0;   // total sheet instances
+    int detailMaximum = 0;     // detail instances of the calculated materials
     SearchSettings settings;   // what the search needs from the job and the options
 };
 

@@ -27,7 +27,8 @@ CalculationRunner::~CalculationRunner() {
 }
 
 bool CalculationRunner::start(LayoutStore& store, int slot, const SearchSettings& settings,
-                              std::unique_ptr<RandomSource> random, Progress progress, Completion completion) {
+                              std::unique_ptr<RandomSource> random, Progress progress, Completion completion,
+                              Progress placed) {
     if (running()) return false;
     wait();
     stop_.store(false, std::memory_order_relaxed);
@@ -36,12 +37,13 @@ bool CalculationRunner::start(LayoutStore& store, int slot, const SearchSettings
     store_ = &store;
     store.BusySlot = slot;
     thread_ = std::thread([this, &store, slot, settings, progress = std::move(progress),
-                           completion = std::move(completion)]() mutable {
+                           completion = std::move(completion), placed = std::move(placed)]() mutable {
         lowerPriority();
         SearchControl control;
         control.stop = &stop_;
         control.random = random_.get();
         control.progress = std::move(progress);
+        control.placedProgress = std::move(placed);
         SearchOutcome outcome = RunSearch(store, slot, settings, control);
         running_.store(false, std::memory_order_release);
         if (completion) completion(outcome);

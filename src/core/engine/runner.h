@@ -30,8 +30,9 @@ public:
     // Starts the search of `slot` with the generator that prepared the job
     // and marks the slot busy in the store until wait() has joined the
     // thread. False when a calculation is still running.
+    // `placed` hears of the detail instances placed so far (may be empty).
     bool start(LayoutStore& store, int slot, const SearchSettings& settings, std::unique_ptr<RandomSource> random,
-               Progress progress, Completion completion);
+               Progress progress, Completion completion, Progress placed = {});
 
     // The stop button: honoured at the next termination check.
     void requestStop() { stop_.store(true, std::memory_order_relaxed); }

@@ -928,6 +928,8 @@ void Engine::assignRepeats(int m, int a) {
     for (std::size_t k = 0; k < kinds; ++k)
         if (kindOnSheet_[k] > 0) used.push_back(static_cast<std::uint16_t>(k));
     std::vector<std::size_t> cursor(used.size(), 0);
+    int perSheet = 0;
+    for (std::uint16_t k : used) perSheet += kindOnSheet_[k];
     const std::uint16_t nc = sheets[static_cast<std::size_t>(a)].NC;
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         if (static_cast<int>(i) == a) continue;
@@ -953,7 +955,7 @@ void Engine::assignRepeats(int m, int a) {
         other.Used = 1;
         other.RepeatOf = a;
         ++sheets[static_cast<std::size_t>(a)].Copies;
-        reportProgress();
+        reportProgress(perSheet);
     }
 }
 
@@ -1049,7 +1051,7 @@ SearchOutcome Engine::run() {
                 if (k == 1) unturnSheet(sheet);
             }
             if (bestCount_ > 0) writeBest(m);
-            reportProgress();
+            reportProgress(bestCount_);
             assignRepeats(m, bestSheet_);
         }
         storeOrder(m);

@@ -26,6 +26,10 @@ struct SearchControl {
     const std::atomic<bool>* stop = nullptr;     // termination request
     RandomSource* random = nullptr;              // required
     std::function<void(int progress)> progress;  // may be empty; called on the calculating thread
+    // May be empty; after every sheet, with the detail instances placed so
+    // far. Spare sheets close in a burst at the end, so a gauge of sheets
+    // lags behind the work; one of details does not.
+    std::function<void(int placed)> placedProgress;
     // 1: everything on the calling thread; otherwise the random orders are
     // drawn ahead on a second thread when the machine has one. The layout
     // is the same either way.
@@ -35,6 +39,7 @@ struct SearchControl {
 struct SearchOutcome {
     bool terminated = false;    // ended at a termination check
     int progress = 0;           // sheets dealt with
+    int placed = 0;             // detail instances placed on them
     std::int64_t attempts = 0;  // layout attempts run
 };
 

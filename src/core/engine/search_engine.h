@@ -76,9 +76,12 @@ public:  // internal to the engine; open so that tests can drive single steps
     void startAttempt(const List& sheet);
     void writeBest(int m);
     void assignRepeats(int m, int a);
-    void reportProgress() {
+    // One more sheet dealt with, `placed` details laid on it.
+    void reportProgress(int placed) {
         ++outcome_.progress;
+        outcome_.placed += placed;
         if (control_.progress) control_.progress(outcome_.progress);
+        if (control_.placedProgress) control_.placedProgress(outcome_.placed);
     }
 
     // -- one layout attempt ------------------------------------------------

@@ -32,6 +32,9 @@ public:
         ShapeStore Shapes;
         std::vector<std::uint8_t> Computed;  // [material]
         std::vector<SlotMaterial> Materials; // [material]; empty in slots filled by hand (tests)
+        // The records were dropped to keep the history within its memory
+        // budget (ReleaseOldSlots); filling the slot again clears it.
+        bool Released = false;
     };
 
     std::array<Slot, kSlots> slotRecords;

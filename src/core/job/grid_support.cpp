@@ -131,6 +131,26 @@ std::string DetailCellText(const DetailRow& row, int column) {
     }
 }
 
+namespace {
+template <class Table, class TextOf>
+std::string longestText(const Table& table, int column, TextOf textOf) {
+    std::string longest;
+    for (const auto& row : table.rows) {
+        std::string text = textOf(row, column);
+        if (text.size() > longest.size()) longest = std::move(text);
+    }
+    return longest;
+}
+}  // namespace
+
+std::string LongestSheetCellText(const SheetTable& table, int column) {
+    return longestText(table, column, SheetCellText);
+}
+
+std::string LongestDetailCellText(const DetailTable& table, int column) {
+    return longestText(table, column, DetailCellText);
+}
+
 bool DetailCellEditable(const DetailRow& row, int column) {
     if (!columnAt(DetailGridColumns(), column).editable) return false;
     return DetailKeyAccepted(columnAt(DetailGridColumns(), column).field, U'0', row.PD);

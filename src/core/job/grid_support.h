@@ -62,6 +62,12 @@ bool DetailColumnShown(int column, const Options& options);
 std::string SheetCellText(const SheetRow& row, int column);
 std::string DetailCellText(const DetailRow& row, int column);
 
+// The longest cell text of a column over all rows (the first of equal
+// length), empty for an empty table: the grid widens narrow number columns
+// to it so that 4- and 5-digit values are not cut.
+std::string LongestSheetCellText(const SheetTable& table, int column);
+std::string LongestDetailCellText(const DetailTable& table, int column);
+
 // A detail's X and Y take no key when its outline is imported: such cells are
 // not opened for typing at all.
 bool DetailCellEditable(const DetailRow& row, int column);

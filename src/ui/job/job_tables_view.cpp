@@ -23,6 +23,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 #include "core/common/cp1251.h"
@@ -42,6 +43,10 @@
 namespace kalvex {
 
 namespace {
+
+// Usual widths of the grid columns, in grid order.
+constexpr int kSheetWidths[9] = {36, 170, 64, 64, 74, 70, 80, 90, 120};
+constexpr int kDetailWidths[13] = {36, 170, 64, 64, 74, 170, 90, 90, 90, 110, 140, 90, 90};
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
@@ -212,8 +217,7 @@ void JobTablesView::buildSheetBox() {
             [this](int row, int column, const QPoint& pos) { cellButton(true, row, column, pos); });
 
     QHeaderView* header = gm_->horizontalHeader();
-    const int widths[9] = {36, 170, 64, 64, 74, 70, 80, 90, 120};
-    for (int i = 0; i < 9; ++i) header->resizeSection(i, widths[i]);
+    for (int i = 0; i < 9; ++i) header->resizeSection(i, kSheetWidths[i]);
 }
 
 void JobTablesView::buildDetailBox() {
@@ -313,8 +317,7 @@ void JobTablesView::buildDetailBox() {
             [this](int row, int column, const QPoint& pos) { cellButton(false, row, column, pos); });
 
     QHeaderView* header = gd_->horizontalHeader();
-    const int widths[13] = {36, 170, 64, 64, 74, 170, 90, 90, 90, 110, 140, 90, 90};
-    for (int i = 0; i < 13; ++i) header->resizeSection(i, widths[i]);
+    for (int i = 0; i < 13; ++i) header->resizeSection(i, kDetailWidths[i]);
 }
 
 void JobTablesView::buildPanels() {
@@ -502,6 +505,7 @@ void JobTablesView::showSheets(int column) {
     const std::set<std::size_t> marked = tables_.rxM.marked;
     sheetModel_->refresh();
     gm_->showTableState(current, marked, column);
+    fitNumberColumns();
 }
 
 void JobTablesView::showDetails(int column) {
@@ -510,6 +514,20 @@ void JobTablesView::showDetails(int column) {
     detailModel_->refresh();
     gd_->showTableState(current, marked, column);
     detailSort_[4]->setChecked(state_.rotationSortChecked);
+    fitNumberColumns();
+}
+
+void JobTablesView::fitNumberColumns() {
+    if (!gm_ || !gd_) return;
+    auto fit = [](QTableView* grid, int column, const std::string& longest) {
+        QHeaderView* header = grid->horizontalHeader();
+        const int needed = grid->fontMetrics().horizontalAdvance(QString::fromStdString(longest)) + 16;
+        if (needed > header->sectionSize(column)) header->resizeSection(column, needed);
+    };
+    fit(gm_, SC_NC, LongestSheetCellText(tables_.rxM, SC_NC));
+    fit(gm_, SC_Q, LongestSheetCellText(tables_.rxM, SC_Q));
+    fit(gd_, DC_NC, LongestDetailCellText(tables_.rxD, DC_NC));
+    fit(gd_, DC_Q, LongestDetailCellText(tables_.rxD, DC_Q));
 }
 
 void JobTablesView::afterChange() {

@@ -69,6 +69,9 @@ public:
     // After the job state files were read at start-up: the default rotation
     // follows the last detail and both grids go to their last rows.
     void tablesRestored();
+    // Widens the row number and quantity columns to their longest value;
+    // they are never narrowed, so a width the user chose stays.
+    void fitNumberColumns();
 
     // The catalogue in picker order and the material pictures by position.
     void setCatalogue(const Catalogue& catalogue, const QList<QPixmap>& pictures);

@@ -293,6 +293,7 @@ void DiagramsPage::buildControls() {
     keep.setRetainSizeWhenHidden(true);
     diagramBox_->setSizePolicy(keep);
     diagramBox_->verticalScrollBar()->setObjectName("bsSkinScrollBar14");
+    connect(diagramBox_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { createVisibleDiagrams(); });
     canvas_ = new QWidget;
     canvas_->setObjectName("SBRContents");
     canvas_->setMouseTracking(true);
@@ -481,7 +482,14 @@ QList<MList*> DiagramsPage::diagrams() const {
     return canvas_->findChildren<MList*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+// Up to this many diagrams are all made at once; a bigger layout gets them
+// as they scroll into view.
+constexpr std::size_t kDiagramsMadeAtOnce = 100;
+
 void DiagramsPage::RebuildDiagrams(float zoom) {
+    // The old plan goes first: moving the scroll bar would make its diagrams.
+    plan_ = {};
+    planned_.clear();
     clearInfo();
     diagramBox_->hide();
     diagramBox_->verticalScrollBar()->setValue(0);
@@ -492,21 +500,41 @@ void DiagramsPage::RebuildDiagrams(float zoom) {
     const int slot = store_->ShownSlot;
     mapTexturesToShownSlot();
     builtForWidth_ = diagramClientWidth();
-    const DiagramPlan plan = PlanDiagrams(*store_, slot, zoom, builtForWidth_);
-    if (plan.widest == 0) {
+    plan_ = PlanDiagrams(*store_, slot, zoom, builtForWidth_);
+    if (plan_.widest == 0) {
         // No sheet got a layout: the strip still shows this slot's details.
         RebuildUnplacedBox(StripScale(*store_, slot, zoom, builtForWidth_));
         return;
     }
-    view_.PixelScale = plan.pixelScale;
-    paint_.PixelScale = plan.pixelScale;
+    view_.PixelScale = plan_.pixelScale;
+    paint_.PixelScale = plan_.pixelScale;
 
-    const auto& s = store_->slot(slot);
     QRect bounds;
-    for (const SheetDiagramPlan& sp : plan.sheets) {
-        const List& sheet = s.Sheets[std::size_t(sp.material)][std::size_t(sp.sheetIndex)];
-        const QRect geometry(sp.rect.x, sp.rect.y, sp.rect.w, sp.rect.h);
-        auto* diagram = new MList(canvas_, geometry, sheet, sp.sheetIndex, materialName(sheet.MatIndex), &paint_);
+    for (const SheetDiagramPlan& sp : plan_.sheets) bounds = bounds.united(QRect(sp.rect.x, sp.rect.y, sp.rect.w, sp.rect.h));
+    canvas_->resize(bounds.right() + 11, bounds.bottom() + 11);
+    planned_.assign(plan_.sheets.size(), nullptr);
+    rebuilding_ = true;
+    if (plan_.sheets.size() <= kDiagramsMadeAtOnce)
+        for (std::size_t i = 0; i < plan_.sheets.size(); ++i) createDiagram(i);
+    else
+        createVisibleDiagrams();
+    rebuilding_ = false;
+
+    RebuildUnplacedBox(view_.PixelScale);
+    diagramBox_->show();
+}
+
+MList* DiagramsPage::createDiagram(std::size_t i) {
+    const SheetDiagramPlan& sp = plan_.sheets[i];
+    const auto& s = store_->slot(store_->ShownSlot);
+    const List& sheet = s.Sheets[std::size_t(sp.material)][std::size_t(sp.sheetIndex)];
+    const QRect geometry(sp.rect.x, sp.rect.y, sp.rect.w, sp.rect.h);
+    auto* diagram = new MList(canvas_, geometry, sheet, sp.sheetIndex, materialName(sheet.MatIndex), &paint_);
+    planned_[i] = diagram;
+    connect(diagram, &MList::hovered, this, &DiagramsPage::onDiagramHovered);
+    if (!rebuilding_ && editing_) {
+        editing_->refreshDiagram(sp.material, sp.sheetIndex);
+    } else {
         for (const DetailTilePlan& tp : sp.details) {
             const Detail& record = s.Details[std::size_t(tp.material)][std::size_t(tp.detailIndex)];
             TDetail tile;
@@ -514,7 +542,7 @@ void DiagramsPage::RebuildDiagrams(float zoom) {
             tile.record = record;
             tile.Rotated = tp.rotated;
             tile.materialName = materialName(record.MatIndex);
-            tile.Scale = plan.pixelScale;
+            tile.Scale = plan_.pixelScale;
             tile.OnSheet = true;
             tile.SheetIndex = tp.sheetIndex;
             tile.material = tp.material;
@@ -522,18 +550,35 @@ void DiagramsPage::RebuildDiagrams(float zoom) {
             tile.rect = QRect(tp.rect.x, tp.rect.y, tp.rect.w, tp.rect.h);
             diagram->addDetail(std::move(tile));
         }
-        connect(diagram, &MList::hovered, this, &DiagramsPage::onDiagramHovered);
-        diagram->show();
-        bounds = bounds.united(geometry);
+        for (const RestTilePlan& rp : sp.rests) {
+            TRest tile;
+            tile.record = s.Rests[std::size_t(rp.restIndex)];
+            tile.Tag = tile.record.SheetIndex;
+            tile.restIndex = rp.restIndex;
+            tile.rect = QRect(rp.rect.x, rp.rect.y, rp.rect.w, rp.rect.h);
+            diagram->addRest(std::move(tile));
+        }
     }
-    CreateRestTiles(plan);
-    canvas_->resize(bounds.right() + 11, bounds.bottom() + 11);
+    diagram->show();
+    return diagram;
+}
 
-    RebuildUnplacedBox(view_.PixelScale);
-    diagramBox_->show();
+void DiagramsPage::createVisibleDiagrams() {
+    if (planned_.empty() || !store_ || calculationRunning()) return;
+    // A screen above and below the visible part, so that scrolling finds
+    // the next diagrams painted.
+    const int height = std::max(diagramBox_->viewport()->height(), 1);
+    const int top = diagramBox_->verticalScrollBar()->value() - height;
+    const int bottom = diagramBox_->verticalScrollBar()->value() + 2 * height;
+    for (std::size_t i = 0; i < planned_.size(); ++i) {
+        const TileRect& r = plan_.sheets[i].rect;
+        if (!planned_[i] && r.y < bottom && r.y + r.h > top) createDiagram(i);
+    }
 }
 
 void DiagramsPage::releaseShownSlot() {
+    plan_ = {};
+    planned_.clear();
     clearInfo();
     diagramBox_->hide();
     const QList<MList*> old = diagrams();
@@ -549,20 +594,6 @@ void DiagramsPage::setCalculationRunning(bool running) {
 }
 
 bool DiagramsPage::calculationRunning() const { return calculating_ || (store_ && store_->calculating()); }
-
-void DiagramsPage::CreateRestTiles(const DiagramPlan& plan) {
-    const QList<MList*> shown = diagrams();
-    const auto& rests = store_->slot(store_->ShownSlot).Rests;
-    for (std::size_t i = 0; i < plan.sheets.size() && i < std::size_t(shown.size()); ++i)
-        for (const RestTilePlan& rp : plan.sheets[i].rests) {
-            TRest tile;
-            tile.record = rests[std::size_t(rp.restIndex)];
-            tile.Tag = tile.record.SheetIndex;
-            tile.restIndex = rp.restIndex;
-            tile.rect = QRect(rp.rect.x, rp.rect.y, rp.rect.w, rp.rect.h);
-            shown[qsizetype(i)]->addRest(std::move(tile));
-        }
-}
 
 void DiagramsPage::RebuildUnplacedBox(float scale) {
     strip_->clear();
@@ -784,6 +815,7 @@ bool DiagramsPage::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (event->type() == QEvent::MouseMove && !diagramBox_->hasFocus()) diagramBox_->setFocus();
+        if (watched == diagramBox_->viewport() && event->type() == QEvent::Resize) createVisibleDiagrams();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -806,7 +838,18 @@ void DiagramsPage::pickHistoryItem(int index) {
     history_.selected = index;
     history_.editText = index >= 0 && index < int(history_.items.size()) ? history_.items[std::size_t(index)]
                                                                           : history_.editText;
-    if (!PickHistoryItem(history_, *store_)) return;
+    if (!PickHistoryItem(history_, *store_)) {
+        if (index >= 0 && index < LayoutStore::kSlots && store_->slot(index).Released) {
+            constexpr int kMsgLayoutReleased = 591;
+            showStatus(StatusMessage{Text(kMsgLayoutReleased), IconInfo, 10});
+            history_.selected = store_->ShownSlot;
+            history_.editText = store_->ShownSlot < int(history_.items.size())
+                                    ? history_.items[std::size_t(store_->ShownSlot)]
+                                    : history_.editText;
+            refreshHistoryCombo();
+        }
+        return;
+    }
     RebuildDiagrams(view_.Zoom);
     enableDiagramButtons();
 }

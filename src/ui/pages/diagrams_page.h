@@ -139,7 +139,11 @@ private:
     void buildPrintButtons(QWidget* bar, QLayout* barLayout);
     void buildDrawingButtons(QWidget* bar);
     void chooseDrawingFile(bool allSheets);
-    void CreateRestTiles(const DiagramPlan& plan);
+    // The diagram of plan entry `i` with its detail and rest tiles.
+    MList* createDiagram(std::size_t i);
+    // A big layout gets its diagrams as they come near the visible part of
+    // the scroll box: thousands of sheet controls took a second to build.
+    void createVisibleDiagrams();
     void deriveCutLines();
     void enableDiagramButtons();
     void refreshHistoryCombo();
@@ -172,6 +176,12 @@ private:
     QStringList infoLines_;
     int builtForWidth_ = 0;
     bool calculating_ = false;
+    // The plan of the last rebuild, and which of its diagrams exist. A
+    // diagram made after the rebuild takes its tiles from the store, which
+    // editing may have changed since.
+    DiagramPlan plan_;
+    std::vector<MList*> planned_;
+    bool rebuilding_ = false;
 
     QScrollArea* diagramBox_ = nullptr;   // SBR
     QWidget* canvas_ = nullptr;           // SBR's contents

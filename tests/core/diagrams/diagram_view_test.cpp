@@ -98,6 +98,39 @@ TEST(DiagramLayout, RestTilesFindTheirDiagramBySheetAndMaterialNumber) {
     EXPECT_EQ(plan.sheets[2].rests[0].restIndex, 1);
 }
 
+// Each diagram takes the placed details whose SheetIndex is its sheet, in
+// array order; details lying elsewhere, unplaced or naming a sheet that does
+// not exist get no tile. Checked against a scan of every detail per sheet
+// on mixed layouts.
+TEST(DiagramLayout, EverySheetGetsExactlyItsPlacedDetailsInArrayOrder) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        const int sheets = 1 + int(seed % 7);
+        std::vector<List> list;
+        for (int i = 0; i < sheets; ++i) list.push_back(sheet(std::uint16_t(1 + i % 2), 2000, 1000, 1, 1));
+        std::vector<Detail> details;
+        unsigned r = seed;
+        for (int d = 0; d < 60; ++d) {
+            r = r * 1103515245u + 12345u;
+            const int at = int((r >> 8) % unsigned(sheets + 3)) - 1;  // -1 and two past the end as well
+            Detail det = placed(d, std::uint16_t(1 + d % 5), at, 100, 50, float((r >> 4) % 1500), 10);
+            if ((r >> 20) % 5 == 0) det.Placed = 0;
+            details.push_back(det);
+        }
+        LayoutStore store = emptyStore(1);
+        setMaterial(store, 0, list, details);
+        const auto plan = PlanDiagrams(store, 0, 1.0f, 1240);
+        ASSERT_EQ(plan.sheets.size(), std::size_t(sheets));
+        for (const SheetDiagramPlan& diagram : plan.sheets) {
+            std::vector<int> expected, got;
+            for (std::size_t d = 0; d < details.size(); ++d)
+                if (details[d].Placed == 1 && details[d].SheetIndex == diagram.sheetIndex) expected.push_back(int(d));
+            for (const DetailTilePlan& tile : diagram.details) got.push_back(tile.detailIndex);
+            EXPECT_EQ(got, expected) << "sheet " << diagram.sheetIndex;
+        }
+    }
+}
+
 TEST(DiagramLayout, UnplacedStripStacksCopiesOfOneDetail) {
     LayoutStore store = emptyStore(2);
     std::vector<Detail> details = {placed(0, 1, 0, 100, 100, 0, 0)};

@@ -177,16 +177,26 @@ TEST(ExtendedLevel, ProgressRisesToTheSheetCount) {
     const int kinds = testjobs::MakeJob(store, shape);
     int sheets = 0;
     for (const auto& s : store.slot(0).Sheets) sheets += static_cast<int>(s.size());
+    int details = 0;
+    for (const auto& d : store.slot(0).Details) details += static_cast<int>(d.size());
     std::vector<int> seen;
     LcgRandom random(2);
     SearchControl control;
     control.random = &random;
     control.progress = [&](int p) { seen.push_back(p); };
+    std::vector<int> placed;
+    control.placedProgress = [&](int p) { placed.push_back(p); };
     extended::RunExtendedSearch(store, 0, SearchSettings{kExtendedLevel, 0, 0, kinds}, control, {500});
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_EQ(seen.back(), sheets);
     EXPECT_LE(seen.front(), sheets / 2);
+    // The same for the details; the gauge ends full even when a detail
+    // stays unplaced, as the search is over.
+    ASSERT_FALSE(placed.empty());
+    EXPECT_TRUE(std::is_sorted(placed.begin(), placed.end()));
+    EXPECT_EQ(placed.back(), details);
+    EXPECT_LE(placed.front(), details / 2);
 }
 
 // A rest moved in from the stock ("R") takes what fits in it before a whole

@@ -371,8 +371,10 @@ TEST(Preparation, DetailRecords) {
     EXPECT_EQ(d.Aux3, -1);
     EXPECT_EQ(p.tables.rxD.rows[0].Q1, 2);
     EXPECT_EQ(p.job.settings.DetailKinds, 3);
-    // Oak has details but no sheets: not calculated.
+    // Oak has details but no sheets: not calculated, and the gauge of
+    // placed details does not wait for its detail.
     EXPECT_EQ(p.store.slot(0).Computed, (std::vector<std::uint8_t>{1, 0, 0}));
+    EXPECT_EQ(p.job.detailMaximum, 3);
 }
 
 TEST(Preparation, JointRotationStartsAlike) {

@@ -44,6 +44,7 @@ TEST(CalculationRunner, RunsToTheEndWithProgress) {
     LayoutStore store;
     const int kinds = BuildJob(store, {{1000, 1000, 3}}, {{450, 300, 1, 12}}, 4);
     Signals s;
+    std::atomic<int> lastPlaced{0};
     CalculationRunner runner;
     ASSERT_TRUE(runner.start(
         store, 0, SearchSettings{0, 0, 0, kinds}, std::make_unique<LcgRandom>(5),
@@ -54,7 +55,8 @@ TEST(CalculationRunner, RunsToTheEndWithProgress) {
             ++s.completions;
             s.finished = true;
             s.done.notify_all();
-        }));
+        },
+        [&](int p) { lastPlaced = p; }));
     s.wait();
     runner.wait();
     EXPECT_FALSE(runner.running());
@@ -65,6 +67,7 @@ TEST(CalculationRunner, RunsToTheEndWithProgress) {
     int placed = 0;
     for (const Detail& d : store.slot(0).Details[0]) placed += d.Placed;
     EXPECT_EQ(placed, 12);
+    EXPECT_EQ(lastPlaced.load(), 12);
 }
 
 // Holds the calculating thread at its first random draw after `orders`

@@ -167,6 +167,39 @@ TEST(SearchDriver, EmptySheetStillCountsItsRepeats) {
     EXPECT_EQ(out.progress, 4);
 }
 
+// The window's gauge follows the placed details, sheet by sheet: repeats
+// count their copies' details, an empty or spare sheet adds nothing, and a
+// detail no sheet holds never counts.
+TEST(SearchDriver, PlacedProgressCountsDetailsSheetBySheet) {
+    struct Case {
+        const char* name;
+        std::vector<TestSheet> sheets;
+        std::vector<TestDetail> details;
+        std::vector<int> placed;  // after each sheet
+    };
+    const Case cases[] = {
+        {"repeats and a last partial sheet", {{1000, 1000, 3}}, {{500, 500, 0, 10}}, {4, 8, 10}},
+        {"spare sheets close at the end", {{1000, 1000, 4}}, {{500, 500, 0, 5}}, {4, 5, 5, 5}},
+        {"too big for every sheet", {{1000, 1000, 2}}, {{1500, 1500}, {400, 400, 0, 2}}, {2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutStore store;
+        const int kinds = BuildJob(store, c.sheets, c.details, 0);
+        LcgRandom random(3);
+        SearchControl control;
+        control.random = &random;
+        std::vector<int> seen;
+        control.placedProgress = [&](int placed) { seen.push_back(placed); };
+        const SearchOutcome out = RunSearch(store, 0, SearchSettings{0, 0, 0, kinds}, control);
+        EXPECT_EQ(seen, c.placed);
+        EXPECT_EQ(out.placed, c.placed.back());
+        int placed = 0;
+        for (const Detail& d : store.slot(0).Details[0]) placed += d.Placed;
+        EXPECT_EQ(out.placed, placed);
+    }
+}
+
 TEST(SearchDriver, MoreThan5000OnOneSheet) {
     LayoutStore store;
     const int kinds = BuildJob(store, {{1000, 1000}}, {{10, 10, 0, 5200}}, 0);

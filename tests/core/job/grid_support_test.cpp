@@ -78,6 +78,44 @@ TEST(GridSupport, CellTexts) {
     EXPECT_EQ(DetailCellText(d, DC_NameE), "");
 }
 
+// The grid sizes its number columns to this text; the row holding the
+// longest value may be anywhere, and a smaller number can be the longer text.
+TEST(GridSupport, LongestCellTextOfAColumn) {
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> quantities;
+        std::string longest;
+    };
+    const Case cases[] = {
+        {"empty table", {}, ""},
+        {"largest in the middle", {18, 1835, 7}, "1835"},
+        {"largest last", {1, 2, 49999}, "49999"},
+        {"negative is longer than a bigger number", {9, -10}, "-10"},
+        {"equal lengths keep the first", {12, 99, 10}, "12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetTable sheets;
+        DetailTable details;
+        for (std::int32_t q : c.quantities) {
+            SheetRow s;
+            s.Q = q;
+            sheets.append(s);
+            DetailRow d;
+            d.Q = q;
+            details.append(d);
+        }
+        EXPECT_EQ(LongestSheetCellText(sheets, SC_Q), c.longest);
+        EXPECT_EQ(LongestDetailCellText(details, DC_Q), c.longest);
+    }
+    // Row numbers follow the renumbering: 12,345 rows need five digits
+    // (row 10,000 is the first of that length).
+    DetailTable many;
+    many.rows.resize(12345);
+    RenumberRows(many);
+    EXPECT_EQ(LongestDetailCellText(many, DC_NC), "10000");
+}
+
 TEST(GridSupport, StoringSheetCells) {
     struct Case {
         int column;

@@ -403,8 +403,11 @@ SearchOutcome RunExtendedSearch(LayoutStore& store, int slot, const SearchSettin
     // extended search of each material a share of the second.
     int total = 0;
     for (const auto& sheets : s.Sheets) total += static_cast<int>(sheets.size());
+    int details = 0;
+    for (const auto& d : s.Details) details += static_cast<int>(d.size());
     SearchControl first = control;
     if (control.progress) first.progress = [&control](int count) { control.progress(count / 2); };
+    if (control.placedProgress) first.placedProgress = [&control](int placed) { control.placedProgress(placed / 2); };
     SearchSettings standard = settings;
     standard.CalcLevel = 2;
     SearchOutcome outcome = RunSearch(store, slot, standard, first);
@@ -418,6 +421,9 @@ SearchOutcome RunExtendedSearch(LayoutStore& store, int slot, const SearchSettin
         if (control.progress)
             control.progress(total / 2 + static_cast<int>(static_cast<long long>(total - total / 2) * (done - 1) /
                                                           static_cast<long long>(views.size())));
+        if (control.placedProgress)
+            control.placedProgress(details / 2 + static_cast<int>(static_cast<long long>(details - details / 2) *
+                                                                  (done - 1) / static_cast<long long>(views.size())));
         if (in.items.empty() || in.bins.empty()) continue;
         Search search(in, seed + static_cast<std::uint32_t>(in.material) * 7919u, control, budget);
         const Candidate found = search.run();
@@ -428,6 +434,7 @@ SearchOutcome RunExtendedSearch(LayoutStore& store, int slot, const SearchSettin
         }
     }
     if (control.progress) control.progress(total);
+    if (control.placedProgress) control.placedProgress(details);
     if (stopped(control)) outcome.terminated = true;
     return outcome;
 }

@@ -27,7 +27,6 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Kalvex3Net");
     QApplication::setOrganizationName("Kalvex");
     QApplication::setOrganizationDomain("kalvex.net");
-    QApplication::setApplicationDisplayName("Kalvex 3 Net");
     QApplication::setApplicationVersion(KALVEX_VERSION);
     // The desktop entry's name: Wayland shells find the icon through it.
     QGuiApplication::setDesktopFileName("net.kalvex.Kalvex3Net");

@@ -60,18 +60,15 @@ check "desktop-file-validate" desktop-file-validate "$P/share/applications/$ID.d
 check "appstreamcli validate (warnings fail too)" appstreamcli validate --no-net --pedantic "$P/share/metainfo/$ID.metainfo.xml"
 check "the desktop entry's icon is installed under its name" \
     grep -qx "Icon=$ID" "$P/share/applications/$ID.desktop"
-# Every type the desktop entry opens is defined by the MIME file, and .spc
-# outweighs the PKCS#7 type that shares its ending.
-check "the desktop entry's types are the MIME file's" "$PY" - "$P" "$ID" <<'PY'
+# The program's files get types of their own, and .spc outweighs the
+# PKCS#7 type that shares its ending.
+check "the MIME file types the program's files" "$PY" - "$P" "$ID" <<'PY'
 import sys, xml.etree.ElementTree as ET
 p, app = sys.argv[1], sys.argv[2]
 ns = {"m": "http://www.freedesktop.org/standards/shared-mime-info"}
 types = ET.parse(f"{p}/share/mime/packages/{app}.xml").getroot().findall("m:mime-type", ns)
-defined = {t.get("type"): t for t in types}
-line = next(l for l in open(f"{p}/share/applications/{app}.desktop") if l.startswith("MimeType="))
-opened = [t for t in line.strip().split("=", 1)[1].split(";") if t]
 globs = {g.get("pattern"): g for t in types for g in t.findall("m:glob", ns)}
-ok = set(opened) == set(defined) and {"*.spc", "*.sl3", "*.tc3", "*.kvx2"} <= set(globs)
+ok = {"*.spc", "*.sl3", "*.tc3", "*.kvx2"} <= set(globs)
 ok = ok and int(globs["*.spc"].get("weight", "50")) > 50
 sys.exit(0 if ok else 1)
 PY

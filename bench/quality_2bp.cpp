@@ -5,7 +5,7 @@
 //   quality_2bp [dataset folder] [levels, default 0,1,2,3] [every k-th instance, default 1]
 //               [rotation rules, default 0,1] [first instance of the k, default 0]
 //
-// The folder defaults to ../shared/datasets/2bp beside the source tree.
+// The folder defaults to bench/data/2bp in the source tree.
 // Every layout goes through the layout checker, and every sheet's cut
 // sequence through the independent replay; the time is the average
 // wall time per instance.
@@ -135,7 +135,7 @@ int sheetsUsed(const Instance& instance, int level, int rule) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string root = argc > 1 ? argv[1] : std::string(KALVEX_SOURCE_DIR) + "/../shared/datasets/2bp";
+    std::string root = argc > 1 ? argv[1] : std::string(KALVEX_SOURCE_DIR) + "/bench/data/2bp";
     std::vector<int> levels;
     {
         std::stringstream list(argc > 2 ? argv[2] : "0,1,2,3");

@@ -14,6 +14,7 @@ PACKAGES=(
   qt6-translations-l10n
   libzint-dev zbar-tools
   libminizip-dev libexpat1-dev python3-ezdxf
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

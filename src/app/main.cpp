@@ -1,11 +1,13 @@
 // Kalvex 3 Net, the desktop program.
 
 #include <QApplication>
+#include <QIcon>
 #include <QStyleFactory>
 #include <QTimer>
 
 #include "core/common/text.h"
 #include "platform/instance_activation.h"
+#include "platform/program_location.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signal.h"
 #include "ui/about_window.h"
@@ -25,9 +27,20 @@ int main(int argc, char** argv) {
     }
 
     QApplication::setApplicationName("Kalvex3Net");
+    QApplication::setOrganizationName("Kalvex");
+    QApplication::setOrganizationDomain("kalvex.net");
+    QApplication::setApplicationVersion(KALVEX_VERSION);
+    // The desktop entry's name: Wayland shells find the icon through it.
+    QGuiApplication::setDesktopFileName("net.kalvex.Kalvex3Net");
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1x%1/net.kalvex.Kalvex3Net.png").arg(size));
+    QApplication::setWindowIcon(icon);
     if (QStyle* fusion = QStyleFactory::create("Fusion")) QApplication::setStyle(fusion);
 
-    kalvex::TfrmMain mainWindow(QCoreApplication::applicationDirPath());
+    // Names first: the user's data folder is named after the program.
+    const kalvex::ProgramFolders folders = kalvex::LocateProgramFolders(QCoreApplication::applicationDirPath());
+    kalvex::TfrmMain mainWindow(QString::fromStdString(folders.data), QString::fromStdString(folders.files));
     auto* about = new kalvex::TfrmAbout(&mainWindow);
     mainWindow.setAboutWindow(about);
 

@@ -23,11 +23,13 @@ class JsonWriter;
 namespace kalvex::cli {
 
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitError = 2;  // usage, or a file that cannot be used
+inline constexpr int kExitRefused = 1;  // the job or the change asked for is refused
+inline constexpr int kExitError = 2;    // usage, or a file that cannot be used
 
 struct Context {
     std::vector<std::string> args;  // the arguments after the command name
-    std::string programFolder;      // the executable's folder, with a trailing '/'
+    std::string programFolder;      // the program's own files: the executable's folder or an
+                                    // install's share folder, with a trailing '/'
     std::ostream& out;
     std::ostream& err;
     // For show handlers: the "--name value" options given besides the file
@@ -38,11 +40,19 @@ struct Context {
 // Prints "kalvex3-cli: <message>" on the error stream; returns kExitError.
 int fail(Context& ctx, const std::string& message);
 
+// One option of a command, for its --help.
+struct Flag {
+    std::string name;  // as typed, with its value: "--db CATALOGUE.db"
+    std::string text;  // what it does
+};
+
 struct Command {
     std::string name;
-    std::string usage;    // one line, without the program name
-    std::string summary;  // one line
+    std::string usage;    // without the program name; '\n' between forms
+    std::string summary;  // one sentence, for the list of commands
     int (*run)(Context&);
+    std::vector<Flag> flags = {};
+    std::string notes = {};  // what the flags leave unsaid; '\n' between paragraphs
 };
 
 void registerCommand(Command command);
@@ -74,7 +84,12 @@ struct RegisterShowHandler {
     explicit RegisterShowHandler(ShowHandler handler) { registerShowHandler(std::move(handler)); }
 };
 
-// The usage text of the whole tool.
+// The usage text of the whole tool, and of one command (`COMMAND --help`).
+// Lines are at most kHelpWidth characters.
+inline constexpr std::size_t kHelpWidth = 80;
 std::string usageText();
+std::string commandHelp(const Command& command);
+// "kalvex3-cli 3.0.0"
+std::string versionText();
 
 }  // namespace kalvex::cli

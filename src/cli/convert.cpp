@@ -41,7 +41,15 @@ int runConvert(Context& ctx) {
     return kExitOk;
 }
 
-const RegisterCommand reg{{"convert", kUsage, "save a .tc3 or .kvx2 job as a specification file", &runConvert}};
+const RegisterCommand reg{{"convert", kUsage, "save a .tc3 or .kvx2 job as a specification file", &runConvert,
+    {{"IN.tc3|IN.kvx2", "a text job or a previous-generation job"},
+     {"--db DB", "the catalogue that gives the material indexes"},
+     {"--out OUT.spc", "the specification file written (with its .spca)"},
+     {"--decimals N", "decimals of the sizes (default: the options')"},
+     {"--saw-width W", "kerf given to the materials the job brings"},
+     {"--order-column 0|1", "the detail table's order-number column off or on"},
+     {"--sheet-material I", "material picker of the sheet table, by position from 0"},
+     {"--detail-material I", "material picker of the detail table, by position from 0"}}}};
 
 }  // namespace
 }  // namespace kalvex::cli

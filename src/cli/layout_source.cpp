@@ -15,7 +15,6 @@ namespace kalvex::cli {
 
 namespace {
 
-constexpr int kExitRefused = 1;
 
 // Restore and read messages in the chosen language; there are no Polish
 // terms without "TermsP.txt", so Polish falls back to English.

@@ -18,13 +18,11 @@
 namespace kalvex::cli {
 namespace {
 
-constexpr int kExitRefused = 1;
 
 const std::string kImportUsage =
     "import FILE.csv|FILE.xlsx --db DB --out JOB.spc [--sheet NAME] [--columns field=Header,...] "
     "[--delimiter C] [--decimal C] [--encoding utf-8|cp1251] [--units mm|cm|m|in] [--decimals N] "
     "[--skip-bad] [--json OUT|-]";
-const std::string kImportShortUsage = "import FILE.csv|FILE.xlsx --db DB --out JOB.spc [OPTIONS]";
 const std::string kExportUsage = "export-parts JOB.spc --db DB --out FILE.csv|FILE.xlsx [--decimals N] [--language en|ru|pl]";
 
 bool parseDelimiter(const std::string& v, char& out) {
@@ -298,10 +296,30 @@ int runExport(Context& ctx) {
 }
 
 const RegisterCommand regImport{
-    {"import", kImportShortUsage, "save a CSV or XLSX parts list as a specification file (exit 1 when it is refused)",
-     &runImport}};
+    {"import", kImportUsage, "save a CSV or XLSX parts list as a specification file (exit 1 when it is refused)",
+     &runImport,
+     {{"FILE.csv|FILE.xlsx", "the parts list"},
+      {"--db DB", "the catalogue the materials are looked up in"},
+      {"--out JOB.spc", "the specification file written (with its .spca)"},
+      {"--sheet NAME", "XLSX: the worksheet read (default the first)"},
+      {"--columns field=Header,...", "fields of columns whose header is not recognised"},
+      {"--delimiter C", "CSV: the separator, one of , ; tab (default: guessed)"},
+      {"--decimal C", "the decimal sign, . or , (default: guessed)"},
+      {"--encoding utf-8|cp1251", "CSV: the text encoding (default: guessed)"},
+      {"--units mm|cm|m|in", "units of the sizes in the list (default mm)"},
+      {"--decimals N", "decimals of the sizes (default: the options')"},
+      {"--skip-bad", "leave out bad rows instead of refusing the whole list"},
+      {"--json OUT|-", "write the import report as JSON to a file or the standard output"}},
+     "Rows whose kind is \"sheet\" go to the sheet table, the rest to the "
+     "detail table. A list with a bad row is refused (exit 1) and no file "
+     "is written, unless --skip-bad is given."}};
 const RegisterCommand regExport{{"export-parts", kExportUsage, "save a job's tables as a CSV or XLSX parts list",
-                                 &runExport}};
+                                 &runExport,
+                                 {{"JOB.spc", "the job, a specification file"},
+                                  {"--db DB", "the catalogue for the material names"},
+                                  {"--out FILE.csv|FILE.xlsx", "the parts list written; its ending picks the format"},
+                                  {"--decimals N", "decimals of the sizes"},
+                                  {"--language en|ru|pl", "language of the column headers"}}}};
 
 }  // namespace
 }  // namespace kalvex::cli

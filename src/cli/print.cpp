@@ -304,7 +304,36 @@ int runPrint(Context& ctx) {
 }
 
 const RegisterCommand reg{{"print", kUsage, "print a report of a layout to PDF, PNG, RTF, HTML, XML, XLSX or FR3",
-                           &runPrint}};
+                           &runPrint,
+                           {{"LAYOUT.sl3", "a saved layout (with its .kw3)"},
+                            {"--spec JOB.spc", "calculate this specification instead, as optimize does"},
+                            {"--db CATALOGUE.db", "the SQLite catalogue of materials, edge tapes and stock"},
+                            {"--report KIND", "cut (the cut report), summary, labels, or stock"},
+                            {"--style 1|2|3", "style of the cut report"},
+                            {"--cut-lines", "cut report: draw and number the cut lines"},
+                            {"--barcodes", "labels: a Code 128 barcode on every label"},
+                            {"--order-numbers", "labels: print the order number"},
+                            {"--material NUM", "stock report: the material, by its number (Num)"},
+                            {"--options Kalvex3.opt", "take the options from this file instead of the defaults"},
+                            {"--language ru|en|pl", "language of the report"},
+                            {"--pages LIST", "only these pages: 1,3-5"},
+                            {"--header TEXT", "the report's header"},
+                            {"--orientation portrait|landscape", "cut report: the page orientation"},
+                            {"--dpi N", "PNG: resolution, 24 to 600"},
+                            {"--out FILE", "the report written; its ending picks the format: .pdf, .png "
+                                           "(FILE-1.png, FILE-2.png ...), .rtf, .html, .xml (SpreadsheetML), "
+                                           ".xlsx or .fr3"},
+                            {"--level 0|1|2|3", "with --spec: how hard the calculation searches"},
+                            {"--initial-cuts 0|1|2", "with --spec: the first cuts, either way, along X, along Y"},
+                            {"--saw-width W", "with --spec: kerf"},
+                            {"--gap G", "with --spec: gap kept between details"},
+                            {"--min-rest R", "with --spec: smallest offcut kept as a rest"},
+                            {"--decimals N", "with --spec: decimals of the sizes"},
+                            {"--bottom-up", "with --spec: place details from the bottom of the sheet up"},
+                            {"--seed N", "with --spec: seed of the search's random orders"}},
+                           "Exit 1 when there is nothing to print: the job is refused, the "
+                           "layout holds no sheet with details, or the material is not in the "
+                           "catalogue."}};
 
 }  // namespace
 }  // namespace kalvex::cli

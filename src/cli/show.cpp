@@ -70,7 +70,18 @@ int runShow(Context& ctx) {
 }
 
 const RegisterCommand reg{{"show", kUsage, "print a file's contents as JSON (OUT - is standard output, the default)",
-                           &runShow}};
+                           &runShow,
+    {{"FILE", "a file of a kind listed below; its ending picks the kind"},
+     {"--json OUT", "write the JSON to this file (default -, the standard output)"},
+     {"--db DB", "jobs and layouts: the catalogue for the material names"},
+     {"--decimals N", "jobs: decimals of the sizes"},
+     {"--saw-width W", "jobs: kerf of the materials the job brings"},
+     {"--bottom-up", "layouts: details placed from the bottom of the sheet up"},
+     {"--order-column 0|1", "jobs: the detail table's order-number column off or on"},
+     {"--sheet-material I", "jobs: sheet table's material picker, from 0"},
+     {"--detail-material I", "jobs and drawings: detail table's material picker, from 0"}},
+    "Each kind of file takes only the options named for it; 'kalvex3-cli "
+    "--help' lists the kinds."}};
 
 }  // namespace
 }  // namespace kalvex::cli

@@ -10,7 +10,6 @@
 namespace kalvex::cli {
 namespace {
 
-constexpr int kExitRefused = 1;
 
 int showDxf(const std::string& path, JsonWriter& j, Context& ctx) {
     JobReadSetup setup;

@@ -25,14 +25,12 @@
 namespace kalvex::cli {
 namespace {
 
-// The forms in full, for error messages; --help lists the short line.
+// The forms in full, for error messages and --help.
 const std::string kUsage =
     "stock list --db DB [--material NUM] [--json OUT|-]\n"
     "       kalvex3-cli stock add --db DB --material NUM --x X --y Y --q Q [--note TEXT] [--json OUT|-]\n"
     "       kalvex3-cli stock take --db DB --row ID --q Q [--json OUT|-]";
-const std::string kShortUsage = "stock list|add|take --db DB ... [--json OUT|-]";
 
-constexpr int kExitRefused = 1;
 
 // JSON names of the stock fields, by StockField.
 const char* const kDamagedNames[] = {"Num", "X", "Y", "Q", "QM", "N"};
@@ -248,9 +246,26 @@ int runStock(Context& ctx) {
     return runTake(ctx, opts, tdm);
 }
 
-const RegisterCommand reg{{"stock", kShortUsage,
+const RegisterCommand reg{{"stock", kUsage,
                            "list the stock, add a piece, take pieces (exit 1 when refused; no action for the forms)",
-                           &runStock}};
+                           &runStock,
+                           {{"list", "the stock as JSON, of one material or of all"},
+                            {"add", "add Q pieces of X by Y of a material"},
+                            {"take", "take Q pieces from the stock row ID"},
+                            {"--db DB", "the catalogue holding the stock (a file or a server address)"},
+                            {"--material NUM", "the material, by its number (Num) in the catalogue"},
+                            {"--x X", "length of the pieces added"},
+                            {"--y Y", "height of the pieces added"},
+                            {"--q Q", "how many pieces"},
+                            {"--note TEXT", "a note kept with the pieces"},
+                            {"--row ID", "the stock row, as 'stock list' gives it"},
+                            {"--json OUT|-", "write the result as JSON to a file or the standard output"}},
+                           "A change the stock cannot take (a row or a material that is not "
+                           "there, a quantity out of range) is refused (exit 1) and changes "
+                           "nothing.\nThe --json target is checked before the stock changes (exit 2, "
+                           "nothing changed). When the rows cannot be written after a change (a full "
+                           "or closed standard output), add and take say what they changed and exit "
+                           "3: do not repeat the action."}};
 
 }  // namespace
 }  // namespace kalvex::cli

@@ -92,8 +92,12 @@ QString TfrmMain::windowConnectionName() {
     return QStringLiteral("kalvex-%1").arg(++windows);
 }
 
-TfrmMain::TfrmMain(const QString& programFolder, QWidget* parent)
-    : QMainWindow(parent), programFolder_(QDir(programFolder).absolutePath()) {
+TfrmMain::TfrmMain(const QString& programFolder, QWidget* parent) : TfrmMain(programFolder, programFolder, parent) {}
+
+TfrmMain::TfrmMain(const QString& programFolder, const QString& filesFolder, QWidget* parent)
+    : QMainWindow(parent),
+      programFolder_(QDir(programFolder).absolutePath()),
+      filesFolder_(QDir(filesFolder).absolutePath()) {
     setObjectName("TfrmMain");
     setWindowTitle("Kalvex 3 Net");
     resize(1200, 780);
@@ -527,11 +531,11 @@ void TfrmMain::applyMenuTexts() {
 
 void TfrmMain::ApplyLanguage() {
     messages().setLanguage(options_.Language);
-    if (!installDialogTranslations(options_.Language, programFolder_))
+    if (!installDialogTranslations(options_.Language, filesFolder_))
         QMessageBox::information(this, windowTitle(), QStringLiteral("Error Messages file "));
     // The Polish texts first: every window below reads them.
     if (messages().language() == LangPolish) {
-        const QString terms = QDir(programFolder_).filePath("TermsP.txt");
+        const QString terms = QDir(filesFolder_).filePath("TermsP.txt");
         const PolishTermsResult r = LoadPolishTerms(messages(), terms.toStdString());
         if (r.reportError) QMessageBox::information(this, windowTitle(), kErrorTermsFile);
     }
@@ -732,7 +736,7 @@ void TfrmMain::ShowOptions() {
 
 void TfrmMain::loadSkinFromRegistry() {
     const auto key = openOptionsKey();
-    const QString path = skinPathFor(readSkinName(*key), programFolder_);
+    const QString path = skinPathFor(readSkinName(*key), filesFolder_);
     skinFile_ = loadSkin(path) ? path : QString();
 }
 
@@ -802,7 +806,7 @@ void TfrmMain::bringToFront() {
 
 QString TfrmMain::helpFilePath() const {
     const char* name = options_.Language == LangRussian ? "Kalvex3HelpRus.html" : "Kalvex3HelpEng.html";
-    return QDir(programFolder_).filePath(name);
+    return QDir(filesFolder_).filePath(name);
 }
 
 void TfrmMain::openHelp() {

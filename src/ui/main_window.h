@@ -52,9 +52,13 @@ public:
     // `programFolder` is the folder of the options, job state, help and skin
     // files: the executable's folder in the program, a scratch one in tests.
     explicit TfrmMain(const QString& programFolder, QWidget* parent = nullptr);
+    // An installed program reads its help, skins and Polish texts from
+    // `filesFolder` and keeps the rest in `programFolder`.
+    TfrmMain(const QString& programFolder, const QString& filesFolder, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     const QString& programFolder() const { return programFolder_; }
+    const QString& filesFolder() const { return filesFolder_; }
 
     // The process-wide program options.
     Options& options() { return options_; }
@@ -194,6 +198,7 @@ private:
     void onStatusTimer();
 
     QString programFolder_;
+    QString filesFolder_;
     Options options_;
     LayoutStore store_;
     TDM tdm_{windowConnectionName()};

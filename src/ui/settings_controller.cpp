@@ -73,7 +73,7 @@ bool TfrmMain::ApplySettings(bool closing) {
 }
 
 void TfrmMain::chooseTheme() {
-    const QString start = QDir(programFolder_).filePath("Skins");
+    const QString start = QDir(filesFolder_).filePath("Skins");
     const QString chosen = QFileDialog::getOpenFileName(this, uiText(243), start, QStringLiteral("*.qss"));
     if (chosen.isEmpty()) return;
     skinFile_ = loadSkin(chosen) ? chosen : QString();

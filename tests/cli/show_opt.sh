@@ -161,7 +161,7 @@ assert j["UnitName"] == "\u044f" * 10, repr(j["UnitName"])
 "$CLI" show "$WORK/full.opt" --json >/dev/null 2>&1; check "--json without output: exit 2" test $? = 2
 "$CLI" show "$WORK/full.opt" --bogus >/dev/null 2>&1; check "unknown option: exit 2" test $? = 2
 "$CLI" --help >"$WORK/help.txt" 2>&1; check "--help: exit 0" test $? = 0
-check "--help names show and .opt" grep -q 'show FILE' "$WORK/help.txt"
+check "--help names show and .opt" bash -c "grep -q '^  show ' '$WORK/help.txt' && grep -q '^  \.opt ' '$WORK/help.txt'"
 cp "$WORK/full.opt" "$WORK/UPPER.OPT"
 "$CLI" show "$WORK/UPPER.OPT" >/dev/null 2>&1; check "extension matched without regard to case" test $? = 0
 

@@ -34,6 +34,55 @@ std::string firstCharacters(const std::string& utf8, std::size_t n) {
     return utf8.substr(0, pos);
 }
 
+std::size_t characterCount(const std::string& utf8) {
+    std::size_t pos = 0, count = 0;
+    while (pos < utf8.size()) {
+        decodeUtf8(utf8, pos);
+        ++count;
+    }
+    return count;
+}
+
+std::string wrapText(const std::string& utf8, std::size_t width, std::size_t column, std::size_t indent) {
+    std::string out;
+    std::size_t at = column;  // the column the next character goes to
+    bool lineEmpty = true;    // nothing but the indent on the line yet
+    auto newLine = [&] {
+        out += '\n';
+        out.append(indent, ' ');
+        at = indent;
+        lineEmpty = true;
+    };
+    std::size_t start = 0;
+    while (start <= utf8.size()) {
+        std::size_t end = utf8.find('\n', start);
+        if (end == std::string::npos) end = utf8.size();
+        if (start > 0) newLine();
+        std::size_t pos = start;
+        while (pos < end) {
+            if (utf8[pos] == ' ') {
+                ++pos;
+                continue;
+            }
+            std::size_t wordEnd = utf8.find(' ', pos);
+            if (wordEnd == std::string::npos || wordEnd > end) wordEnd = end;
+            const std::string word = utf8.substr(pos, wordEnd - pos);
+            const std::size_t n = characterCount(word);
+            if (!lineEmpty && at + 1 + n > width) newLine();
+            if (!lineEmpty) {
+                out += ' ';
+                ++at;
+            }
+            out += word;
+            at += n;
+            lineEmpty = false;
+            pos = wordEnd;
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
 char32_t lowerCodePoint(char32_t c) {
     if (c >= U'A' && c <= U'Z') return c + 0x20;
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;

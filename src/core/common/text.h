@@ -15,6 +15,14 @@ std::string trimSpaces(const std::string& s);
 // The first `n` characters of a UTF-8 text (fields have a size in characters).
 std::string firstCharacters(const std::string& utf8, std::size_t n);
 
+// Characters (code points) of a UTF-8 text: its width on a terminal.
+std::size_t characterCount(const std::string& utf8);
+// `utf8` broken at spaces into lines of at most `width` characters. The
+// first line starts at `column` (something is printed before it), every
+// other line with `indent` spaces. Line breaks in the text are kept; a word
+// longer than the room left stays whole on a line of its own.
+std::string wrapText(const std::string& utf8, std::size_t width, std::size_t column, std::size_t indent);
+
 // Lower case of Latin, Latin-1, Latin Extended-A (Polish) and Cyrillic
 // letters; other characters are kept.
 char32_t lowerCodePoint(char32_t c);

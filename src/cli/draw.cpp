@@ -91,22 +91,10 @@ int runDraw(Context& ctx) {
 }
 
 const RegisterCommand reg{{"draw", kUsage, "write the sheet layouts as DXF or SVG drawings", &runDraw,
-    {{"LAYOUT.sl3", "a saved layout (with its .kw3)"},
-     {"--spec JOB.spc", "calculate this specification instead, as optimize does"},
-     {"--db CATALOGUE.db", "the SQLite catalogue of materials, edge tapes and stock"},
-     {"--options Kalvex3.opt", "take the options from this file instead of the defaults"},
-     {"--language ru|en|pl", "language of the texts written"},
-     {"--level 0|1|2|3", "how hard the calculation searches (default: the options' level)"},
-     {"--initial-cuts 0|1|2", "the first cuts: 0 either way, 1 along X, 2 along Y"},
-     {"--saw-width W", "kerf, in the job's units"},
-     {"--gap G", "gap kept between details"},
-     {"--min-rest R", "smallest offcut kept as a rest"},
-     {"--decimals N", "decimals of the sizes"},
-     {"--bottom-up", "place details from the bottom of the sheet up"},
-     {"--seed N", "seed of the search's random orders, 0 to 4294967295 (default 1)"},
-     {"--out PREFIX.dxf|PREFIX.svg", "one drawing per sheet: PREFIX-1.dxf, PREFIX-2.dxf ..."},
-     {"--sheets LIST", "only these sheets, by position: 1,3-5"},
-     {"--cut-numbers", "number the saw cuts in the order they are made"}},
+    joinFlags(layoutSourceFlagHelp(),
+              {{"--out PREFIX.dxf|PREFIX.svg", "one drawing per sheet: PREFIX-1.dxf, PREFIX-2.dxf ..."},
+               {"--sheets LIST", "only these sheets, by position: 1,3-5"},
+               {"--cut-numbers", "number the saw cuts in the order they are made"}}),
     "The names of the files written go to the standard output, one a line."}};
 
 }  // namespace

@@ -47,22 +47,10 @@ int runExport(Context& ctx) {
 }
 
 const RegisterCommand reg{{"export", kUsage, "write the export file (.cex) of a layout", &runExport,
-    {{"LAYOUT.sl3", "a saved layout (with its .kw3)"},
-     {"--spec JOB.spc", "calculate this specification instead, as optimize does"},
-     {"--db CATALOGUE.db", "the SQLite catalogue of materials, edge tapes and stock"},
-     {"--options Kalvex3.opt", "take the options from this file instead of the defaults"},
-     {"--language ru|en|pl", "language of the texts written"},
-     {"--level 0|1|2|3", "how hard the calculation searches (default: the options' level)"},
-     {"--initial-cuts 0|1|2", "the first cuts: 0 either way, 1 along X, 2 along Y"},
-     {"--saw-width W", "kerf, in the job's units"},
-     {"--gap G", "gap kept between details"},
-     {"--min-rest R", "smallest offcut kept as a rest"},
-     {"--decimals N", "decimals of the sizes"},
-     {"--bottom-up", "place details from the bottom of the sheet up"},
-     {"--seed N", "seed of the search's random orders, 0 to 4294967295 (default 1)"},
-     {"--out FILE.cex", "the export file written"},
-     {"--detail-len-scale S", "detail lengths are written times S, 1 to 1000000"},
-     {"--detail-len-digits D", "digits after the point of the lengths, 0 to 6"}},
+    joinFlags(layoutSourceFlagHelp(),
+              {{"--out FILE.cex", "the export file written"},
+               {"--detail-len-scale S", "detail lengths are written times S, 1 to 1000000"},
+               {"--detail-len-digits D", "digits after the point of the lengths, 0 to 6"}}),
     "The summary the window shows goes to the standard output."}};
 
 }  // namespace

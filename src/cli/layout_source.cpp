@@ -13,6 +13,36 @@
 
 namespace kalvex::cli {
 
+const std::vector<Flag>& calculationFlagHelp() {
+    static const std::vector<Flag> flags = {
+    {"--level 0|1|2|3", "how hard the calculation searches (default: the options' level)"},
+    {"--initial-cuts 0|1|2", "the first cuts: 0 either way, 1 along X, 2 along Y"},
+    {"--saw-width W", "kerf, in the job's units"},
+    {"--gap G", "gap kept between details"},
+    {"--min-rest R", "smallest offcut kept as a rest"},
+    {"--decimals N", "decimals of the sizes"},
+    {"--bottom-up", "place details from the bottom of the sheet up"},
+    {"--seed N", "seed of the search's random orders, 0 to 4294967295 (default 1)"}};
+    return flags;
+}
+
+const std::vector<Flag>& layoutSourceFlagHelp() {
+    static const std::vector<Flag> flags =
+        joinFlags({{"LAYOUT.sl3", "a saved layout (with its .kw3)"},
+                   {"--spec JOB.spc", "calculate this specification instead, as optimize does"},
+                   {"--db CATALOGUE.db", "the SQLite catalogue of materials, edge tapes and stock"},
+                   {"--options Kalvex3.opt", "take the options from this file instead of the defaults"},
+                   {"--language ru|en|pl", "language of the texts written"}},
+                  calculationFlagHelp());
+    return flags;
+}
+
+std::vector<Flag> joinFlags(const std::vector<Flag>& first, std::vector<Flag> then) {
+    std::vector<Flag> all = first;
+    all.insert(all.end(), std::make_move_iterator(then.begin()), std::make_move_iterator(then.end()));
+    return all;
+}
+
 namespace {
 
 

@@ -25,6 +25,14 @@ inline const std::vector<std::string> kCalculationFlags = {"level",    "initial-
 bool applyCalculationFlags(const std::map<std::string, std::string>& opts, Options& options, std::uint32_t& seed,
                            std::string& error);
 
+// Their help lines, and those of a layout-writing command's source (a saved
+// layout or --spec, --db, --options, --language) followed by them. Functions,
+// since the commands register themselves while the program starts.
+const std::vector<Flag>& calculationFlagHelp();
+const std::vector<Flag>& layoutSourceFlagHelp();
+// `first` followed by `then`, for a command's help.
+std::vector<Flag> joinFlags(const std::vector<Flag>& first, std::vector<Flag> then);
+
 struct LayoutSource {
     Catalogue catalogue;
     Options options;

@@ -51,22 +51,10 @@ int runNc(Context& ctx) {
 }
 
 const RegisterCommand reg{{"nc", kUsage, "write the NC programs (.iso) of a layout for the cutter table", &runNc,
-    {{"LAYOUT.sl3", "a saved layout (with its .kw3)"},
-     {"--spec JOB.spc", "calculate this specification instead, as optimize does"},
-     {"--db CATALOGUE.db", "the SQLite catalogue of materials, edge tapes and stock"},
-     {"--options Kalvex3.opt", "take the options from this file instead of the defaults"},
-     {"--language ru|en|pl", "language of the texts written"},
-     {"--level 0|1|2|3", "how hard the calculation searches (default: the options' level)"},
-     {"--initial-cuts 0|1|2", "the first cuts: 0 either way, 1 along X, 2 along Y"},
-     {"--saw-width W", "kerf, in the job's units"},
-     {"--gap G", "gap kept between details"},
-     {"--min-rest R", "smallest offcut kept as a rest"},
-     {"--decimals N", "decimals of the sizes"},
-     {"--bottom-up", "place details from the bottom of the sheet up"},
-     {"--seed N", "seed of the search's random orders, 0 to 4294967295 (default 1)"},
-     {"--out PREFIX", "the programs are PREFIX followed by the sheet's number and .iso"},
-     {"--g09", "end each cut with G09 (exact stop)"},
-     {"--m02", "end each program with M02"}},
+    joinFlags(layoutSourceFlagHelp(),
+              {{"--out PREFIX", "the programs are PREFIX followed by the sheet's number and .iso"},
+               {"--g09", "end each cut with G09 (exact stop)"},
+               {"--m02", "end each program with M02"}}),
     "The summary the window shows goes to the standard output."}};
 
 }  // namespace

@@ -190,20 +190,13 @@ int runOptimize(Context& ctx) {
 
 const RegisterCommand reg{{"optimize", kUsage, "calculate a specification's layout (exit 1 when the job is refused)",
                            &runOptimize,
-    {{"--db CATALOGUE.db", "the SQLite catalogue of materials, edge tapes and stock"},
-     {"--spec JOB.spc", "the job: a specification file (convert a .tc3 or .kvx2 first)"},
-     {"--level 0|1|2|3", "how hard the calculation searches (default: the options' level)"},
-     {"--initial-cuts 0|1|2", "the first cuts: 0 either way, 1 along X, 2 along Y"},
-     {"--saw-width W", "kerf, in the job's units"},
-     {"--gap G", "gap kept between details"},
-     {"--min-rest R", "smallest offcut kept as a rest"},
-     {"--decimals N", "decimals of the sizes"},
-     {"--bottom-up", "place details from the bottom of the sheet up"},
-     {"--seed N", "seed of the search's random orders, 0 to 4294967295 (default 1)"},
-     {"--time-limit SECONDS", "stop the search after this long and keep the best layout found"},
-     {"--header TEXT", "the header saved in the layout file"},
-     {"--layout OUT.sl3", "save the layout (with its .kw3) as the window saves it"},
-     {"--json OUT|-", "write the layout as JSON to a file, or - for the standard output"}},
+    joinFlags(joinFlags({{"--db CATALOGUE.db", "the SQLite catalogue of materials, edge tapes and stock"},
+                         {"--spec JOB.spc", "the job: a specification file (convert a .tc3 or .kvx2 first)"}},
+                        calculationFlagHelp()),
+              {{"--time-limit SECONDS", "stop the search after this long and keep the best layout found"},
+               {"--header TEXT", "the header saved in the layout file"},
+               {"--layout OUT.sl3", "save the layout (with its .kw3) as the window saves it"},
+               {"--json OUT|-", "write the layout as JSON to a file, or - for the standard output"}}),
     "Progress goes to the standard error. Details that fit no sheet are "
     "counted there too; the run still succeeds."}};
 

@@ -52,6 +52,21 @@ c.commit()
 PY
 }
 
+# $1: an SQLite database as the program makes it, with material 3 "MDF 19 mm"
+# and the empty tape, note and stock tables.
+stock_database() {
+    py "$1" <<'PY'
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+c.execute("CREATE TABLE rxOM (Num INTEGER PRIMARY KEY AUTOINCREMENT, Mat VARCHAR(50) NOT NULL DEFAULT '', KW DOUBLE, Image BLOB)")
+c.execute("CREATE TABLE rxT (NameE VARCHAR(50))")
+c.execute("CREATE TABLE rxN (NameN VARCHAR(50))")
+c.execute("CREATE TABLE rxMat (Num INTEGER, X DOUBLE, Y DOUBLE, Q INTEGER, QM INTEGER, N VARCHAR(50))")
+c.execute("INSERT INTO rxOM (Num, Mat, KW) VALUES (3, 'MDF 19 mm', 4)")
+c.commit()
+PY
+}
+
 finish() {  # the count; the test's exit status
     echo "$passed passed, $failed failed"
     test "$failed" = 0

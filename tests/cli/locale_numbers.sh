@@ -14,17 +14,7 @@ ru() { LOCPATH=$WORK/loc LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 "$@"; }
 check "the built locale writes a decimal comma" \
     test "$(ru "$PY" -c 'import locale; locale.setlocale(locale.LC_ALL, ""); print(locale.str(1.5))')" = "1,5"
 
-# A stock database as the program makes it.
-py "$WORK/stock.db" <<'PY'
-import sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
-c.execute("CREATE TABLE rxOM (Num INTEGER PRIMARY KEY AUTOINCREMENT, Mat VARCHAR(50) NOT NULL DEFAULT '', KW DOUBLE, Image BLOB)")
-c.execute("CREATE TABLE rxT (NameE VARCHAR(50))")
-c.execute("CREATE TABLE rxN (NameN VARCHAR(50))")
-c.execute("CREATE TABLE rxMat (Num INTEGER, X DOUBLE, Y DOUBLE, Q INTEGER, QM INTEGER, N VARCHAR(50))")
-c.execute("INSERT INTO rxOM (Num, Mat, KW) VALUES (3, 'MDF 19 mm', 4)")
-c.commit()
-PY
+stock_database "$WORK/stock.db"
 
 ru "$CLI" stock add --db "$WORK/stock.db" --material 3 --x 100.5 --y 200.25 --q 1 --json "$WORK/add.json" 2>"$WORK/err"
 check "stock add --x 100.5: exit 0" test $? = 0

@@ -4,16 +4,7 @@
 # exit 3, so that a script never repeats a take.
 source "$(dirname "$0")/harness.bash"
 
-py "$WORK/stock.db" <<'PY'
-import sqlite3, sys
-c = sqlite3.connect(sys.argv[1])
-c.execute("CREATE TABLE rxOM (Num INTEGER PRIMARY KEY AUTOINCREMENT, Mat VARCHAR(50) NOT NULL DEFAULT '', KW DOUBLE, Image BLOB)")
-c.execute("CREATE TABLE rxT (NameE VARCHAR(50))")
-c.execute("CREATE TABLE rxN (NameN VARCHAR(50))")
-c.execute("CREATE TABLE rxMat (Num INTEGER, X DOUBLE, Y DOUBLE, Q INTEGER, QM INTEGER, N VARCHAR(50))")
-c.execute("INSERT INTO rxOM (Num, Mat, KW) VALUES (3, 'MDF 19 mm', 4)")
-c.commit()
-PY
+stock_database "$WORK/stock.db"
 S=$WORK/stock.db
 rows() { "$PY" -c 'import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("SELECT COUNT(*), COALESCE(SUM(Q),0) FROM rxMat").fetchone())' "$S"; }
 

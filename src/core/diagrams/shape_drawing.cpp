@@ -142,10 +142,8 @@ OutlineMapping BoxOutlineMapping(double boxWidth, double boxHeight, double detai
     return m;
 }
 
-std::vector<OutlineStroke> OutlineStrokes(const ShapeStore& shapes, std::int32_t id, bool turned,
-                                          const OutlineMapping& mapping) {
-    std::vector<OutlineStroke> out;
-    const Mapper map{mapping};
+std::vector<const ShapeRecord*> OutlineRecords(const ShapeStore& shapes, std::int32_t id, bool turned) {
+    std::vector<const ShapeRecord*> records;
     bool first = true, afterMarker = false;
     for (const ShapeRecord& r : shapes) {
         if (r.id != id) continue;
@@ -161,6 +159,17 @@ std::vector<OutlineStroke> OutlineStrokes(const ShapeStore& shapes, std::int32_t
         } else if (r.kind == 'E') {
             break;
         }
+        records.push_back(&r);
+    }
+    return records;
+}
+
+std::vector<OutlineStroke> OutlineStrokes(const ShapeStore& shapes, std::int32_t id, bool turned,
+                                          const OutlineMapping& mapping) {
+    std::vector<OutlineStroke> out;
+    const Mapper map{mapping};
+    for (const ShapeRecord* record : OutlineRecords(shapes, id, turned)) {
+        const ShapeRecord& r = *record;
         if (r.kind == '1') {
             if (!finite({r.x1, r.y1, r.x2, r.y2})) continue;
             addLine(out, map.x(r.x1), map.y(r.y1), map.x(r.x2), map.y(r.y2), mapping);

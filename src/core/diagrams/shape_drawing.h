@@ -62,6 +62,10 @@ OutlineMapping BoxOutlineMapping(double boxWidth, double boxHeight, double detai
 // records holding values that are not numbers draw nothing. Arcs of huge
 // circles come back as short lines along them, and every line is clipped
 // to a band around the area, so no painter meets a coordinate it cannot hold.
+// The records of outline `id` in its plain form (up to the 'R' marker) or
+// its turned form (after it), without the bounding record.
+std::vector<const ShapeRecord*> OutlineRecords(const ShapeStore& shapes, std::int32_t id, bool turned);
+
 std::vector<OutlineStroke> OutlineStrokes(const ShapeStore& shapes, std::int32_t id, bool turned,
                                           const OutlineMapping& mapping);
 

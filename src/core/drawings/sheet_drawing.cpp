@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "core/diagrams/shape_drawing.h"
 #include "core/engine/slot_materials.h"
 
 namespace kalvex {
@@ -31,21 +32,8 @@ bool near(double ax, double ay, double bx, double by) { return std::abs(ax - bx)
 
 std::vector<OutlinePath> OutlinePaths(const ShapeStore& shapes, std::int32_t id, bool turned, double offset) {
     std::vector<Element> elements;
-    bool first = true, afterMarker = false;
-    for (const ShapeRecord& r : shapes) {
-        if (r.id != id) continue;
-        if (first) {
-            first = false;  // the bounding record
-            continue;
-        }
-        if (!turned) {
-            if (r.kind == 'R') break;
-        } else if (!afterMarker) {
-            afterMarker = r.kind == 'R';
-            continue;
-        } else if (r.kind == 'E') {
-            break;
-        }
+    for (const ShapeRecord* record : OutlineRecords(shapes, id, turned)) {
+        const ShapeRecord& r = *record;
         const double x1 = double(r.x1) + offset, y1 = double(r.y1) + offset;
         const double x2 = double(r.x2) + offset, y2 = double(r.y2) + offset;
         if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) continue;
